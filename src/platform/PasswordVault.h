@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+// Protects POP3 passwords at rest under a per-user key in the user's configuration folder
+// (mode 0600, made on first use). The protected form is ProtectedMarker and base64 text.
+namespace PasswordVault {
+
+inline const QString ProtectedMarker = QStringLiteral("qpw1:");
+
+// The protected form of a plain password; empty stays empty.
+QString protect(const QString& plain);
+// The plain password of a stored field: text without the marker is returned unchanged; a
+// protected text that cannot be opened (another user's file, a lost key) gives empty.
+QString unprotect(const QString& stored);
+bool isProtected(const QString& stored);
+// Where the key lives; tests point it at a temporary folder.
+QString keyPath();
+void setKeyPathForTests(const QString& path);
+
+} // namespace PasswordVault

@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+
+// Ids of the sources that stand for mail agents rather than POP3 servers.
+inline const QString AgentIdOutlook = QStringLiteral("msoutlook");
+inline const QString AgentIdExpress = QStringLiteral("msexpress");
+inline const QString AgentIdUndefined = QStringLiteral("undefined");
+
+// One mail source. The password is plain in memory and protected in its line.
+struct RPOP3Host
+{
+    QString Id;
+    QString Name;
+    QString Host;
+    qint32 Port = 110;
+    QString Login;
+    QString Password;
+    QString Active = QStringLiteral("0");
+
+    bool isActive() const { return Active == QLatin1String("yes"); }
+    bool isAgent() const;
+};
+
+void ClearPOP3Host(RPOP3Host& host);
+// Fills host from a line of pop3.vdb; a bad line gives the defaults. A Port that is not a
+// 32-bit decimal integer throws QuilletError after Id, Name and Host are assigned.
+void StrToPOP3Host(const QString& line, RPOP3Host& host);
+// The line of host; empty when its Id is empty.
+QString POP3HostToStr(const RPOP3Host& host);
+// "nnsszzz" of the local time followed by three random letters.
+QString MakeSourceId();

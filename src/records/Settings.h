@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Setting keys of generalset.vdb.
+inline const QString KeyIniWidth = QStringLiteral("IniWidth");
+inline const QString KeyIniHeight = QStringLiteral("IniHeight");
+inline const QString KeyOutgoing = QStringLiteral("Outgoing");
+inline const QString KeyPassword = QStringLiteral("Password");
+// Where the local mail stores and the sendmail program are (Linux stand-ins for the agents).
+inline const QString KeyMaildirPath = QStringLiteral("MaildirPath");
+inline const QString KeyMailSpoolPath = QStringLiteral("MailSpoolPath");
+inline const QString KeySendmailPath = QStringLiteral("SendmailPath");
+
+// The value of the first line whose key equals key without regard to case; empty if none.
+QString GetSetting(const QStringList& settings, const QString& key);
+// Replaces that first line (or appends one); an empty value removes it.
+void SetSetting(QStringList& settings, const QString& key, const QString& value);
+
+// A secure-list line: the address before the first FieldSeparator, the name after it.
+QString SecureAddress(const QString& line);
+QString SecureName(const QString& line);
+QString MakeSecureLine(const QString& address, const QString& name);

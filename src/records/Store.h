@@ -1,0 +1,24 @@
+#pragma once
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+// The store files, in the program folder. Their names are lower case.
+inline const QString SettingsFileName = QStringLiteral("generalset.vdb");
+inline const QString SourcesFileName = QStringLiteral("pop3.vdb");
+inline const QString HoldFileName = QStringLiteral("msgstore.vdb");
+inline const QString SecureListFileName = QStringLiteral("dbemail.vdb");
+inline const QString TagHistoryFileName = QStringLiteral("dbpsw.vdb");
+
+// Reads the lines of a store: CR LF, lone CR and lone LF end a line, a final line break adds
+// no empty line, a NUL ends the text. The text is UTF-8.
+QStringList ReadStoreLines(QIODevice& device);
+// Writes every line followed by CR LF, UTF-8 without a byte-order mark.
+bool WriteStoreLines(QIODevice& device, const QStringList& lines);
+
+// Loads the store at path into list. A missing file leaves list unchanged and returns false;
+// an unreadable one throws QuilletError.
+bool LoadStore(const QString& path, QStringList& list);
+// Replaces the store at path with list, atomically: on failure the old file stays whole and
+// QuilletError names the file and the reason.
+void SaveStore(const QString& path, const QStringList& list);
