@@ -1,0 +1,225 @@
+// GLib uses "signals" as a field name, which Qt defines as a macro: GMime goes first.
+#include <gmime/gmime.h>
+
+#include "MimeReader.h"
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct GObjectUnref
+{
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using GPtr = std::unique_ptr<T, GObjectUnref>;
+
+QString fromUtf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+// Bytes of unknown charset: UTF-8 when they are valid UTF-8, else ISO-8859-1 (which never fails).
+QString decodeUndeclared(const QByteArray& bytes)
+{
+    if (g_utf8_validate(bytes.constData(), bytes.size(), nullptr))
+        return QString::fromUtf8(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+QString decodeCharset(const QByteArray& bytes, const char* charset)
+{
+    if (charset && *charset) {
+        iconv_t cd = g_mime_iconv_open("UTF-8", charset);
+        if (cd != (iconv_t)-1) {
+            char* text = g_mime_iconv_strndup(cd, bytes.constData(), size_t(bytes.size()));
+            g_mime_iconv_close(cd);
+            if (text) {
+                QString result = QString::fromUtf8(text);
+                g_free(text);
+                return result;
+            }
+        }
+    }
+    return decodeUndeclared(bytes);
+}
+
+// Every line break becomes CR LF, as the body is kept as lines joined by CR LF.
+QString withCrLf(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return text;
+}
+
+QByteArray streamBytes(GMimeStream* stream)
+{
+    GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    return QByteArray(reinterpret_cast<const char*>(array->data), qsizetype(array->len));
+}
+
+// A file name given by the disposition counts like a name on the type: an inline picture with a
+// file name is a file, not the text of the message.
+bool isAttachment(GMimeObject* object)
+{
+    if (GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object)) {
+        if (g_mime_content_disposition_is_attachment(disposition)
+            || g_mime_content_disposition_get_parameter(disposition, "filename"))
+            return true;
+    }
+    return g_mime_object_get_content_type_parameter(object, "name") != nullptr;
+}
+
+QString leafText(GMimeObject* object)
+{
+    GPtr<GMimeStream> out(g_mime_stream_mem_new());
+    if (GMIME_IS_PART(object)) {
+        GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
+        if (!content)
+            return {};
+        g_mime_data_wrapper_write_to_stream(content, out.get()); // undoes base64 / QP
+    } else if (GMIME_IS_MESSAGE_PART(object)) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        if (!inner)
+            return {};
+        g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, out.get());
+    }
+    const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
+    return withCrLf(decodeCharset(streamBytes(out.get()), charset));
+}
+
+// Leaves in message order; a later text part replaces an earlier one.
+void walkParts(GMimeObject* object, MimeContent& content)
+{
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        const int count = g_mime_multipart_get_count(multipart);
+        for (int i = 0; i < count; ++i)
+            walkParts(g_mime_multipart_get_part(multipart, i), content);
+        return;
+    }
+    if (isAttachment(object))
+        ++content.attachmentCount;
+    else
+        content.body = leafText(object);
+}
+
+// The first mailbox of an address list, looking inside groups.
+InternetAddressMailbox* firstMailbox(InternetAddressList* list)
+{
+    if (!list)
+        return nullptr;
+    const int count = internet_address_list_length(list);
+    for (int i = 0; i < count; ++i) {
+        InternetAddress* address = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(address))
+            return INTERNET_ADDRESS_MAILBOX(address);
+        if (INTERNET_ADDRESS_IS_GROUP(address)) {
+            if (auto* inner = firstMailbox(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address))))
+                return inner;
+        }
+    }
+    return nullptr;
+}
+
+void readAddress(InternetAddressList* list, QString& address, QString& name)
+{
+    if (InternetAddressMailbox* mailbox = firstMailbox(list)) {
+        address = fromUtf8(internet_address_mailbox_get_addr(mailbox));
+        name = fromUtf8(internet_address_get_name(INTERNET_ADDRESS(mailbox)));
+    }
+}
+
+// The header as it stands in the message, only unfolded and trimmed.
+QString rawHeader(GMimeObject* object, const char* name)
+{
+    GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(object), name);
+    if (!header)
+        return {};
+    QByteArray value(g_mime_header_get_raw_value(header));
+    value.replace("\r", "").replace("\n", "");
+    return decodeUndeclared(value.trimmed());
+}
+
+QDateTime localDate(GMimeMessage* message)
+{
+    GDateTime* date = g_mime_message_get_date(message);
+    if (!date)
+        return {};
+    const qint64 msecs = g_date_time_to_unix(date) * 1000 + g_date_time_get_microsecond(date) / 1000;
+    return QDateTime::fromMSecsSinceEpoch(msecs).toLocalTime();
+}
+
+const char* warningName(GMimeParserWarning code)
+{
+    switch (code) {
+    case GMIME_WARN_DUPLICATED_HEADER: return "duplicated header";
+    case GMIME_WARN_DUPLICATED_PARAMETER: return "duplicated parameter";
+    case GMIME_WARN_UNENCODED_8BIT_HEADER: return "unencoded 8-bit header";
+    case GMIME_WARN_INVALID_CONTENT_TYPE: return "invalid content type";
+    case GMIME_WARN_INVALID_RFC2047_HEADER_VALUE: return "invalid encoded word";
+    case GMIME_WARN_MALFORMED_MULTIPART: return "malformed multipart";
+    case GMIME_WARN_TRUNCATED_MESSAGE: return "truncated message";
+    case GMIME_WARN_MALFORMED_MESSAGE: return "malformed message";
+    case GMIME_CRIT_INVALID_HEADER_NAME: return "invalid header name";
+    case GMIME_CRIT_CONFLICTING_HEADER: return "conflicting header";
+    case GMIME_CRIT_CONFLICTING_PARAMETER: return "conflicting parameter";
+    case GMIME_CRIT_MULTIPART_WITHOUT_BOUNDARY: return "multipart without boundary";
+    case GMIME_WARN_INVALID_PARAMETER: return "invalid parameter";
+    case GMIME_WARN_INVALID_ADDRESS_LIST: return "invalid address list";
+    case GMIME_CRIT_NESTING_OVERFLOW: return "nesting too deep";
+    case GMIME_WARN_PART_WITHOUT_CONTENT: return "part without content";
+    case GMIME_CRIT_PART_WITHOUT_HEADERS_OR_CONTENT: return "part without headers or content";
+    }
+    return "parser warning";
+}
+
+void collectWarning(gint64 offset, GMimeParserWarning code, const gchar* item, gpointer data)
+{
+    auto* warnings = static_cast<QStringList*>(data);
+    QString text = QStringLiteral("%1 at offset %2").arg(QLatin1String(warningName(code))).arg(offset);
+    if (item && *item)
+        text += QStringLiteral(": ") + decodeUndeclared(QByteArray(item));
+    warnings->append(text);
+}
+
+struct OptionsFree
+{
+    void operator()(GMimeParserOptions* options) const { g_mime_parser_options_free(options); }
+};
+
+} // namespace
+
+void ensureGMimeInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+MimeContent ReadMimeMessage(const QByteArray& raw)
+{
+    ensureGMimeInit();
+    MimeContent content;
+
+    std::unique_ptr<GMimeParserOptions, OptionsFree> options(g_mime_parser_options_new());
+    g_mime_parser_options_set_warning_callback(options.get(), collectWarning, &content.warnings);
+
+    // The parser keeps substreams of this buffer for the parts' contents instead of copies.
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
+    GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options.get()));
+    if (!message) {
+        content.warnings.append(QStringLiteral("unreadable message; its raw text is kept as the body"));
+        content.body = withCrLf(decodeUndeclared(raw));
+        return content;
+    }
+
+    GMimeObject* object = GMIME_OBJECT(message.get());
+    content.messageId = rawHeader(object, "Message-ID");
+    readAddress(g_mime_message_get_from(message.get()), content.fromAddress, content.fromName);
+    readAddress(g_mime_message_get_sender(message.get()), content.senderAddress, content.senderName);
+    content.subject = fromUtf8(g_mime_message_get_subject(message.get()));
+    content.date = localDate(message.get());
+    if (GMimeObject* body = g_mime_message_get_mime_part(message.get()))
+        walkParts(body, content);
+    return content;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// What a message read from a source gives the rest of the program. GMime stays inside
+// mailaccess; callers see only Qt types.
+struct MimeContent
+{
+    QString messageId;                 // Message-ID header unchanged (angle brackets kept), empty if none
+    QString fromAddress, fromName;     // From: address, display name (encoded words decoded)
+    QString senderAddress, senderName; // Sender: likewise (the name decoded as well)
+    QString subject;                   // decoded
+    QDateTime date;                    // Date header in local time; invalid if none/unreadable
+    QString body;                      // the text by the text-part rule, converted to UTF-8
+    int attachmentCount = 0;           // parts that are attachments (disposition attachment, a name or a filename)
+    QStringList warnings;              // what the parser complained about
+};
+
+// The body is the last leaf part that is not an attachment (no disposition "attachment", no
+// "name" parameter, no disposition "filename"), decoded from its transfer encoding and converted from its charset
+// (undeclared: UTF-8 when valid, else ISO-8859-1), with CR LF line ends. A message that cannot
+// be parsed at all keeps its raw text as the body, with a warning.
+MimeContent ReadMimeMessage(const QByteArray& raw); // never throws, never loses a message
+
+// GMime needs one global initialisation; every entry point here calls this first.
+void ensureGMimeInit();

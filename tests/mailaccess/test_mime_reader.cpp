@@ -1,0 +1,117 @@
+#include "mailaccess/MimeReader.h"
+
+#include <QFile>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(QUILLET_TEST_DATA "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "missing fixture " << name;
+    return file.readAll();
+}
+
+QDateTime utc(int y, int mo, int d, int h, int mi, int s)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
+}
+
+struct Expected
+{
+    const char* file;
+    QString messageId, fromAddress, fromName, senderAddress, senderName, subject;
+    QDateTime date;
+    QString bodyContains;      // a line the body must hold
+    QString bodyNotContains;   // text of a part that must not be the body
+    int attachments;
+};
+
+class RealWorldMessages : public ::testing::TestWithParam<Expected> {};
+
+TEST_P(RealWorldMessages, FieldsAsTheMailCheckSeesThem)
+{
+    const Expected& e = GetParam();
+    const MimeContent c = ReadMimeMessage(fixture(e.file));
+    EXPECT_EQ(c.messageId, e.messageId);
+    EXPECT_EQ(c.fromAddress, e.fromAddress);
+    EXPECT_EQ(c.fromName, e.fromName);
+    EXPECT_EQ(c.senderAddress, e.senderAddress);
+    EXPECT_EQ(c.senderName, e.senderName);
+    EXPECT_EQ(c.subject, e.subject);
+    EXPECT_EQ(c.date, e.date);
+    EXPECT_EQ(c.date.timeSpec(), Qt::LocalTime);
+    if (e.bodyContains.isEmpty())
+        EXPECT_EQ(c.body, QString());
+    else
+        EXPECT_TRUE(c.body.contains(e.bodyContains)) << c.body.toStdString();
+    if (!e.bodyNotContains.isEmpty())
+        EXPECT_FALSE(c.body.contains(e.bodyNotContains)) << c.body.toStdString();
+    EXPECT_EQ(c.attachmentCount, e.attachments);
+}
+
+const QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealWorldMessages, ::testing::Values(
+    // The HTML alternative comes last, so it is the body; QP and UTF-8 decoded.
+    Expected{"alternative-qp.eml", "<alt.1@example.org>", "anna@example.org", u("Anna Müller"), "", "",
+             u("Grüße aus Köln and more"), utc(2026, 12, 14, 8, 30, 0),
+             u("<p>schöne Grüße. Tag: käsekuchen</p>"), "Hallo Bob,\r\n\r\n", 0},
+    // Single part in base64 and ISO-8859-1; the Sender name's encoded words are decoded too.
+    Expected{"base64-latin1.eml", "<b64.2@shop.example>", "noreply@shop.example", "Shop",
+             "versand@shop.example", u("Versand Köln"), u("Ihre Bestellung für Köln"),
+             utc(2026, 12, 15, 8, 0, 0), u("Ihr Paket für Köln ist unterwegs.\r\nTag: käsekuchen"), "", 0},
+    // Alternative nested in mixed: the HTML leaf is the last text part. A named PDF, an inline
+    // picture with a file name and a text attachment are all attachments, never the body.
+    Expected{"mixed-attachments.eml", "<mixed.3@example.net>", "carl@example.net", "Carl Jones", "", "",
+             "Report attached", utc(2026, 12, 2, 22, 45, 12), "<p>See the <b>report</b>.</p>",
+             "notes, not the body", 3},
+    Expected{"only-attachments.eml", "<att.4@example.net>", "scanner@example.net", "", "", "", "Scan",
+             utc(2026, 12, 3, 8, 0, 0), "", "", 1},
+    // Plain 8bit without a charset: not UTF-8, so read as ISO-8859-1; no Message-ID.
+    Expected{"plain-8bit-undeclared.eml", "", "dieter@example.de", "Dieter", "list@example.de",
+             u("Listen Büro"), u("Grüße"), utc(2026, 12, 4, 12, 0, 0),
+             u("Grüße aus Köln\r\nTag: käsekuchen"), "", 0}));
+
+TEST(MimeReader, LineEndsBecomeCrLfWhateverTheMessageUses)
+{
+    const MimeContent c = ReadMimeMessage("Subject: x\n\nline one\nline two\n");
+    EXPECT_EQ(c.body, QStringLiteral("line one\r\nline two\r\n"));
+}
+
+TEST(MimeReader, HostileInputNeverLosesTheMessage)
+{
+    struct Case { const char* name; QByteArray raw; };
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"garbage", QByteArray("\x01\x02\xff\xfe not a header at all\r\n\r\n\xff body")},
+        {"multipart without boundary",
+         "Content-Type: multipart/mixed\r\nSubject: s\r\n\r\nbody text\r\n"},
+        {"unterminated multipart",
+         "Content-Type: multipart/mixed; boundary=q\r\n\r\n--q\r\nContent-Type: text/plain\r\n\r\ncut off"},
+        {"unknown charset", "Content-Type: text/plain; charset=x-nonesuch\r\n\r\nplain words\r\n"},
+        {"bad date", "Date: yesterday at noon\r\n\r\nx\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MimeContent content = ReadMimeMessage(c.raw);
+        EXPECT_FALSE(content.date.isValid());
+    }
+    EXPECT_EQ(ReadMimeMessage(cases[3].raw).body, QStringLiteral("cut off"));
+    EXPECT_EQ(ReadMimeMessage(cases[4].raw).body, QStringLiteral("plain words\r\n"));
+}
+
+TEST(MimeReader, DeepNestingIsReportedNotFollowedForever)
+{
+    QByteArray raw;
+    for (int i = 0; i < 2000; ++i)
+        raw += "Content-Type: multipart/mixed; boundary=b" + QByteArray::number(i) + "\r\n\r\n--b"
+            + QByteArray::number(i) + "\r\n";
+    raw += "Content-Type: text/plain\r\n\r\ndeep\r\n";
+    const MimeContent content = ReadMimeMessage(raw);
+    EXPECT_FALSE(content.warnings.isEmpty());
+}
+
+} // namespace
