@@ -1,0 +1,247 @@
+#include "DovecotServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int StartTimeoutMs = 15000;
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Two distinct free loopback ports: both are held open until both are known.
+QPair<int, int> freePorts()
+{
+    QTcpServer a, b;
+    a.listen(QHostAddress::LocalHost, 0);
+    b.listen(QHostAddress::LocalHost, 0);
+    return {a.serverPort(), b.serverPort()};
+}
+
+QString userName(uid_t uid)
+{
+    const passwd* entry = getpwuid(uid);
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
+}
+
+QString groupName(gid_t gid)
+{
+    const group* entry = getgrgid(gid);
+    return entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(gid);
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+} // namespace
+
+DovecotServer::DovecotServer() = default;
+
+DovecotServer::~DovecotServer() { stop(); }
+
+QString DovecotServer::path(const QString& name) const { return m_dir->filePath(name); }
+
+bool DovecotServer::start(QString* error)
+{
+    stop();
+    m_dir = std::make_unique<QTemporaryDir>();
+    if (!m_dir->isValid())
+        return fail(error, QStringLiteral("no temporary folder"));
+    // Login and auth processes run under other users and must reach the sockets and files here.
+    ::chmod(QFile::encodeName(m_dir->path()).constData(), 0755);
+
+    QString internalUser, internalGroup, loginUser;
+    if (::geteuid() == 0) {
+        // Dovecot refuses to run its login processes or mail users as root.
+        const passwd* dovecot = getpwnam("dovecot");
+        if (!dovecot || !getpwnam("dovenull"))
+            return fail(error, QStringLiteral("the dovecot and dovenull users are missing"));
+        internalUser = QStringLiteral("dovecot");
+        internalGroup = groupName(dovecot->pw_gid);
+        loginUser = QStringLiteral("dovenull");
+        m_mailUid = int(dovecot->pw_uid);
+        m_mailGid = int(dovecot->pw_gid);
+    } else {
+        internalUser = loginUser = userName(::geteuid());
+        internalGroup = groupName(::getegid());
+        m_mailUid = int(::geteuid());
+        m_mailGid = int(::getegid());
+    }
+
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
+                   QStringLiteral("-keyout"), path(QStringLiteral("key.pem")),
+                   QStringLiteral("-out"), path(QStringLiteral("cert.pem"))});
+    if (!openssl.waitForFinished(StartTimeoutMs) || openssl.exitCode() != 0)
+        return fail(error, QStringLiteral("openssl could not make a certificate: ")
+                               + QString::fromLocal8Bit(openssl.readAllStandardError()));
+    m_certificates = QSslCertificate::fromPath(path(QStringLiteral("cert.pem")));
+
+    QDir dir(m_dir->path());
+    for (const char* sub : {"run", "state", "home", "mail/alice/new", "mail/alice/cur", "mail/alice/tmp"})
+        dir.mkpath(QLatin1String(sub));
+    for (const char* owned : {"home", "mail", "mail/alice", "mail/alice/new", "mail/alice/cur", "mail/alice/tmp"})
+        if (::chown(QFile::encodeName(path(QLatin1String(owned))).constData(), m_mailUid, m_mailGid) != 0 && ::geteuid() == 0)
+            return fail(error, QStringLiteral("cannot hand the mail folder to the mail user"));
+
+    if (!writeFile(path(QStringLiteral("passwd")), (user() + QStringLiteral(":{PLAIN}") + password() + QLatin1Char('\n')).toUtf8()))
+        return fail(error, QStringLiteral("cannot write the passwd file"));
+
+    const auto ports = freePorts();
+    m_plainPort = ports.first;
+    m_tlsPort = ports.second;
+    // Named fields, not QString::arg: the configuration itself is full of % variables.
+    QString config = QStringLiteral(R"(base_dir = {dir}/run
+state_dir = {dir}/state
+log_path = {dir}/dovecot.log
+protocols = pop3
+listen = 127.0.0.1
+ssl = yes
+ssl_cert = <{dir}/cert.pem
+ssl_key = <{dir}/key.pem
+disable_plaintext_auth = no
+auth_mechanisms = plain
+default_internal_user = {internal_user}
+default_internal_group = {internal_group}
+default_login_user = {login_user}
+first_valid_uid = 0
+mail_location = maildir:{dir}/mail/%u
+pop3_uidl_format = %08Xu%08Xv
+passdb {
+  driver = passwd-file
+  args = scheme=PLAIN username_format=%u {dir}/passwd
+}
+userdb {
+  driver = static
+  args = uid={uid} gid={gid} home={dir}/home
+}
+service pop3-login {
+  chroot =
+  inet_listener pop3 {
+    port = {plain_port}
+  }
+  inet_listener pop3s {
+    port = {tls_port}
+    ssl = yes
+  }
+}
+service anvil {
+  chroot =
+}
+)");
+    const QList<QPair<const char*, QString>> fields = {
+        {"{dir}", m_dir->path()}, {"{internal_user}", internalUser}, {"{internal_group}", internalGroup},
+        {"{login_user}", loginUser}, {"{uid}", QString::number(m_mailUid)}, {"{gid}", QString::number(m_mailGid)},
+        {"{plain_port}", QString::number(m_plainPort)}, {"{tls_port}", QString::number(m_tlsPort)}};
+    for (const auto& [name, value] : fields)
+        config.replace(QLatin1String(name), value);
+    if (!writeFile(path(QStringLiteral("dovecot.conf")), config.toUtf8()))
+        return fail(error, QStringLiteral("cannot write the dovecot configuration"));
+
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral("/usr/sbin/dovecot"),
+                    {QStringLiteral("-F"), QStringLiteral("-c"), path(QStringLiteral("dovecot.conf"))});
+    if (!m_process.waitForStarted(StartTimeoutMs))
+        return fail(error, QStringLiteral("dovecot did not start: ") + m_process.errorString());
+    if (!waitForGreeting(error)) {
+        const QString reason = error ? *error : QString();
+        stop();
+        return fail(error, reason);
+    }
+    return true;
+}
+
+// Ready once the plain port greets; until then connections are refused, so retry.
+bool DovecotServer::waitForGreeting(QString* error)
+{
+    const QDeadlineTimer deadline(StartTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (m_process.state() != QProcess::Running)
+            return fail(error, QStringLiteral("dovecot stopped: ") + QString::fromLocal8Bit(m_process.readAll()) + log());
+        QTcpSocket socket;
+        QEventLoop loop;
+        QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
+            if (socket.canReadLine())
+                loop.quit();
+        });
+        QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, [&] {
+            QTimer::singleShot(20, &loop, &QEventLoop::quit); // not yet listening: try again shortly
+        });
+        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+        socket.connectToHost(QHostAddress::LocalHost, quint16(m_plainPort));
+        loop.exec();
+        if (socket.canReadLine() && socket.readLine().startsWith("+OK"))
+            return true;
+    }
+    return fail(error, QStringLiteral("dovecot did not greet in time: ") + log());
+}
+
+void DovecotServer::stop()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(StartTimeoutMs)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+}
+
+void DovecotServer::addMessage(const QByteArray& raw)
+{
+    // Dovecot numbers new Maildir messages by the time at the front of their names.
+    const QString name = QStringLiteral("%1.M%2P%3.quillet").arg(1700000000 + m_next).arg(m_next).arg(::getpid());
+    ++m_next;
+    const QString tmp = path(QStringLiteral("mail/alice/tmp/") + name);
+    if (!writeFile(tmp, raw) || ::chown(QFile::encodeName(tmp).constData(), m_mailUid, m_mailGid) != 0)
+        qFatal("cannot add a message to the test mailbox");
+    QFile::rename(tmp, path(QStringLiteral("mail/alice/new/") + name));
+}
+
+QList<QByteArray> DovecotServer::messages() const
+{
+    QStringList files;
+    for (const char* sub : {"mail/alice/new", "mail/alice/cur"}) {
+        const QDir dir(path(QLatin1String(sub)));
+        for (const QString& name : dir.entryList(QDir::Files))
+            files << dir.filePath(name);
+    }
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        return QFileInfo(a).fileName() < QFileInfo(b).fileName();
+    });
+    QList<QByteArray> result;
+    for (const QString& file : files) {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        result << f.readAll();
+    }
+    return result;
+}
+
+QString DovecotServer::log() const
+{
+    QFile file(path(QStringLiteral("dovecot.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}

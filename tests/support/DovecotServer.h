@@ -1,0 +1,56 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A private dovecot serving POP3 on loopback, for tests and benchmarks.
+//
+// start() writes its own configuration into a temporary folder (base_dir, state, log, a
+// passwd-file with one user, a Maildir per user, a self-signed certificate made with openssl for
+// "localhost" and 127.0.0.1), picks two free ports and runs `dovecot -F` until the object dies.
+// The plain port offers STLS; the TLS port speaks TLS at once. Trust caCertificates() in the
+// client to verify the server. Works as root (login processes as dovenull, mail as the dovecot
+// user) and as an ordinary user (everything as that user).
+//
+//     DovecotServer server;
+//     ASSERT_TRUE(server.start(&error)) << error.toStdString();
+//     server.addMessage(raw);                      // message 1, then 2, ...
+//     ReceivePOP3Mail(list, server.plainPort(), server.host(), server.user(), server.password());
+class DovecotServer
+{
+public:
+    DovecotServer();
+    ~DovecotServer();                              // stops the server
+
+    bool start(QString* error = nullptr);          // false with the reason (and dovecot's log)
+    void stop();
+
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    int plainPort() const { return m_plainPort; }
+    int tlsPort() const { return m_tlsPort; }
+    QString user() const { return QStringLiteral("alice"); }
+    QString password() const { return QStringLiteral("s3cret pass"); }
+    QList<QSslCertificate> caCertificates() const { return m_certificates; }
+
+    // Appends a message to the user's mailbox; it is the last message of the next session.
+    void addMessage(const QByteArray& raw);
+    // The messages of the mailbox as stored now (after a session's deletions), in POP3 order.
+    QList<QByteArray> messages() const;
+    QString log() const;                           // dovecot's log, for failure reports
+
+private:
+    QString path(const QString& name) const;
+    bool waitForGreeting(QString* error);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QProcess m_process;
+    int m_plainPort = 0;
+    int m_tlsPort = 0;
+    int m_mailUid = -1, m_mailGid = -1;
+    int m_next = 0;
+    QList<QSslCertificate> m_certificates;
+};
