@@ -58,38 +58,52 @@ SplitFields SplitRecordLine(const QString& line)
 namespace {
 
 // Characters that would split or cut a record when it is read back.
-bool breaksRecord(QChar c)
+bool breaksRecord(char16_t c)
 {
-    return c == FieldSeparator || c == LineBreakMark || c == QChar(0);
+    return c == FieldSeparator || c == LineBreakMark || c == 0 || c == u'\r' || c == u'\n';
+}
+
+// Appends value to line, copying the runs between the characters that break a record in
+// one piece and handing each such character to special.
+template<typename Special>
+void appendCleaned(QString& line, const QString& value, Special special)
+{
+    const char16_t* data = reinterpret_cast<const char16_t*>(value.constData());
+    const qsizetype n = value.size();
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!breaksRecord(data[i]))
+            continue;
+        line.append(QStringView(data + run, i - run));
+        i = special(line, data, n, i);
+        run = i + 1;
+    }
+    line.append(QStringView(data + run, n - run));
+    line += FieldSeparator;
 }
 
 } // namespace
 
 RecordLineWriter& RecordLineWriter::field(const QString& value)
 {
-    m_line.reserve(m_line.size() + value.size() + 1);
-    for (QChar c : value)
-        m_line += (breaksRecord(c) || c == u'\r' || c == u'\n') ? QChar(u' ') : c;
-    m_line += FieldSeparator;
+    appendCleaned(m_line, value, [](QString& line, const char16_t*, qsizetype, qsizetype i) {
+        line += QChar(u' ');
+        return i;
+    });
     return *this;
 }
 
 RecordLineWriter& RecordLineWriter::multiLineField(const QString& value)
 {
-    m_line.reserve(m_line.size() + value.size() + 1);
-    const qsizetype n = value.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = value[i];
-        if (c == u'\r') {
-            if (i + 1 < n && value[i + 1] == u'\n')
+    appendCleaned(m_line, value, [](QString& line, const char16_t* data, qsizetype n, qsizetype i) {
+        if (data[i] == u'\r' || data[i] == u'\n') {
+            line += LineBreakMark;
+            if (data[i] == u'\r' && i + 1 < n && data[i + 1] == u'\n')
                 ++i;
-            m_line += LineBreakMark;
-        } else if (c == u'\n') {
-            m_line += LineBreakMark;
         } else {
-            m_line += breaksRecord(c) ? QChar(u' ') : c;
+            line += QChar(u' ');
         }
-    }
-    m_line += FieldSeparator;
+        return i;
+    });
     return *this;
 }

@@ -29,6 +29,7 @@ SplitFields SplitRecordLine(const QString& line);
 class RecordLineWriter
 {
 public:
+    explicit RecordLineWriter(qsizetype expectedSize = 0) { m_line.reserve(expectedSize); }
     RecordLineWriter& field(const QString& value);
     RecordLineWriter& multiLineField(const QString& value);
     QString line() const { return m_line; }

@@ -5,50 +5,76 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
+
+#include <cstring>
+
+namespace {
+
+// Splits UTF-8 text into lines. CR and LF are single bytes in UTF-8, so the bytes are split
+// first and each line decoded on its own, without a decoded copy of the whole store.
+QStringList splitLines(const char* data, qsizetype size)
+{
+    const char* end = static_cast<const char*>(memchr(data, '\0', size_t(size)));
+    if (!end)
+        end = data + size;
+    QStringList lines;
+    const char* start = data;
+    for (const char* p = data; p < end; ++p) {
+        if (*p != '\r' && *p != '\n')
+            continue;
+        lines.append(QString::fromUtf8(start, p - start));
+        if (*p == '\r' && p + 1 < end && p[1] == '\n')
+            ++p;
+        start = p + 1;
+    }
+    if (start < end)
+        lines.append(QString::fromUtf8(start, end - start));
+    return lines;
+}
+
+} // namespace
 
 QStringList ReadStoreLines(QIODevice& device)
 {
-    QByteArray bytes = device.readAll();
-    const qsizetype nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    const QString text = QString::fromUtf8(bytes);
-    bytes.clear();
-
-    QStringList lines;
-    const qsizetype n = text.size();
-    const QChar* data = text.constData();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = data[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(QString(data + start, i - start));
-        if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
+    if (auto* file = qobject_cast<QFile*>(&device); file && file->size() > 0) {
+        if (uchar* mapped = file->map(0, file->size())) {
+            const QStringList lines = splitLines(reinterpret_cast<const char*>(mapped), file->size());
+            file->unmap(mapped);
+            return lines;
+        }
     }
-    if (start < n)
-        lines.append(QString(data + start, n - start));
-    return lines;
+    const QByteArray bytes = device.readAll();
+    return splitLines(bytes.constData(), bytes.size());
 }
 
 bool WriteStoreLines(QIODevice& device, const QStringList& lines)
 {
-    // Written in chunks: one write per line is slow, one buffer of the whole store is large.
+    // Encoded into one reused buffer and written in chunks: one write per line is slow, and
+    // an encoded copy of the whole store is large.
     constexpr qsizetype chunkSize = 1 << 20;
-    QByteArray chunk;
-    chunk.reserve(chunkSize + 4096);
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    QByteArray chunk(chunkSize, Qt::Uninitialized);
+    qsizetype used = 0;
+    auto flush = [&] {
+        const bool ok = used == 0 || device.write(chunk.constData(), used) == used;
+        used = 0;
+        return ok;
+    };
     for (const QString& line : lines) {
-        chunk += line.toUtf8();
-        chunk += "\r\n";
-        if (chunk.size() >= chunkSize) {
-            if (device.write(chunk) != chunk.size())
+        const qsizetype need = utf8.requiredSpace(line.size()) + 2;
+        if (used + need > chunk.size()) {
+            if (!flush())
                 return false;
-            chunk.clear();
+            if (need > chunk.size())
+                chunk.resize(need);
         }
+        char* end = utf8.appendToBuffer(chunk.data() + used, line);
+        end[0] = '\r';
+        end[1] = '\n';
+        used = end + 2 - chunk.constData();
     }
-    return chunk.isEmpty() || device.write(chunk) == chunk.size();
+    return flush();
 }
 
 bool LoadStore(const QString& path, QStringList& list)

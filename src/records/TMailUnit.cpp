@@ -60,7 +60,11 @@ QDateTime ParseRecordDate(const QString& text, bool* ok)
 
 QString MailUnitToStr(const TMailUnit& unit)
 {
-    return RecordLineWriter()
+    const qsizetype expected = unit.Source.size() + unit.MessageId.size() + unit.FromAddress.size()
+        + unit.FromName.size() + unit.SenderAddress.size() + unit.SenderName.size()
+        + unit.Subject.size() + unit.Body.size() + unit.Attachments.size() + unit.MessageType.size()
+        + unit.Category.size() + 40;
+    return RecordLineWriter(expected)
         .multiLineField(unit.Source)
         .field(unit.MessageId)
         .field(unit.FromAddress)
