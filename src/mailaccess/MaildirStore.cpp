@@ -1,0 +1,200 @@
+#include "MaildirStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+#include <tuple>
+
+namespace {
+
+const QLatin1String InfoSeparator(":2,");
+
+// Where a message stands in delivery order. Unique names begin with the delivery time in
+// seconds, and most carry the microseconds in an "M<digits>" part of the second component.
+struct DeliveryKey
+{
+    qint64 seconds = 0;
+    qint64 micros = 0;
+    QString name;
+
+    bool operator<(const DeliveryKey& other) const
+    {
+        return std::tie(seconds, micros, name) < std::tie(other.seconds, other.micros, other.name);
+    }
+};
+
+qint64 leadingNumber(QStringView text, bool* ok)
+{
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits].isDigit() && digits < 18)
+        ++digits;
+    *ok = digits > 0;
+    return digits > 0 ? text.left(digits).toLongLong() : 0;
+}
+
+DeliveryKey deliveryKey(const QString& name, const QString& path)
+{
+    DeliveryKey key;
+    key.name = name;
+    bool ok = false;
+    key.seconds = leadingNumber(name, &ok);
+    if (!ok) {
+        // Not a standard unique name: its file's modification time is the best guess.
+        key.seconds = QFileInfo(path).lastModified().toSecsSinceEpoch();
+        return key;
+    }
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const qsizetype nextDot = dot < 0 ? -1 : name.indexOf(QLatin1Char('.'), dot + 1);
+    if (dot >= 0) {
+        const QStringView middle = QStringView(name).mid(dot + 1, nextDot < 0 ? -1 : nextDot - dot - 1);
+        const qsizetype m = middle.indexOf(QLatin1Char('M'));
+        if (m >= 0) {
+            const qint64 micros = leadingNumber(middle.mid(m + 1), &ok);
+            if (ok)
+                key.micros = micros;
+        }
+    }
+    return key;
+}
+
+bool renameFile(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+MaildirStore::MaildirStore(QString root)
+    : m_root(std::move(root))
+{
+}
+
+bool MaildirStore::isPresent() const
+{
+    if (m_root.isEmpty())
+        return false;
+    for (const char* sub : {"cur", "new", "tmp"}) {
+        const QFileInfo info(m_root + QLatin1Char('/') + QLatin1String(sub));
+        if (!info.isDir() || !info.isReadable() || !info.isExecutable())
+            return false;
+    }
+    return true;
+}
+
+QString MaildirStore::uniqueNameOf(const QString& fileName)
+{
+    const qsizetype colon = fileName.indexOf(QLatin1Char(':'));
+    return colon < 0 ? fileName : fileName.left(colon);
+}
+
+QString MaildirStore::seenFileName(const QString& fileName)
+{
+    const qsizetype info = fileName.indexOf(InfoSeparator);
+    if (info < 0) {
+        // A name with other (experimental) info is left as it is.
+        if (fileName.contains(QLatin1Char(':')))
+            return fileName;
+        return fileName + InfoSeparator + QLatin1Char('S');
+    }
+    QString flags = fileName.mid(info + InfoSeparator.size());
+    if (flags.contains(QLatin1Char('S')))
+        return fileName;
+    flags += QLatin1Char('S');
+    std::sort(flags.begin(), flags.end());
+    return fileName.left(info + InfoSeparator.size()) + flags;
+}
+
+QList<MaildirStore::Entry> MaildirStore::scan() const
+{
+    struct Found
+    {
+        DeliveryKey key;
+        Entry entry;
+    };
+    QList<Found> found;
+    for (const char* sub : {"new", "cur"}) {
+        const QString folder = m_root + QLatin1Char('/') + QLatin1String(sub);
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : names) {
+            if (name.startsWith(QLatin1Char('.')))
+                continue; // not a message: mail programs keep such files for themselves
+            const QString path = folder + QLatin1Char('/') + name;
+            const QString unique = uniqueNameOf(name);
+            found.append({deliveryKey(unique, path), {unique, path}});
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.key < b.key; });
+    QList<Entry> entries;
+    entries.reserve(found.size());
+    for (Found& f : found)
+        entries.append(std::move(f.entry));
+    return entries;
+}
+
+bool MaildirStore::locate(Entry& entry) const
+{
+    if (QFileInfo::exists(entry.path))
+        return true;
+    const QString inNew = m_root + QLatin1String("/new/") + entry.uniqueName;
+    if (QFileInfo::exists(inNew)) {
+        entry.path = inNew;
+        return true;
+    }
+    const QString cur = m_root + QLatin1String("/cur");
+    const QStringList names = QDir(cur).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (uniqueNameOf(name) == entry.uniqueName) {
+            entry.path = cur + QLatin1Char('/') + name;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MaildirStore::read(Entry& entry, QByteArray& raw) const
+{
+    // Another program may move the file between our look and our open: try where it is now.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QFile file(entry.path);
+        if (file.open(QIODevice::ReadOnly)) {
+            raw = file.readAll();
+            return file.error() == QFileDevice::NoError;
+        }
+        if (!locate(entry))
+            return false;
+    }
+    return false;
+}
+
+bool MaildirStore::markSeen(Entry& entry) const
+{
+    if (!locate(entry))
+        return false;
+    const QString fileName = QFileInfo(entry.path).fileName();
+    const QString target = m_root + QLatin1String("/cur/") + seenFileName(fileName);
+    if (target == entry.path)
+        return true;
+    if (!renameFile(entry.path, target))
+        return false;
+    entry.path = target;
+    return true;
+}
+
+bool MaildirStore::remove(Entry& entry) const
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!locate(entry))
+            return false;
+        if (::unlink(QFile::encodeName(entry.path).constData()) == 0)
+            return true;
+        if (errno != ENOENT)
+            return false;
+    }
+    return false;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// A user's Maildir as mail programs share it: delivery agents drop files into new/, readers
+// move them to cur/ and keep their flags after ":2," in the file name.
+class MaildirStore
+{
+public:
+    struct Entry
+    {
+        QString uniqueName; // the file name without its ":2,<flags>" info
+        QString path;       // where the file was last seen
+    };
+
+    explicit MaildirStore(QString root);
+
+    // cur/, new/ and tmp/ are there and can be read.
+    bool isPresent() const;
+
+    // The messages of new/ and cur/ in delivery order: by the delivery time and the
+    // microseconds that a unique name begins with, then by name.
+    QList<Entry> scan() const;
+
+    // Reads the message, following it when another program moved it; false when it is gone.
+    bool read(Entry& entry, QByteArray& raw) const;
+    // Moves the message to cur/ with the S (seen) flag added to its flags.
+    bool markSeen(Entry& entry) const;
+    // Removes the message's file; false when it was not there.
+    bool remove(Entry& entry) const;
+
+    // "1700000000.M1P2.host:2,RS" -> "1700000000.M1P2.host"
+    static QString uniqueNameOf(const QString& fileName);
+    // The file name with the S flag among its flags (kept in ASCII order).
+    static QString seenFileName(const QString& fileName);
+
+private:
+    bool locate(Entry& entry) const;
+
+    QString m_root;
+};

@@ -1,0 +1,166 @@
+#include "MapiMail.h"
+
+#include "MailAgents.h"
+#include "MapiLayer.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Search flags: messages in the order received, long ids.
+constexpr FLAGS SearchFlags = MAPI_GUARANTEE_FIFO | MAPI_LONG_MSGID;
+
+struct MapiId
+{
+    char text[MapiMessageIdLength + 1] = {};
+
+    bool isEmpty() const { return text[0] == '\0'; }
+    QString toString() const { return QString::fromUtf8(text); }
+};
+
+bool logOn(SimpleMapi& mapi, LHANDLE& session)
+{
+    return mapi.MAPILogon(0, nullptr, nullptr, MAPI_USE_DEFAULT, 0, &session) == SUCCESS_SUCCESS;
+}
+
+ULONG findNext(SimpleMapi& mapi, LHANDLE session, const char* seed, MapiId& id)
+{
+    return mapi.MAPIFindNext(session, 0, nullptr, seed, SearchFlags, 0, id.text);
+}
+
+ULONG findFirst(SimpleMapi& mapi, LHANDLE session, MapiId& id)
+{
+    return findNext(mapi, session, "", id);
+}
+
+bool isExpressInstalled(const AgentPaths& paths)
+{
+    return DetectMailAgents(paths) & MailAgentBit(AgentExpress);
+}
+
+QString text(const char* value)
+{
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+TMailUnit unitFromMessage(const MapiMessage& message, const MapiId& id)
+{
+    TMailUnit unit;
+    unit.Source = QStringLiteral("msexpress");
+    unit.MessageId = id.toString();
+    if (const MapiRecipDesc* originator = message.lpOriginator) {
+        unit.FromName = text(originator->lpszName);
+        unit.FromAddress = text(originator->lpszAddress);
+        if (unit.FromAddress.isEmpty())
+            unit.FromAddress = unit.FromName;
+    }
+    unit.Subject = text(message.lpszSubject);
+    unit.Date = QDateTime::currentDateTime();
+    unit.Body = text(message.lpszNoteText);
+    if (message.nFileCount != 0)
+        unit.Attachments = QString::number(message.nFileCount);
+    unit.MessageType = text(message.lpszMessageType);
+    return unit;
+}
+
+// Deletes the message when its id is one of ids; true when it did.
+bool deleteIfListed(SimpleMapi& mapi, LHANDLE session, const MapiId& id, const QString& entry)
+{
+    if (id.isEmpty() || id.toString() != entry)
+        return false;
+    mapi.MAPIDeleteMail(session, 0, id.text, 0, 0);
+    return true;
+}
+
+} // namespace
+
+bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths)
+{
+    if (!isExpressInstalled(paths))
+        return false;
+    SimpleMapi mapi(paths);
+    LHANDLE session = 0;
+    if (!logOn(mapi, session))
+        return false;
+    MapiId id;
+    ULONG found = findFirst(mapi, session, id);
+    while (found == SUCCESS_SUCCESS) {
+        MapiMessage* message = nullptr;
+        // A message that vanished since the search found it is left out.
+        if (mapi.MAPIReadMail(session, 0, id.text, MAPI_SUPPRESS_ATTACH, 0, &message) == SUCCESS_SUCCESS) {
+            TMailUnit unit = unitFromMessage(*message, id);
+            mapi.MAPIFreeBuffer(message);
+            list.append(std::move(unit));
+        }
+        MapiId seed = id;
+        found = findNext(mapi, session, seed.text, id);
+    }
+    mapi.MAPILogoff(session, 0, 0, 0);
+    return true;
+}
+
+bool DeleteMapiMail(const QStringList& ids, const AgentPaths& paths)
+{
+    if (ids.isEmpty())
+        return false;
+    SimpleMapi mapi(paths);
+    LHANDLE session = 0;
+    if (!logOn(mapi, session))
+        return false;
+    MapiId id;
+    ULONG found = findFirst(mapi, session, id);
+    while (found == SUCCESS_SUCCESS) {
+        // A deleted message cannot seed the next search: start again from the first one.
+        for (const QString& entry : ids) {
+            if (deleteIfListed(mapi, session, id, entry))
+                findFirst(mapi, session, id);
+        }
+        MapiId seed = id;
+        found = findNext(mapi, session, seed.text, id);
+    }
+    if (findFirst(mapi, session, id) == SUCCESS_SUCCESS) {
+        for (const QString& entry : ids) {
+            if (deleteIfListed(mapi, session, id, entry))
+                break;
+        }
+    }
+    mapi.MAPILogoff(session, 0, 0, 0);
+    return true;
+}
+
+bool SendMapiMail(const TMailUnitList& list, const AgentPaths& paths)
+{
+    if (list.isEmpty() || !isExpressInstalled(paths))
+        return false;
+    SimpleMapi mapi(paths);
+    LHANDLE session = 0;
+    if (!logOn(mapi, session))
+        return false;
+    bool result = true;
+    for (const TMailUnit& unit : list) {
+        const QByteArray subject = unit.Subject.toUtf8();
+        const QByteArray noteText = unit.Body.toUtf8();
+        const QByteArray fromName = unit.FromName.toUtf8(), fromAddress = unit.FromAddress.toUtf8();
+        const QByteArray toName = unit.SenderName.toUtf8(), toAddress = unit.SenderAddress.toUtf8();
+        const QByteArray path = unit.Attachments.toUtf8();
+        const QByteArray fileName = QFileInfo(unit.Attachments).fileName().toUtf8();
+
+        MapiRecipDesc originator{0, MAPI_ORIG, fromName.constData(), fromAddress.constData(), 0, nullptr};
+        MapiRecipDesc recipient{0, MAPI_TO, toName.constData(), toAddress.constData(), 0, nullptr};
+        MapiFileDesc file{0, 0, -1, path.constData(), fileName.constData(), nullptr};
+        MapiMessage message;
+        message.lpszSubject = subject.constData();
+        message.lpszNoteText = noteText.constData();
+        message.lpOriginator = &originator;
+        message.nRecipCount = 1;
+        message.lpRecips = &recipient;
+        if (!unit.Attachments.isEmpty()) {
+            message.nFileCount = 1;
+            message.lpFiles = &file;
+        }
+        if (mapi.MAPISendMail(session, 0, &message, 0, 0) != SUCCESS_SUCCESS)
+            result = false;
+    }
+    mapi.MAPILogoff(session, 0, 0, 0);
+    return result;
+}

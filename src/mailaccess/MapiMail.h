@@ -1,0 +1,17 @@
+#pragma once
+#include "AgentPaths.h"
+
+#include "records/TMailUnit.h"
+
+#include <QStringList>
+
+// The source "msexpress", reached through the Simple MAPI layer over the user's Maildir.
+
+// Appends one unit per inbox message in delivery order; false (nothing appended) when the
+// Maildir is not there or the logon fails. Reading marks each message seen.
+bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths);
+// Deletes every inbox message whose id is in ids; false when ids is empty or the logon fails.
+bool DeleteMapiMail(const QStringList& ids, const AgentPaths& paths);
+// Sends one message per unit in list order; false when the list is empty, the Maildir is not
+// there, the logon fails or any send fails (the other units are still sent).
+bool SendMapiMail(const TMailUnitList& list, const AgentPaths& paths);

@@ -1,0 +1,101 @@
+#include "OutlookMail.h"
+
+#include "OutlookAutomation.h"
+
+namespace {
+
+struct Inbox
+{
+    std::unique_ptr<OutlookApplication> application;
+    std::unique_ptr<OutlookNamespace> mapi;
+    std::unique_ptr<OutlookFolder> folder;
+};
+
+bool reachInbox(const AgentPaths& paths, Inbox& inbox)
+{
+    inbox.application = OutlookApplication::Create(paths);
+    if (!inbox.application)
+        return false;
+    inbox.mapi = inbox.application->GetNamespace(QStringLiteral("MAPI"));
+    if (!inbox.mapi)
+        return false;
+    inbox.folder = inbox.mapi->GetDefaultFolder(OutlookNamespace::olFolderInbox);
+    return inbox.folder != nullptr;
+}
+
+// Every property through a fresh Items(i), as the automation model hands out no lasting item.
+TMailUnit unitFromItem(const OutlookFolder& folder, int i)
+{
+    TMailUnit unit;
+    unit.Source = QStringLiteral("msoutlook");
+    unit.MessageId = folder.Items()(i).EntryID();
+    unit.FromName = folder.Items()(i).SenderName();
+    unit.Subject = folder.Items()(i).Subject();
+    unit.Date = folder.Items()(i).ReceivedTime();
+    unit.Body = folder.Items()(i).Body();
+    return unit;
+}
+
+} // namespace
+
+bool ReceiveOutlookMail(TMailUnitList& list, const AgentPaths& paths)
+{
+    Inbox inbox;
+    if (!reachInbox(paths, inbox))
+        return false;
+    const int n = inbox.folder->Items().Count();
+    for (int i = 1; i <= n; ++i)
+        list.append(unitFromItem(*inbox.folder, i));
+    inbox.folder->Release();
+    return true;
+}
+
+bool DeleteOutlookMail(const QStringList& ids, const AgentPaths& paths)
+{
+    if (ids.isEmpty())
+        return false;
+    Inbox inbox;
+    if (!reachInbox(paths, inbox))
+        return false;
+    // Deleting an item moves the later ones down a position.
+    int deleted = 0;
+    const int n = inbox.folder->Items().Count();
+    try {
+        for (int j = 1; j <= n; ++j) {
+            const int p = j - deleted;
+            const QString entryId = inbox.folder->Items()(p).EntryID();
+            for (const QString& id : ids) {
+                if (entryId == id) {
+                    inbox.folder->Items()(p).Delete();
+                    ++deleted;
+                    break;
+                }
+            }
+        }
+    } catch (...) {
+        // Items deleted before the failure stay deleted.
+        inbox.folder->Release();
+        throw;
+    }
+    inbox.folder->Release();
+    return true;
+}
+
+bool SendOutlookMail(const TMailUnitList& list, const AgentPaths& paths)
+{
+    if (list.isEmpty())
+        return false;
+    const std::unique_ptr<OutlookApplication> application = OutlookApplication::Create(paths);
+    if (!application)
+        return false;
+    for (const TMailUnit& unit : list) {
+        const std::unique_ptr<OutlookMailItem> item = application->CreateItem(OutlookApplication::olMailItem);
+        item->setTo(unit.SenderAddress);
+        item->setSubject(unit.Subject);
+        item->setBody(unit.Body);
+        if (!unit.Attachments.isEmpty())
+            item->Attachments().Add(unit.Attachments);
+        item->Send();
+    }
+    return true;
+}
