@@ -1,0 +1,19 @@
+// The window program.
+#include "platform/AppPaths.h"
+#include "shell/ui/QuilletProgram.h"
+
+#include <QApplication>
+
+#ifndef QUILLET_MAKER_URL
+#define QUILLET_MAKER_URL ""
+#endif
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quillet"));
+    MainOptions options;
+    options.programFolder = AppPaths::programFolder();
+    options.makerUrl = QStringLiteral(QUILLET_MAKER_URL);
+    return runQuillet(app, options);
+}

@@ -1,0 +1,8 @@
+#include "shell/Startup.h"
+
+#include "records/RunState.h"
+
+void reconcileSources(RunState& state)
+{
+    Q_UNUSED(state);
+}

@@ -1,0 +1,832 @@
+#include "shell/ui/TformMain.h"
+
+#include "records/QuilletError.h"
+#include "records/RecordLine.h"
+#include "records/Settings.h"
+#include "records/Store.h"
+#include "shell/Commands.h"
+#include "shell/ScreenModes.h"
+#include "shell/Startup.h"
+#include "shell/WindowSizes.h"
+#include "shell/ui/IncomingWiring.h"
+#include "shell/ui/LinkPanel.h"
+#include "shell/ui/ShellDialogs.h"
+#include "shell/ui/ShellStyle.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/TfrmMsgBox.h"
+#include "shell/ui/ProgressFormSlot.h"
+#include "shell/ui/WorkPages.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QThread>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString HelpFileName = QStringLiteral("quillet-help.htm");
+const QString UserManualFileName = QStringLiteral("usermanual.htm");
+
+const QString KindMistake = QStringLiteral("mistake");
+const QString TitleRestricted = QStringLiteral("OPERATION RESTRICTED");
+
+// Help topic of each help command.
+const QList<QPair<QString, QString>> helpTopics = {
+    {QStringLiteral("actMain_Tips"), QStringLiteral("IDH_01_ProgramObjective")},
+    {QStringLiteral("actMain_Help"), QStringLiteral("IDH_ContentList")},
+    {QStringLiteral("actSetup_Help"), QStringLiteral("IDH_08_Installation")},
+    {QStringLiteral("actCheck_Help"), QStringLiteral("IDH_D1_CheckIncomings")},
+    {QStringLiteral("actCheckClean_Help"), QStringLiteral("IDH_E1_TaggedMessages")},
+    {QStringLiteral("actCheckListed_Help"), QStringLiteral("IDH_F1_PermitMessages")},
+    {QStringLiteral("actCheckSpam_Help"), QStringLiteral("IDH_G1_SpamMessages")},
+    {QStringLiteral("actDB_Help"), QStringLiteral("IDH_H1_HoldMessages")},
+    {QStringLiteral("actEmail_Help"), QStringLiteral("IDH_B1_SecureList")},
+    {QStringLiteral("actMailing_Help"), QStringLiteral("IDH_A1_ConfiguringPOP3servers")},
+};
+
+} // namespace
+
+TformMain::TformMain(const MainOptions& options, QWidget* parent)
+    : QMainWindow(parent), m_options(options)
+{
+    setObjectName(QStringLiteral("TformMain"));
+    setWindowTitle(QStringLiteral("Quillet"));
+    setMinimumSize(MainWindowMinimum);
+    resize(MainWindowMinimum);
+    m_state.setFolder(m_options.programFolder);
+
+    createActions();
+    createWorkArea();
+    createPages();
+    createMenus();
+    createPopups();
+
+    m_msgBox = new TfrmMsgBox(this);
+    m_about = new TformAbout(this);
+    m_progressForm = createProgressForm(this);
+    m_loading = new TformLoading(this);
+    m_shellDialogs = std::make_unique<ShellDialogs>(m_msgBox, m_loading);
+
+    CreatePanel();
+    connectShellCommands();
+    wireIncoming(*this);
+}
+
+TformMain::~TformMain()
+{
+    delete m_helpWindow;
+}
+
+UserDialogs& TformMain::dialogs()
+{
+    return m_options.dialogs ? *m_options.dialogs : *m_shellDialogs;
+}
+
+QAction* TformMain::action(const QString& objectName) const { return m_actions.value(objectName); }
+
+QList<QAction*> TformMain::commands() const { return m_commandOrder; }
+
+QWidget* TformMain::page(int index) const { return m_pages->widget(index); }
+
+QMenu* TformMain::menu(const QString& objectName) const { return m_menus.value(objectName); }
+
+QMenu* TformMain::popup(const QString& objectName) const { return m_popups.value(objectName); }
+
+// ---- commands
+
+void TformMain::createActions()
+{
+    for (const CommandSpec& spec : commandTable()) {
+        auto* a = new QAction(spec.caption, this);
+        a->setObjectName(spec.name);
+        a->setStatusTip(spec.hint);
+        a->setToolTip(spec.hint.isEmpty() ? spec.caption : spec.hint);
+        setPictureNumber(a, spec.picture, m_pictureList);
+        m_actions.insert(spec.name, a);
+        m_commandOrder.append(a);
+    }
+}
+
+void TformMain::runCommand(const std::function<void()>& command)
+{
+    QString reason;
+    try {
+        command();
+        return;
+    } catch (const QuilletError& e) {
+        reason = e.message();
+    } catch (const std::exception& e) {
+        reason = QString::fromLocal8Bit(e.what());
+    }
+    dialogs().GetAnswer(KindMistake, QStringLiteral("ERROR"), reason);
+}
+
+void TformMain::onCommand(const QString& actionName, const std::function<void()>& handler)
+{
+    QAction* a = action(actionName);
+    Q_ASSERT_X(a, "onCommand", qPrintable(actionName));
+    connect(a, &QAction::triggered, this, [this, handler] { runCommand(handler); });
+}
+
+void TformMain::setCommandsHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    m_held = held;
+    if (held) {
+        m_enabledBeforeHold.clear();
+        for (QAction* a : m_commandOrder) {
+            m_enabledBeforeHold.insert(a, a->isEnabled());
+            a->setEnabled(false);
+        }
+    } else {
+        for (auto it = m_enabledBeforeHold.cbegin(); it != m_enabledBeforeHold.cend(); ++it)
+            it.key()->setEnabled(it.value());
+        m_enabledBeforeHold.clear();
+    }
+}
+
+void TformMain::EnableLinks(const QList<QAction*>& commands)
+{
+    for (QAction* a : commands) {
+        const int n = pictureNumber(a);
+        if (n > Picture::DisabledShift)
+            setPictureNumber(a, n - Picture::DisabledShift, m_pictureList);
+        a->setEnabled(true);
+    }
+}
+
+void TformMain::DisableLinks(const QList<QAction*>& commands)
+{
+    for (QAction* a : commands) {
+        const int n = pictureNumber(a);
+        if (n < Picture::DisabledShift)
+            setPictureNumber(a, n + Picture::DisabledShift, m_pictureList);
+        a->setEnabled(false);
+    }
+}
+
+// ---- work area
+
+void TformMain::createWorkArea()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("panClient"));
+    auto* row = new QHBoxLayout(client);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* work = new QWidget(client);
+    work->setObjectName(QStringLiteral("panWorkArea"));
+    work->setAutoFillBackground(true);
+    QPalette white = work->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    work->setPalette(white);
+    auto* column = new QVBoxLayout(work);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_top = new QWidget(work);
+    m_top->setObjectName(QStringLiteral("panWorkArea_Top"));
+    m_top->setFixedHeight(20);
+    m_top->setAttribute(Qt::WA_StyledBackground);
+    m_top->setStyleSheet(QStringLiteral("#panWorkArea_Top { background: #8A8EB3; }"));
+    auto* topRow = new QHBoxLayout(m_top);
+    topRow->setContentsMargins(8, 0, 8, 0);
+    m_modeTitle = new QLabel(m_top);
+    m_modeTitle->setObjectName(QStringLiteral("lblMode"));
+    m_modeTitle->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    topRow->addWidget(m_modeTitle);
+
+    m_pages = new QStackedWidget(work);
+    m_pages->setObjectName(QStringLiteral("pageWorkArea"));
+
+    m_bottom = new QWidget(work);
+    m_bottom->setObjectName(QStringLiteral("panWorkArea_Bottom"));
+    m_bottom->setFixedHeight(32);
+    m_bottom->setAttribute(Qt::WA_StyledBackground);
+    m_bottom->setStyleSheet(QStringLiteral("#panWorkArea_Bottom { background: #8A8EB3; }"));
+    auto* bottomRow = new QHBoxLayout(m_bottom);
+    bottomRow->setContentsMargins(4, 3, 6, 4);
+    bottomRow->setSpacing(6);
+    bottomRow->addStretch();
+    const QString face = flatButtonStyle(QStringLiteral("#CBDFFE"), QStringLiteral("#E7F2FE"),
+                                         QStringLiteral("white"));
+    m_cancel = new QPushButton(m_pictureList.icon(Picture::Cancel), tr("Cancel"), m_bottom);
+    m_cancel->setObjectName(QStringLiteral("btControl_Cancel"));
+    m_complete = new QPushButton(m_pictureList.icon(Picture::Ok), tr("Complete"), m_bottom);
+    m_complete->setObjectName(QStringLiteral("btControl_OK"));
+    for (QPushButton* b : {m_cancel, m_complete}) {
+        b->setFixedSize(103, 25);
+        b->setStyleSheet(face);
+        bottomRow->addWidget(b);
+    }
+
+    column->addWidget(m_top);
+    column->addWidget(m_pages, 1);
+    column->addWidget(m_bottom);
+
+    m_sideBar = new QWidget(client);
+    m_sideBar->setObjectName(QStringLiteral("MainPanel"));
+    m_sideBar->setFixedWidth(200);
+    m_sideBar->setAutoFillBackground(true);
+    QPalette side = m_sideBar->palette();
+    side.setColor(QPalette::Window, QColor(0xB9, 0xBE, 0xD7));
+    m_sideBar->setPalette(side);
+
+    row->addWidget(work, 1);
+    row->addWidget(m_sideBar);
+    setCentralWidget(client);
+}
+
+void TformMain::createPages()
+{
+    for (QWidget* page : buildWorkPages(m_pages))
+        m_pages->addWidget(page);
+}
+
+// ---- menus
+
+QAction* TformMain::addMenuItem(QMenu* menu, const QString& name, const QString& caption,
+                                const QString& command)
+{
+    QAction* target = action(command);
+    Q_ASSERT_X(target, "addMenuItem", qPrintable(command));
+    // A menu item has its own caption but runs, shows and greys out with its command.
+    auto* item = new QAction(caption, menu);
+    item->setObjectName(name);
+    item->setStatusTip(target->statusTip());
+    item->setIcon(target->icon());
+    item->setEnabled(target->isEnabled());
+    connect(target, &QAction::changed, item, [item, target] {
+        item->setIcon(target->icon());
+        item->setEnabled(target->isEnabled());
+    });
+    connect(item, &QAction::triggered, target, [target] { target->trigger(); });
+    menu->addAction(item);
+    return item;
+}
+
+void TformMain::createMenus()
+{
+    QMenuBar* bar = menuBar();
+    auto addMenu = [&](const QString& name, const QString& title) {
+        QMenu* m = bar->addMenu(title);
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name + QStringLiteral("_Bar"));
+        m_menus.insert(name, m);
+        return m;
+    };
+    auto items = [&](QMenu* m, const QString& prefix, const QList<QPair<QString, QString>>& rows) {
+        for (const auto& [caption, command] : rows) {
+            if (caption.isEmpty()) {
+                m->addSeparator();
+                continue;
+            }
+            const QString ending = command.mid(command.indexOf(QLatin1Char('_')) + 1);
+            addMenuItem(m, prefix + QLatin1Char('_') + ending, caption, command);
+        }
+    };
+    const QPair<QString, QString> separator;
+
+    items(addMenu(QStringLiteral("menuCP"), tr("Control")), QStringLiteral("menuMain"),
+          {{tr("Incoming mail"), QStringLiteral("actMain_Check")},
+           {tr("Mail on hold"), QStringLiteral("actMain_Database")},
+           {tr("Mailing agents"), QStringLiteral("actMain_Mailing")},
+           {tr("Secure list"), QStringLiteral("actMain_EmailList")},
+           separator,
+           {tr("Anti-spam tag"), QStringLiteral("actSetup_Password")},
+           {tr("Post tag online"), QStringLiteral("actSetup_UpdateWeb")},
+           {tr("Send tag by e-mail"), QStringLiteral("actSetup_Inform")},
+           separator,
+           {tr("Exit"), QStringLiteral("actMain_Exit")}});
+
+    items(addMenu(QStringLiteral("menuNewIn"), tr("Incoming mail")), QStringLiteral("menuNewIn"),
+          {{tr("Back to begining"), QStringLiteral("actCheck_Back")},
+           separator,
+           {tr("Check messages"), QStringLiteral("actCheck_Receive")},
+           {tr("Tagged mail"), QStringLiteral("actCheck_Clean")},
+           {tr("Permitted mail"), QStringLiteral("actCheck_Listed")},
+           {tr("Likely spam"), QStringLiteral("actCheck_Spam")}});
+
+    const struct
+    {
+        const char* menu;
+        const char* title;
+        const char* prefix;
+        const char* seventh;
+        const char* seventhEnding;
+    } categories[] = {
+        {"menuMsgClean", "Tagged mail", "actCheckClean_", "Unlisted addresses", "CheckEmail"},
+        {"menuMsgList", "Permitted mail", "actCheckListed_", "Remove from secure list", "RemoveEmail"},
+        {"menuMsgSpam", "Likely spam", "actCheckSpam_", "Add to secure list", "Email"},
+    };
+    for (const auto& c : categories) {
+        const QString prefix = QLatin1String(c.prefix);
+        items(addMenu(QLatin1String(c.menu), tr(c.title)), QLatin1String(c.menu),
+              {{tr("Display messages"), prefix + QStringLiteral("ShowList")},
+               {tr("Display message content"), prefix + QStringLiteral("Content")},
+               {tr("Next message"), prefix + QStringLiteral("NextMessage")},
+               {tr("Previous message"), prefix + QStringLiteral("PrevMessage")},
+               {tr("Delete selection"), prefix + QStringLiteral("Delete")},
+               {tr("Put selection on hold"), prefix + QStringLiteral("Storage")},
+               {tr(c.seventh), prefix + QLatin1String(c.seventhEnding)},
+               separator,
+               {tr("Select all messages"), prefix + QStringLiteral("SelectAll")},
+               {tr("Unselect all messages"), prefix + QStringLiteral("UnselectAll")}});
+    }
+
+    items(addMenu(QStringLiteral("menuStore"), tr("Mail on hold")), QStringLiteral("menuStore"),
+          {{tr("Back to begining"), QStringLiteral("actDB_Back")},
+           separator,
+           {tr("Display of messages"), QStringLiteral("actDB_ShowList")},
+           {tr("Dsplay message content"), QStringLiteral("actDB_Content")},
+           {tr("Next message"), QStringLiteral("actDB_NextMessage")},
+           {tr("Previous message"), QStringLiteral("actDB_PrevMessage")},
+           {tr("Delete selection"), QStringLiteral("actDB_Delete")},
+           separator,
+           {tr("Select all messages"), QStringLiteral("actDB_SelectAll")},
+           {tr("Unselect all messages"), QStringLiteral("actDB_UnselectAll")}});
+
+    items(addMenu(QStringLiteral("menuPOP3"), tr("Mailing agents")), QStringLiteral("menuPOP3"),
+          {{tr("Add POP3 server"), QStringLiteral("actMailing_Add")},
+           {tr("Edit POP3 server"), QStringLiteral("actMailing_Edit")},
+           {tr("Remove POP3 server"), QStringLiteral("actMailing_Delete")},
+           {tr("Set as outgoing agent"), QStringLiteral("actMailing_Outgoing")},
+           separator,
+           {tr("Complete"), QStringLiteral("actMailing_Complete")},
+           {tr("Cancel"), QStringLiteral("actMailing_Cancel")}});
+
+    items(addMenu(QStringLiteral("menuEmails"), tr("Secure list")), QStringLiteral("menuEmails"),
+          {{tr("Back to begining"), QStringLiteral("actEmail_Back")},
+           separator,
+           {tr("Add new e-mail"), QStringLiteral("actEmail_AddNew")},
+           {tr("Edit e-mail"), QStringLiteral("actEmail_Edit")},
+           {tr("Delete selection"), QStringLiteral("actEmail_Delete")},
+           {tr("Prepare message"), QStringLiteral("actEmail_SendMessage")},
+           {tr("Save selection on disk"), QStringLiteral("actEmail_Save")}});
+
+    QMenu* view = addMenu(QStringLiteral("menuView"), tr("View"));
+    auto* show = view->addAction(tr("Show menu panel"));
+    show->setObjectName(QStringLiteral("menuView_Show"));
+    auto* hide = view->addAction(tr("Hide menu panel"));
+    hide->setObjectName(QStringLiteral("menuView_Hide"));
+    auto* panelGroup = new QActionGroup(view);
+    for (QAction* a : {show, hide}) {
+        a->setCheckable(true);
+        panelGroup->addAction(a);
+    }
+    show->setChecked(true);
+    connect(show, &QAction::triggered, this, [this] { setMenuPanelShown(true); });
+    connect(hide, &QAction::triggered, this, [this] { setMenuPanelShown(false); });
+    view->addSeparator();
+    const auto& sizes = windowSizeItems();
+    for (int i = 0; i < sizes.size(); ++i) {
+        QAction* a = view->addAction(sizes[i].caption);
+        a->setObjectName(QStringLiteral("menuView_%1").arg(sizes[i].width));
+        connect(a, &QAction::triggered, this, [this, i] { applyWindowSizeItem(i); });
+    }
+
+    QMenu* help = addMenu(QStringLiteral("menuHelp"), tr("Help"));
+    QAction* manual = help->addAction(tr("User manual"));
+    manual->setObjectName(QStringLiteral("menuHelp_Manual"));
+    connect(manual, &QAction::triggered, this,
+            [this] { runCommand([this] { ShowUserManual(UserManualFileName); }); });
+    QAction* topics = help->addAction(m_pictureList.icon(Picture::Topics), tr("Help topics"));
+    topics->setObjectName(QStringLiteral("menuHelp_Topics"));
+    connect(topics, &QAction::triggered, this, [this] { showHelp(QStringLiteral("IDH_ContentList")); });
+    QAction* web = help->addAction(m_pictureList.icon(Picture::Web), tr("Tarvane on the Web"));
+    web->setObjectName(QStringLiteral("menuHelp_Web"));
+    connect(web, &QAction::triggered, this, [this] {
+        const QUrl url(m_options.makerUrl);
+        m_options.openUrl ? m_options.openUrl(url) : QDesktopServices::openUrl(url);
+    });
+    help->addSeparator();
+    QAction* about = help->addAction(tr("About..."));
+    about->setObjectName(QStringLiteral("menuHelp_About"));
+    connect(about, &QAction::triggered, this, [this] { m_about->exec(); });
+}
+
+void TformMain::bindPopup(QWidget* widget, QMenu* popup)
+{
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, popup,
+            [widget, popup](const QPoint& at) { popup->popup(widget->mapToGlobal(at)); });
+}
+
+void TformMain::createPopups()
+{
+    // Pop-up menus repeat a menu's items: (popup name, item prefix, rows of caption and command).
+    struct Row
+    {
+        QString caption, command;
+    };
+    auto makePopup = [&](const QString& name, const QString& prefix, const QList<Row>& rows) {
+        auto* m = new QMenu(this);
+        m->setObjectName(name);
+        for (const Row& r : rows) {
+            if (r.caption.isEmpty()) {
+                m->addSeparator();
+                continue;
+            }
+            addMenuItem(m, prefix + r.command.mid(r.command.indexOf(QLatin1Char('_'))), r.caption, r.command);
+        }
+        m_popups.insert(name, m);
+        return m;
+    };
+    const Row sep;
+
+    QMenu* mail = makePopup(QStringLiteral("popMenuMail"), QStringLiteral("popMail"),
+                            {{tr("Add POP3 server"), QStringLiteral("actMailing_Add")},
+                             {tr("Edit POP3 server"), QStringLiteral("actMailing_Edit")},
+                             {tr("Remove POP3 server"), QStringLiteral("actMailing_Delete")},
+                             {tr("Set as outgoing agent"), QStringLiteral("actMailing_Outgoing")},
+                             sep,
+                             {tr("Complete"), QStringLiteral("actMailing_Complete")},
+                             {tr("Cancel"), QStringLiteral("actMailing_Cancel")}});
+    bindPopup(m_pages->findChild<QWidget*>(QStringLiteral("lvPOP3_List")), mail);
+
+    const struct
+    {
+        const char* popup;
+        const char* prefix;
+        const char* actions;
+        const char* seventh;
+        const char* seventhEnding;
+        const char* list;
+        int messagePage;
+    } categories[] = {
+        {"popMenuClean", "popClean", "actCheckClean_", "Unlisted addresses", "CheckEmail", "lvMsgClean_List", Page::TaggedMessage},
+        {"popMenuListed", "popListed", "actCheckListed_", "Remove from secure list", "RemoveEmail", "lvMsgListed_List", Page::PermittedMessage},
+    };
+    for (const auto& c : categories) {
+        const QString a = QLatin1String(c.actions);
+        QMenu* m = makePopup(QLatin1String(c.popup), QLatin1String(c.prefix),
+                             {{tr("Display messages"), a + QStringLiteral("ShowList")},
+                              {tr("Display message content"), a + QStringLiteral("Content")},
+                              {tr("Next message"), a + QStringLiteral("NextMessage")},
+                              {tr("Previous message"), a + QStringLiteral("PrevMessage")},
+                              {tr("Delete selection"), a + QStringLiteral("Delete")},
+                              {tr("Put selection on hold"), a + QStringLiteral("Storage")},
+                              {tr(c.seventh), a + QLatin1String(c.seventhEnding)},
+                              sep,
+                              {tr("Select all messages"), a + QStringLiteral("SelectAll")},
+                              {tr("Unselect all messages"), a + QStringLiteral("UnselectAll")}});
+        bindPopup(m_pages->findChild<QWidget*>(QLatin1String(c.list)), m);
+        bindPopup(page(c.messagePage), m);
+    }
+
+    QMenu* spam = makePopup(QStringLiteral("popMenuSpam"), QStringLiteral("popSpam"),
+                            {{tr("Delete messages"), QStringLiteral("actCheckSpam_Delete")},
+                             {tr("Move to storage"), QStringLiteral("actCheckSpam_Storage")},
+                             {tr("Show list of messages"), QStringLiteral("actCheckSpam_ShowList")},
+                             {tr("Show message content"), QStringLiteral("actCheckSpam_Content")},
+                             {tr("Previous message"), QStringLiteral("actCheckSpam_PrevMessage")},
+                             {tr("Next message"), QStringLiteral("actCheckSpam_NextMessage")},
+                             {tr("Add e-mail into list"), QStringLiteral("actCheckSpam_Email")},
+                             sep,
+                             {tr("Select all messages"), QStringLiteral("actCheckSpam_SelectAll")},
+                             {tr("Unselect all messages"), QStringLiteral("actCheckSpam_UnselectAll")}});
+    bindPopup(m_pages->findChild<QWidget*>(QStringLiteral("lvMsgSpam_List")), spam);
+    bindPopup(page(Page::SpamMessage), spam);
+
+    QMenu* hold = makePopup(QStringLiteral("popMenuArc"), QStringLiteral("popArc"),
+                            {{tr("Back to begining"), QStringLiteral("actDB_Back")},
+                             sep,
+                             {tr("Display messages"), QStringLiteral("actDB_ShowList")},
+                             {tr("Display message content"), QStringLiteral("actDB_Content")},
+                             {tr("Next message"), QStringLiteral("actDB_NextMessage")},
+                             {tr("Previous message"), QStringLiteral("actDB_PrevMessage")},
+                             {tr("Delete selection"), QStringLiteral("actDB_Delete")},
+                             sep,
+                             {tr("Select all messages"), QStringLiteral("actDB_SelectAll")},
+                             {tr("Unselect all messages"), QStringLiteral("actDB_UnselectAll")}});
+    bindPopup(m_pages->findChild<QWidget*>(QStringLiteral("lvMsgArc_List")), hold);
+    bindPopup(m_pages->findChild<QWidget*>(QStringLiteral("rtfMsgArc_Text")), hold);
+
+    QMenu* emails = makePopup(QStringLiteral("popMenuEmails"), QStringLiteral("popEmails"),
+                              {{tr("Back to begining"), QStringLiteral("actEmail_Back")},
+                               sep,
+                               {tr("Add new e-mail"), QStringLiteral("actEmail_AddNew")},
+                               {tr("Edit e-mail"), QStringLiteral("actEmail_Edit")},
+                               {tr("Delete selection"), QStringLiteral("actEmail_Delete")},
+                               {tr("Prepare message"), QStringLiteral("actEmail_SendMessage")},
+                               {tr("Save selection on disk"), QStringLiteral("actEmail_Save")},
+                               sep,
+                               {tr("Select all"), QStringLiteral("actEmail_SelectAll")},
+                               {tr("Unselect all"), QStringLiteral("actEmail_UnselectAll")}});
+    bindPopup(m_pages->findChild<QWidget*>(QStringLiteral("lvEmail_List")), emails);
+}
+
+// ---- link panels
+
+TLinkPanel* TformMain::makePanel(const QStringList& commandNames)
+{
+    auto* panel = new TLinkPanel(m_sideBar);
+    panel->Images = &m_pictureList;
+    QList<QAction*> list;
+    for (const QString& name : commandNames) {
+        QAction* a = action(name);
+        Q_ASSERT_X(a, "makePanel", qPrintable(name));
+        list.append(a);
+    }
+    panel->setObjectName(QStringLiteral("panel_") + commandNames.first());
+    return panel;
+}
+
+void TformMain::CreatePanel()
+{
+    auto names = [](const QString& prefix, const QStringList& endings) {
+        QStringList out;
+        for (const QString& e : endings)
+            out += prefix + e;
+        return out;
+    };
+    auto build = [&](const QString& objectName, const QStringList& commandNames,
+                     const std::function<void(TLinkPanel*)>& settings) {
+        TLinkPanel* p = makePanel(commandNames);
+        p->setObjectName(objectName);
+        if (settings)
+            settings(p);
+        QList<QAction*> list;
+        for (const QString& n : commandNames)
+            list += action(n);
+        p->AddLinks(list);
+        return p;
+    };
+    const auto category = [](TLinkPanel* p) {
+        p->HeaderColor = QColor(0xFF, 0xEF, 0xC6);
+        p->LinkAreaColor = QColor(0xFF, 0xFB, 0xF0);
+    };
+    const auto noHeader = [](TLinkPanel* p) {
+        p->ShowHeader = false;
+        p->HeaderHeight = 0;
+    };
+    const QStringList viewer = {QStringLiteral("ShowList"), QStringLiteral("Content"),
+                                QStringLiteral("NextMessage"), QStringLiteral("PrevMessage"),
+                                QStringLiteral("Delete"), QStringLiteral("Storage")};
+
+    TLinkPanel* mainMenu = build(QStringLiteral("panMainMenu_Main"),
+                                 names(QStringLiteral("actMain_"), {QStringLiteral("Tips"), QStringLiteral("Check"),
+                                                                    QStringLiteral("Database"), QStringLiteral("Mailing"),
+                                                                    QStringLiteral("EmailList"), QStringLiteral("Help"),
+                                                                    QStringLiteral("Exit")}),
+                                 nullptr);
+    TLinkPanel* setup = build(QStringLiteral("panMainMenu_Settings"),
+                              names(QStringLiteral("actSetup_"), {QStringLiteral("Help"), QStringLiteral("Password"),
+                                                                  QStringLiteral("UpdateWeb"), QStringLiteral("Inform")}),
+                              noHeader);
+    TLinkPanel* incoming = build(QStringLiteral("panIncoming"),
+                                 names(QStringLiteral("actCheck_"), {QStringLiteral("Help"), QStringLiteral("Back"),
+                                                                     QStringLiteral("Receive"), QStringLiteral("Clean"),
+                                                                     QStringLiteral("Listed"), QStringLiteral("Spam")}),
+                                 nullptr);
+    TLinkPanel* hold = build(QStringLiteral("panHold"),
+                             names(QStringLiteral("actDB_"), QStringList{QStringLiteral("Help"), QStringLiteral("Back")} + viewer.mid(0, 4)
+                                                                 + QStringList{QStringLiteral("Delete")}),
+                             nullptr);
+    TLinkPanel* secure = build(QStringLiteral("panSecure"),
+                               names(QStringLiteral("actEmail_"), {QStringLiteral("Help"), QStringLiteral("Back"),
+                                                                   QStringLiteral("AddNew"), QStringLiteral("Edit"),
+                                                                   QStringLiteral("Delete"), QStringLiteral("SendMessage"),
+                                                                   QStringLiteral("Save")}),
+                               nullptr);
+    TLinkPanel* mailing = build(QStringLiteral("panMailing"),
+                                names(QStringLiteral("actMailing_"), {QStringLiteral("Help"), QStringLiteral("Add"),
+                                                                      QStringLiteral("Edit"), QStringLiteral("Delete"),
+                                                                      QStringLiteral("Outgoing")}),
+                                nullptr);
+    TLinkPanel* tagged = build(QStringLiteral("panTagged"),
+                               names(QStringLiteral("actCheckClean_"),
+                                     QStringList{QStringLiteral("Help")} + viewer + QStringList{QStringLiteral("CheckEmail")}),
+                               category);
+    TLinkPanel* permitted = build(QStringLiteral("panPermitted"),
+                                  names(QStringLiteral("actCheckListed_"),
+                                        QStringList{QStringLiteral("Help")} + viewer + QStringList{QStringLiteral("RemoveEmail")}),
+                                  category);
+    TLinkPanel* spam = build(QStringLiteral("panSpam"),
+                             names(QStringLiteral("actCheckSpam_"),
+                                   QStringList{QStringLiteral("Help")} + viewer + QStringList{QStringLiteral("Email")}),
+                             category);
+    TLinkPanel* counters = build(QStringLiteral("panCounters"),
+                                 {QStringLiteral("actMain_Help"), QStringLiteral("actLetters_Clean"),
+                                  QStringLiteral("actLetters_Listed"), QStringLiteral("actLetters_Spam")},
+                                 [noHeader](TLinkPanel* p) {
+                                     noHeader(p);
+                                     p->ReadOnly = true;
+                                     p->RowHeight = 16;
+                                     p->ImageLeft = 2;
+                                     p->LinkAreaColor = QColor(0xF4, 0xF8, 0xFD);
+                                 });
+
+    m_panelManager = new TLinkPanelManager(m_sideBar, this);
+    TLinkPanelManager& pm = *m_panelManager;
+    pm.AddPanel(Screen::MainMenu, mainMenu);
+    pm.AddPanel(Screen::MainMenu, setup);
+    pm.AddPanel(Screen::SetupMailing, mailing);
+    pm.AddPanel(Screen::CheckClean, incoming);
+    pm.AddPanel(Screen::CheckClean, tagged);
+    pm.AddPanel(Screen::CheckClean, counters);
+    pm.AddPanel(Screen::CheckListed, incoming);
+    pm.AddPanel(Screen::CheckListed, permitted);
+    pm.AddPanel(Screen::CheckListed, counters);
+    pm.AddPanel(Screen::CheckSpam, incoming);
+    pm.AddPanel(Screen::CheckSpam, spam);
+    pm.AddPanel(Screen::CheckSpam, counters);
+    pm.AddPanel(Screen::DB, hold);
+    pm.AddPanel(Screen::Email, secure);
+}
+
+// ---- modes
+
+void TformMain::setMode(const QString& modeName)
+{
+    m_state.CurrentMode = modeName;
+    const auto screen = modeScreen(modeName);
+    if (!screen)
+        return;
+    if (screen->panels)
+        m_panelManager->ShowPanels(*screen->panels);
+    if (screen->page)
+        m_pages->setCurrentIndex(*screen->page);
+    if (screen->title)
+        m_modeTitle->setText(*screen->title);
+    if (screen->topBar)
+        m_top->setVisible(*screen->topBar);
+    if (screen->bottomBar)
+        m_bottom->setVisible(*screen->bottomBar);
+    if (screen->menus)
+        for (const QString& name : ModeMenus)
+            m_menus.value(name)->menuAction()->setVisible(screen->menus->contains(name));
+}
+
+// ---- shell commands
+
+void TformMain::connectShellCommands()
+{
+    for (const auto& [command, topic] : helpTopics) {
+        const QString t = topic;
+        onCommand(command, [this, t] { showHelp(t); });
+    }
+    onCommand(QStringLiteral("actMain_Exit"), [this] {
+        if (dialogs().GetAnswer(QStringLiteral("question"), QStringLiteral("CONFIRMATION REQUIRED"),
+                                QStringLiteral("The program will exit. Do you want to proceed?"))
+            != QLatin1String("cancel"))
+            close();
+    });
+    // The settings screens are not built yet: their commands only open their screens.
+    onCommand(QStringLiteral("actMain_Mailing"), [this] { setMode(Mode::MailServers); });
+    onCommand(QStringLiteral("actMain_EmailList"), [this] { setMode(Mode::EmailList); });
+    onCommand(QStringLiteral("actEmail_Back"), [this] { setMode(Mode::Main); });
+    onCommand(QStringLiteral("actMailing_Complete"), [this] { setMode(Mode::Main); });
+    onCommand(QStringLiteral("actMailing_Cancel"), [this] { setMode(Mode::Main); });
+
+    // The bottom bar acts only on the mail-agents screen.
+    connect(m_complete, &QPushButton::clicked, this, [this] {
+        if (m_state.CurrentMode == Mode::MailServers)
+            action(QStringLiteral("actMailing_Complete"))->trigger();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (m_state.CurrentMode == Mode::MailServers)
+            action(QStringLiteral("actMailing_Cancel"))->trigger();
+    });
+}
+
+void TformMain::showHelp(const QString& topicId)
+{
+    if (m_options.openHelp) {
+        m_options.openHelp(m_state.HelpFilePath, topicId);
+        return;
+    }
+    if (!m_helpWindow)
+        m_helpWindow = new HelpWindow;
+    m_helpWindow->openTopic(m_state.HelpFilePath, topicId);
+}
+
+void TformMain::ShowUserManual(const QString& fileName)
+{
+    const QString path = JoinPath(m_state.AppFolder, fileName.toLower());
+    if (QFile::exists(path)) {
+        const QUrl url = QUrl::fromLocalFile(path);
+        m_options.openUrl ? m_options.openUrl(url) : QDesktopServices::openUrl(url);
+        return;
+    }
+    dialogs().GetAnswer(KindMistake, TitleRestricted,
+                        QStringLiteral("User Manual has not been found. Please download it from our "
+                                       "website and install on your computer."));
+}
+
+QSize TformMain::screenSize() const
+{
+    if (m_options.screenSize)
+        return m_options.screenSize();
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->geometry().size() : QSize(1024, 768);
+}
+
+void TformMain::applyWindowSizeItem(int itemIndex)
+{
+    const QRect place = placeWindowSize(windowSizeItems().at(itemIndex), screenSize(), minimumSize());
+    resize(place.size());
+    move(place.topLeft());
+    update();
+}
+
+void TformMain::setMenuPanelShown(bool shown)
+{
+    m_sideBar->setVisible(shown);
+    if (QMenu* view = menu(QStringLiteral("menuView"))) {
+        view->findChild<QAction*>(QStringLiteral("menuView_Show"))->setChecked(shown);
+        view->findChild<QAction*>(QStringLiteral("menuView_Hide"))->setChecked(!shown);
+    }
+}
+
+// ---- start and close
+
+void TformMain::showEvent(QShowEvent* event)
+{
+    if (!m_startedUp) {
+        m_startedUp = true;
+        FormShow();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TformMain::FormShow()
+{
+    if (m_options.splashPauseMs > 0)
+        QThread::msleep(m_options.splashPauseMs); // the splash stays up; nothing else happens
+    if (m_splash) {
+        m_splash->close();
+        m_splash->deleteLater();
+    }
+    m_state.HelpFilePath = JoinPath(m_state.AppFolder, HelpFileName);
+    setMode(Mode::Main);
+    loadStores();
+    applyStoredSize();
+}
+
+void TformMain::loadStores()
+{
+    RunState& s = m_state;
+    s.SettingsList.clear();
+    runCommand([&] { LoadStore(s.SettingsPath, s.SettingsList); });
+    s.SourceList.clear();
+    runCommand([&] { LoadStore(s.SourceListPath, s.SourceList); });
+    ClearPOP3Host(s.CurrentHost);
+    runCommand([&] { reconcileSources(s); });
+    s.SourceIndex = -1;
+    s.TagHistoryList.clear();
+    runCommand([&] { LoadStore(s.TagHistoryPath, s.TagHistoryList); });
+    s.TaggedList.clear();
+    s.PermittedList.clear();
+    s.SpamList.clear();
+    s.HoldList.clear();
+    s.SecureList.clear();
+}
+
+void TformMain::applyStoredSize()
+{
+    const QSize screen = screenSize();
+    runCommand([this] {
+        // Width first, then height: a bad width leaves both as designed.
+        const auto stored = [this](const QString& key, const QString& missing) {
+            for (const QString& line : m_state.SettingsList) {
+                const qsizetype eq = line.indexOf(QLatin1Char('='));
+                if (eq >= 0 && line.left(eq).compare(key, Qt::CaseInsensitive) == 0) {
+                    bool ok = false;
+                    const int value = line.mid(eq + 1).toInt(&ok);
+                    if (!ok)
+                        throw QuilletError(QStringLiteral("'%1' is not a valid integer value.").arg(line.mid(eq + 1)));
+                    return value;
+                }
+            }
+            return missing.toInt();
+        };
+        resize(stored(KeyIniWidth, QStringLiteral("600")), height());
+        resize(width(), stored(KeyIniHeight, QStringLiteral("400")));
+    });
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+}
+
+void TformMain::closeEvent(QCloseEvent* event)
+{
+    storeWindowSize(m_state.SettingsList, size());
+    runCommand([this] { SaveStore(m_state.SettingsPath, m_state.SettingsList); });
+    m_about->hide();
+    m_loading->hide();
+    if (m_helpWindow)
+        m_helpWindow->close();
+    QMainWindow::closeEvent(event);
+}

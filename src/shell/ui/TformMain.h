@@ -1,0 +1,137 @@
+#pragma once
+#include "records/RunState.h"
+#include "shell/ui/PictureList.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSize>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTreeView;
+class TLinkPanel;
+class TLinkPanelManager;
+class TProgressForm;
+class TfrmMsgBox;
+class TformAbout;
+class TformLoading;
+class TformSplash;
+class ShellDialogs;
+class UserDialogs;
+class HelpWindow;
+
+// What the main window is given from outside; tests replace the parts that reach the desktop.
+struct MainOptions
+{
+    QString programFolder;                    // AppFolder; the stores live here
+    int splashPauseMs = 1500;                 // the pause of the show step
+    QString makerUrl;                         // the maker's page (a build setting)
+    std::function<QSize()> screenSize;        // default: the primary screen
+    std::function<void(const QString& file, const QString& topic)> openHelp; // default: help window
+    std::function<bool(const QUrl&)> openUrl; // default: the desktop's browser
+    UserDialogs* dialogs = nullptr;           // default: the shell's own message box and loading window
+};
+
+// The main window: owns the state of the run, every command (a QAction by objectName), the
+// side bar of link panels, the work-area pages and the menus.
+class TformMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TformMain(const MainOptions& options, QWidget* parent = nullptr);
+    ~TformMain() override;
+
+    RunState& state() { return m_state; }
+    UserDialogs& dialogs();
+    ShellDialogs& shellDialogs() { return *m_shellDialogs; }
+    QAction* action(const QString& objectName) const;
+    QList<QAction*> commands() const;
+    QWidget* page(int index) const;
+    QStackedWidget* pageWorkArea() const { return m_pages; }
+    QMenu* menu(const QString& objectName) const;
+    QMenu* popup(const QString& objectName) const;
+    // Sets CurrentMode and the screen of the mode (panels, page, title, bars, menus).
+    void setMode(const QString& modeName);
+    TLinkPanelManager& panelManager() { return *m_panelManager; }
+    const PictureList& pictures() const { return m_pictureList; }
+    TProgressForm* progressForm() const { return m_progressForm; }
+    TfrmMsgBox* msgBox() const { return m_msgBox; }
+    TformAbout* aboutWindow() const { return m_about; }
+    TformLoading* loadingWindow() const { return m_loading; }
+    QWidget* sideBar() const { return m_sideBar; }
+
+    // Runs a command under the generic error report: a failure ends the command and shows one
+    // error dialog with its reason; the program runs on.
+    void runCommand(const std::function<void()>& command);
+    // Connects an action's trigger to handler, run under the generic error report.
+    void onCommand(const QString& actionName, const std::function<void()>& handler);
+    // Holds back every command while a mail operation waits, and releases them after.
+    void setCommandsHeld(bool held);
+    bool commandsHeld() const { return m_held; }
+
+    // DisableLinks adds 500 to a picture number below 500 (its pictures vanish), then disables;
+    // EnableLinks undoes both.
+    void EnableLinks(const QList<QAction*>& commands);
+    void DisableLinks(const QList<QAction*>& commands);
+    void ShowUserManual(const QString& fileName);
+    void showHelp(const QString& topicId);
+    void applyWindowSizeItem(int itemIndex);
+    void setMenuPanelShown(bool shown);
+
+    // The splash window to close when the show step runs.
+    void setSplash(QWidget* splash) { m_splash = splash; }
+    bool startedUp() const { return m_startedUp; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void createWorkArea();
+    void createPages();
+    void createMenus();
+    void createPopups();
+    void CreatePanel();
+    void connectShellCommands();
+    void FormShow();
+    void loadStores();
+    void applyStoredSize();
+    QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption, const QString& command);
+    TLinkPanel* makePanel(const QStringList& commandNames);
+    void bindPopup(QWidget* widget, QMenu* popup);
+    QSize screenSize() const;
+
+    MainOptions m_options;
+    RunState m_state;
+    PictureList m_pictureList;
+    QHash<QString, QAction*> m_actions;
+    QList<QAction*> m_commandOrder;
+    QHash<QString, QMenu*> m_menus;
+    QHash<QString, QMenu*> m_popups;
+    QWidget* m_sideBar = nullptr;
+    QWidget* m_top = nullptr;
+    QWidget* m_bottom = nullptr;
+    QLabel* m_modeTitle = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QPushButton* m_complete = nullptr;
+    QPushButton* m_cancel = nullptr;
+    TLinkPanelManager* m_panelManager = nullptr;
+    std::unique_ptr<ShellDialogs> m_shellDialogs;
+    TfrmMsgBox* m_msgBox = nullptr;
+    TformAbout* m_about = nullptr;
+    TformLoading* m_loading = nullptr;
+    TProgressForm* m_progressForm = nullptr;
+    HelpWindow* m_helpWindow = nullptr;
+    QPointer<QWidget> m_splash; // the splash window, closed by the show step
+    QHash<QAction*, bool> m_enabledBeforeHold;
+    bool m_held = false;
+    bool m_startedUp = false;
+};

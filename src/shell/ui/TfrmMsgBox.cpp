@@ -1,0 +1,155 @@
+#include "shell/ui/TfrmMsgBox.h"
+
+#include "shell/Commands.h"
+#include "shell/ui/PictureList.h"
+#include "shell/ui/ShellStyle.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString Ok = QStringLiteral("ok");
+const QString Cancel = QStringLiteral("cancel");
+
+QLabel* kindPicture(QWidget* parent, const char* name, const char* picture)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setPixmap(windowPicture(QStringLiteral("kind-") + QLatin1String(picture)));
+    label->setGeometry(10, 50, 36, 36);
+    label->hide();
+    return label;
+}
+
+} // namespace
+
+TfrmMsgBox::TfrmMsgBox(QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("TfrmMsgBox"));
+    setModal(true);
+    setFixedSize(320, 156);
+    setStyleSheet(QStringLiteral("QDialog#TfrmMsgBox { background: #E7EEF8; border: 1px solid #2D69AC; }"));
+    PictureList pictures;
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("panCentral"));
+    central->setGeometry(1, 1, 318, 156 - 32 - 2);
+    central->setStyleSheet(QStringLiteral("#panCentral { background: #EFF3FA; }"));
+
+    auto* leftPic = new QLabel(central);
+    leftPic->setPixmap(pictures.pixmap(Picture::Help));
+    leftPic->setGeometry(6, 4, 16, 16);
+    auto* rightPic = new QLabel(central);
+    rightPic->setPixmap(pictures.pixmap(Picture::Help));
+    rightPic->setGeometry(318 - 6 - 16, 4, 16, 16);
+    m_title = new QLabel(tr("MESSAGE"), central);
+    m_title->setObjectName(QStringLiteral("panTopTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setGeometry(26, 3, 318 - 52, 18);
+    m_title->setStyleSheet(QStringLiteral("background: #5081CB; color: white; font-weight: bold;"));
+
+    m_question = kindPicture(central, "imgMsgQuestion", "question");
+    m_warning = kindPicture(central, "imgMsgWarning", "warning");
+    m_info = kindPicture(central, "imgMsgInfo", "info");
+    m_mistake = kindPicture(central, "imgMsgMistake", "mistake");
+
+    m_text = new QPlainTextEdit(central);
+    m_text->setObjectName(QStringLiteral("txtMessageBox"));
+    m_text->setReadOnly(true);
+    m_text->setGeometry(60, 35, 251, 81);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_text->setFocusPolicy(Qt::NoFocus);
+    m_text->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_text->viewport()->setCursor(Qt::ArrowCursor);
+    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #EFF3FA; color: black; font-weight: bold; }"));
+
+    auto* band = new QWidget(this);
+    band->setObjectName(QStringLiteral("panButtons"));
+    band->setGeometry(1, 156 - 32 - 1, 318, 32);
+    band->setStyleSheet(QStringLiteral("#panButtons { background: #9AB7E2; border-top: 1px solid #70B1F3; }"));
+    const QString face = flatButtonStyle(QStringLiteral("#C4DBFD"), QStringLiteral("#E7F2FE"),
+                                         QStringLiteral("#7687A0"));
+    m_cancel = new QPushButton(pictures.icon(Picture::Cancel), tr("No"), band);
+    m_cancel->setObjectName(QStringLiteral("btControl_Cancel"));
+    m_ok = new QPushButton(pictures.icon(Picture::Ok), tr("Yes"), band);
+    m_ok->setObjectName(QStringLiteral("btControl_OK"));
+    for (QPushButton* b : {m_cancel, m_ok}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        b->setStyleSheet(face);
+    }
+    m_ok->setGeometry(318 - 6 - 96, 4, 96, 25);
+    m_cancel->setGeometry(318 - 6 - 96 - 6 - 96, 4, 96, 25);
+    connect(m_ok, &QPushButton::clicked, this, [this] { finish(Ok); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { finish(Cancel); });
+
+    m_result = new QLabel(Cancel, this);
+    m_result->setObjectName(QStringLiteral("lblResult"));
+    m_result->hide();
+}
+
+void TfrmMsgBox::prepare(const QString& kind, const QString& title, const QString& text)
+{
+    m_title->setText(title);
+    m_result->setText(Cancel);
+    m_text->setPlainText(text);
+
+    const QString k = kind.toLower();
+    const bool question = k == QLatin1String("question");
+    QLabel* shown = question                          ? m_question
+                    : k == QLatin1String("warning")   ? m_warning
+                    : k == QLatin1String("mistake")   ? m_mistake
+                                                      : m_info;
+    for (QLabel* picture : {m_question, m_warning, m_info, m_mistake})
+        picture->setVisible(picture == shown);
+    m_cancel->setVisible(question);
+    m_cancel->setText(tr("No"));
+    m_ok->setText(question ? tr("Yes") : tr("OK"));
+}
+
+QString TfrmMsgBox::GetAnswer(const QString& kind, const QString& title, const QString& text)
+{
+    prepare(kind, title, text);
+    if (m_lastPos)
+        move(*m_lastPos); // later calls show the box where it was left
+    exec();
+    m_lastPos = pos();
+    return answer();
+}
+
+QString TfrmMsgBox::answer() const { return m_result->text(); }
+
+void TfrmMsgBox::finish(const QString& answer)
+{
+    m_result->setText(answer);
+    done(answer == Ok ? Accepted : Rejected);
+}
+
+void TfrmMsgBox::showEvent(QShowEvent* event)
+{
+    if (!m_lastPos && parentWidget()) {
+        const QRect main = parentWidget()->frameGeometry();
+        move(main.center() - QPoint(width() / 2, height() / 2));
+    }
+    QDialog::showEvent(event);
+}
+
+void TfrmMsgBox::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        finish(Ok);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        finish(Cancel);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

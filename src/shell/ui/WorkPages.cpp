@@ -1,0 +1,198 @@
+#include "shell/ui/WorkPages.h"
+
+#include "shell/ScreenModes.h"
+#include "shell/ui/PictureList.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* emptyPage(QWidget* parent, int index)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("pgWorkArea%1").arg(index + 1, 2, 10, QLatin1Char('0')));
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    page->setPalette(pal);
+    return page;
+}
+
+QTreeView* listView(QWidget* page, const char* name, const QStringList& captions)
+{
+    auto* view = new QTreeView(page);
+    view->setObjectName(QLatin1String(name));
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setAllColumnsShowFocus(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSortingEnabled(false);
+    view->setStyleSheet(QStringLiteral("QTreeView { gridline-color: #D0D0D0; } "
+                                       "QTreeView::item { border-right: 1px solid #E0E0E0; border-bottom: 1px solid #E0E0E0; }"));
+    auto* model = new QStandardItemModel(0, int(captions.size()), view);
+    model->setHorizontalHeaderLabels(captions);
+    view->setModel(model);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    return view;
+}
+
+QWidget* listPage(QWidget* parent, int index, const char* view)
+{
+    QWidget* page = emptyPage(parent, index);
+    setMessageColumns(listView(page, view, {}));
+    return page;
+}
+
+// One message: "From :", "Subject :", the text, and the check box "select this message".
+QWidget* messagePage(QWidget* parent, int index, const char* key)
+{
+    const QString k = QLatin1String(key);
+    QWidget* page = emptyPage(parent, index);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setVerticalSpacing(4);
+    auto* from = new QLineEdit(page);
+    from->setObjectName(QStringLiteral("txt%1_From").arg(k));
+    auto* subject = new QLineEdit(page);
+    subject->setObjectName(QStringLiteral("txt%1_Subject").arg(k));
+    for (QLineEdit* e : {from, subject})
+        e->setReadOnly(true);
+    auto* text = new QPlainTextEdit(page);
+    text->setObjectName(QStringLiteral("rtf%1_Text").arg(k));
+    text->setReadOnly(true);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* check = new QCheckBox(QObject::tr("select this message"), page);
+    check->setObjectName(QStringLiteral("cb%1_Del").arg(k));
+    QFont bold = check->font();
+    bold.setBold(true);
+    check->setFont(bold);
+    grid->addWidget(new QLabel(QObject::tr("From :"), page), 0, 0);
+    grid->addWidget(from, 0, 1);
+    grid->addWidget(new QLabel(QObject::tr("Subject :"), page), 1, 0);
+    grid->addWidget(subject, 1, 1);
+    grid->addWidget(text, 2, 0, 1, 2);
+    grid->addWidget(check, 3, 0, 1, 2);
+    grid->setRowStretch(2, 1);
+    return page;
+}
+
+QWidget* homePage(QWidget* parent)
+{
+    QWidget* page = emptyPage(parent, Page::Home);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto strip = [page](const QString& name) {
+        auto* s = new QLabel(page);
+        s->setObjectName(QStringLiteral("img") + name);
+        s->setFixedHeight(41);
+        s->setPixmap(windowPicture(name));
+        s->setStyleSheet(QStringLiteral("background: #E4EDFA;"));
+        return s;
+    };
+    const QString headingStyle = QStringLiteral(
+        "color: navy; font-family: Verdana, 'DejaVu Sans'; font-size: 13px; font-weight: bold; margin-top: 10px;");
+    const QString textStyle = QStringLiteral(
+        "font-family: Verdana, 'DejaVu Sans'; font-size: 11px; margin-left: 14px;");
+    const QList<QPair<QString, QString>> sections = {
+        {QStringLiteral("  Mailing agents"),
+         QStringLiteral("Choose the mail programs you would like to check for spam.")},
+        {QStringLiteral("  Secure list "),
+         QStringLiteral("Create a list of e-mail addresses from which you would like to \nreceive mail.")},
+        {QStringLiteral("  Anti-spam tag"),
+         QStringLiteral("Choose a word or a phrase that will indicate that the received \nmessage is not spam. ")},
+        {QStringLiteral("  Incoming mail"),
+         QStringLiteral("Check all the mail that is located in the designated mail programs. \n"
+                        "The messages will be sorted into three categories - Tagged mail, \n"
+                        "Permitted mail and Likely spam. ")},
+        {QStringLiteral("  Mail on hold"),
+         QStringLiteral("Mail that you have transferred to a temporary storage, so that \n"
+                        "you can deal with it later.")},
+    };
+    layout->addWidget(strip(QStringLiteral("home-strip1")));
+    for (int i = 0; i < sections.size(); ++i) {
+        if (i == 3)
+            layout->addWidget(strip(QStringLiteral("home-strip2")));
+        auto* heading = new QLabel(sections[i].first, page);
+        heading->setStyleSheet(headingStyle);
+        auto* text = new QLabel(sections[i].second, page);
+        text->setStyleSheet(textStyle);
+        text->setEnabled(false); // shown as disabled text, as designed
+        layout->addWidget(heading);
+        layout->addWidget(text);
+    }
+    layout->addStretch();
+    return page;
+}
+
+QWidget* mailSourcesPage(QWidget* parent)
+{
+    QWidget* page = emptyPage(parent, Page::MailSources);
+    auto* view = listView(page, "lvPOP3_List", {QObject::tr("Mail agents and POP3 servers")});
+    view->header()->setStretchLastSection(true);
+    auto* layout = static_cast<QVBoxLayout*>(page->layout());
+    auto* out = new QLabel(QObject::tr("The mail agent for sending messages out :"), page);
+    out->setObjectName(QStringLiteral("lbPOP3_Out"));
+    auto* primary = new QLabel(QObject::tr("The primary mail agent on this computer :"), page);
+    primary->setObjectName(QStringLiteral("lbPOP3_List"));
+    for (QLabel* l : {out, primary}) {
+        l->setContentsMargins(6, 3, 6, 3);
+        layout->addWidget(l);
+    }
+    return page;
+}
+
+QWidget* secureListPage(QWidget* parent)
+{
+    QWidget* page = emptyPage(parent, Page::SecureList);
+    auto* view = listView(page, "lvEmail_List", {QObject::tr("E-mail"), QObject::tr("Name")});
+    view->header()->resizeSection(0, 250);
+    view->header()->setStretchLastSection(true);
+    return page;
+}
+
+} // namespace
+
+void setMessageColumns(QTreeView* view)
+{
+    if (auto* model = qobject_cast<QStandardItemModel*>(view->model())) {
+        model->setColumnCount(3);
+        model->setHorizontalHeaderLabels(
+            {QObject::tr("From"), QObject::tr("Subject"), QObject::tr("Date")});
+    }
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::Interactive);
+    header->resizeSection(0, 200);
+    header->resizeSection(2, 80);
+}
+
+QList<QWidget*> buildWorkPages(QWidget* parent)
+{
+    return {
+        homePage(parent),
+        mailSourcesPage(parent),
+        listPage(parent, Page::TaggedList, "lvMsgClean_List"),
+        listPage(parent, Page::PermittedList, "lvMsgListed_List"),
+        listPage(parent, Page::SpamList, "lvMsgSpam_List"),
+        messagePage(parent, Page::TaggedMessage, "MsgClean"),
+        emptyPage(parent, Page::Unused),
+        listPage(parent, Page::HoldList, "lvMsgArc_List"),
+        secureListPage(parent),
+        messagePage(parent, Page::PermittedMessage, "MsgList"),
+        messagePage(parent, Page::SpamMessage, "MsgSpam"),
+        messagePage(parent, Page::HoldMessage, "MsgArc"),
+    };
+}
