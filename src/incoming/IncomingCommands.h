@@ -1,0 +1,34 @@
+#pragma once
+#include "incoming/HoldController.h"
+#include "incoming/MailCheck.h"
+#include "incoming/MessageViewer.h"
+#include "incoming/SelectionRemover.h"
+#include <array>
+
+// Every command of the incoming-mail screens, one method each, for the actions to call.
+class IncomingCommands
+{
+public:
+    IncomingCommands(RunState& state, UserDialogs& dialogs, MailAccess& access, IncomingScreen& screen);
+
+    // "Incoming mail" of the main screen: the Tagged mail list with fresh counters.
+    void enterIncoming();
+    void check() { m_check.run(); }
+    void back() { ShowMainScreen(m_state, m_screen); }
+
+    // The viewer of a category or of the mail on hold.
+    MessageViewer& viewer(ViewKind kind);
+    void enterCategory(ViewKind kind) { viewer(kind).enter(); }
+    void deleteSelection(ViewKind kind);
+    void holdSelection(ViewKind kind) { m_remover.holdSelection(kind); }
+
+    HoldController& hold() { return m_hold; }
+
+private:
+    RunState& m_state;
+    IncomingScreen& m_screen;
+    MailCheck m_check;
+    SelectionRemover m_remover;
+    std::array<MessageViewer, 3> m_categories;
+    HoldController m_hold;
+};

@@ -1,0 +1,52 @@
+#pragma once
+#include <QString>
+
+// The texts the incoming-mail commands show, each kept in one place.
+namespace IncomingTexts {
+
+inline const QString KindMistake = QStringLiteral("mistake");
+inline const QString KindInfo = QStringLiteral("info");
+inline const QString KindQuestion = QStringLiteral("question");
+inline const QString TitleRestricted = QStringLiteral("OPERATION RESTRICTED");
+inline const QString TitleCompleted = QStringLiteral("OPERATION COMPLETED");
+inline const QString TitleConfirm = QStringLiteral("CONFIRMATION REQUIRED");
+inline const QString AnswerCancel = QStringLiteral("cancel");
+
+inline const QString NoSources =
+    QStringLiteral("You have not defined any mail agents or POP3 servers to receive messages.");
+inline const QString CheckingLoading = QStringLiteral("Checking new messages...");
+inline const QString DeletingLoading = QStringLiteral("Deleting selected messages...");
+inline const QString TransferLoading = QStringLiteral("Transferring messages...");
+
+inline const QString NotChosen = QStringLiteral("You have not chosen a message to view its contents.");
+inline const QString NoCurrentBack = QStringLiteral("There is no current message to move back from.");
+inline const QString FirstMessage =
+    QStringLiteral("This is the first message in the list. You cannot go any further back.");
+inline const QString NoCurrentForward = QStringLiteral("There is no current message to move forward from.");
+inline const QString LastMessage = QStringLiteral("This is the last message in the list. You cannot go further.");
+
+inline const QString NothingToDelete = QStringLiteral("There are no messages to delete.");
+inline const QString NoneSelectedToDelete = QStringLiteral("There are no selected messages to delete.");
+inline const QString Deleted = QStringLiteral("The selected messages have been deleted.");
+inline const QString NothingToHold = QStringLiteral("There are no messages to put on hold.");
+inline const QString NoneSelectedToHold = QStringLiteral("There are no selected messages to put on hold.");
+inline const QString PutOnHold = QStringLiteral("The selected messages have been put on hold.");
+inline const QString NoMessagesOnHold = QStringLiteral("There are no messages on hold.");
+
+inline QString confirmDelete(int n)
+{
+    return QStringLiteral("You are about to delete the selected %1 items. Do you want to proceed?").arg(n);
+}
+inline QString confirmHold(int n)
+{
+    return QStringLiteral("You are about to put on hold the selected %1 items. Do you want to proceed?").arg(n);
+}
+
+inline const QString CounterClean = QStringLiteral("Tagged messages : ");
+inline const QString CounterListed = QStringLiteral("Permitted messages : ");
+inline const QString CounterSpam = QStringLiteral("Likely spam : ");
+
+// Shown once after a check in which some sources could not be read.
+inline const QString FailedSourcesIntro = QStringLiteral("Some mail sources could not be read:");
+
+} // namespace IncomingTexts

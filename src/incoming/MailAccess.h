@@ -1,0 +1,31 @@
+#pragma once
+#include "records/RPOP3Host.h"
+#include "records/TMailUnit.h"
+#include <QString>
+#include <QStringList>
+
+// How a receive call ended. A user's Cancel is not a failure: nothing is reported for it.
+struct ReceiveOutcome
+{
+    enum Status { Read, Failed, Cancelled };
+    Status status = Read;
+    QString reason; // why a Failed source could not be read, for the user
+
+    static ReceiveOutcome read() { return {}; }
+    static ReceiveOutcome failed(const QString& why) { return {Failed, why}; }
+    static ReceiveOutcome cancelled() { return {Cancelled, {}}; }
+};
+
+// The mail sources as the incoming commands see them. Each receive appends what it read to
+// list (also before a failure); each delete may throw QuilletError when it cannot finish.
+class MailAccess
+{
+public:
+    virtual ~MailAccess() = default;
+    virtual ReceiveOutcome receivePop3(TMailUnitList& list, const RPOP3Host& source) = 0;
+    virtual ReceiveOutcome receiveMapi(TMailUnitList& list) = 0;
+    virtual ReceiveOutcome receiveOutlook(TMailUnitList& list) = 0;
+    virtual bool deletePop3(const QStringList& ids, const RPOP3Host& source) = 0;
+    virtual bool deleteMapi(const QStringList& ids) = 0;
+    virtual bool deleteOutlook(const QStringList& ids) = 0;
+};

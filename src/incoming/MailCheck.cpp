@@ -1,0 +1,119 @@
+#include "incoming/MailCheck.h"
+#include "incoming/IncomingTexts.h"
+#include "incoming/LoadingWindow.h"
+#include "incoming/MailSorter.h"
+#include "incoming/ViewerValues.h"
+#include "records/Settings.h"
+#include "records/Store.h"
+
+namespace {
+
+QString sourceName(const RPOP3Host& source)
+{
+    if (!source.isAgent())
+        return source.Host;
+    if (!source.Name.isEmpty())
+        return source.Name;
+    return source.Id == AgentIdOutlook ? QStringLiteral("MS Outlook") : QStringLiteral("Outlook Express");
+}
+
+// The list is replaced only when its file exists.
+void reloadIfPresent(const QString& path, QStringList& list)
+{
+    QStringList loaded;
+    if (LoadStore(path, loaded))
+        list = loaded;
+}
+
+} // namespace
+
+bool HasActiveSource(const QStringList& sourceList)
+{
+    RPOP3Host source;
+    for (const QString& line : sourceList) {
+        StrToPOP3Host(line, source);
+        if (source.isActive())
+            return true;
+    }
+    return false;
+}
+
+SourceReading ReadActiveSources(const QStringList& sourceList, MailAccess& access, UserDialogs* dialogs)
+{
+    SourceReading reading;
+    RPOP3Host source;
+    for (const QString& line : sourceList) {
+        StrToPOP3Host(line, source);
+        if (!source.isActive())
+            continue;
+        ReceiveOutcome outcome;
+        if (source.Id == AgentIdExpress) {
+            LoadingWindow loading(dialogs, IncomingTexts::CheckingLoading);
+            outcome = access.receiveMapi(reading.messages);
+        } else if (source.Id == AgentIdOutlook) {
+            LoadingWindow loading(dialogs, IncomingTexts::CheckingLoading);
+            outcome = access.receiveOutlook(reading.messages);
+        } else {
+            outcome = access.receivePop3(reading.messages, source);
+        }
+        if (outcome.status == ReceiveOutcome::Failed)
+            reading.failures.append({sourceName(source), outcome.reason});
+    }
+    return reading;
+}
+
+QString FailureReport(const QList<SourceFailure>& failures)
+{
+    QStringList lines{IncomingTexts::FailedSourcesIntro};
+    for (const SourceFailure& failure : failures)
+        lines.append(failure.source + QStringLiteral(": ") + failure.reason);
+    return lines.join(QLatin1Char('\n'));
+}
+
+MailCheck::MailCheck(RunState& state, UserDialogs& dialogs, MailAccess& access, IncomingScreen& screen)
+    : m_state(state), m_dialogs(dialogs), m_access(access), m_screen(screen)
+{
+}
+
+void MailCheck::run()
+{
+    m_state.CurrentMode = ModeReceive;
+    if (!HasActiveSource(m_state.SourceList)) {
+        m_dialogs.GetAnswer(IncomingTexts::KindMistake, IncomingTexts::TitleRestricted, IncomingTexts::NoSources);
+        return;
+    }
+
+    SourceReading reading;
+    {
+        CommandHold hold(m_screen);
+        reading = ReadActiveSources(m_state.SourceList, m_access, &m_dialogs);
+    }
+
+    m_state.TaggedList.clear();
+    m_state.PermittedList.clear();
+    m_state.SpamList.clear();
+    reloadIfPresent(m_state.SecureListPath, m_state.SecureList);
+    m_state.SettingValue = GetSetting(m_state.SettingsList, KeyPassword);
+    reloadIfPresent(m_state.TagHistoryPath, m_state.TagHistoryList);
+
+    const MailSorter sorter(m_state.SettingValue, m_state.TagHistoryList, m_state.SecureList);
+    SortMessages(reading.messages, sorter, m_state.TaggedList, m_state.PermittedList, m_state.SpamList);
+    reading.messages.clear();
+
+    for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam})
+        m_screen.list(kind).fill(m_state.*viewerValues(kind).lines);
+    setCounters();
+
+    if (!reading.failures.isEmpty())
+        m_dialogs.GetAnswer(IncomingTexts::KindMistake, IncomingTexts::TitleRestricted,
+                            FailureReport(reading.failures));
+}
+
+void MailCheck::setCounters()
+{
+    for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam}) {
+        const ViewerValues& values = viewerValues(kind);
+        m_screen.setActionCaption(values.counterAction,
+                                  values.counterText + QString::number(m_screen.list(kind).rowCount()));
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include "incoming/IncomingScreen.h"
+#include "incoming/MailAccess.h"
+#include "records/RunState.h"
+#include "records/UserDialogs.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A source that could not be read, named as the user knows it.
+struct SourceFailure
+{
+    QString source;
+    QString reason;
+};
+
+struct SourceReading
+{
+    TMailUnitList messages; // sources in list order, each in the order it delivered them
+    QList<SourceFailure> failures;
+};
+
+// True when some line of sourceList is an active source.
+bool HasActiveSource(const QStringList& sourceList);
+
+// Reads every active source of sourceList in order, by its kind. The agents are read inside
+// the loading window when dialogs is given. An error thrown by a source ends the reading.
+SourceReading ReadActiveSources(const QStringList& sourceList, MailAccess& access, UserDialogs* dialogs);
+
+// "name: reason" lines under one heading, for the one message after a check.
+QString FailureReport(const QList<SourceFailure>& failures);
+
+// "Check messages": reads the sources, sorts the mail into the three category lists and shows
+// them, then sets the counters.
+class MailCheck
+{
+public:
+    MailCheck(RunState& state, UserDialogs& dialogs, MailAccess& access, IncomingScreen& screen);
+
+    void run();
+    // The three counters from the row counts of the category list views.
+    void setCounters();
+
+private:
+    RunState& m_state;
+    UserDialogs& m_dialogs;
+    MailAccess& m_access;
+    IncomingScreen& m_screen;
+};

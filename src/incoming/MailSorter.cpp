@@ -1,0 +1,37 @@
+#include "incoming/MailSorter.h"
+#include "records/Settings.h"
+
+MailSorter::MailSorter(const QString& tag, const QStringList& tagHistory, const QStringList& secureList)
+    : m_tag(tag)
+{
+    for (const QString& earlier : tagHistory)
+        if (!earlier.isEmpty())
+            m_history.append(earlier);
+    m_secure.reserve(secureList.size());
+    for (const QString& line : secureList)
+        m_secure.insert(SecureAddress(line));
+}
+
+QString MailSorter::category(const TMailUnit& message) const
+{
+    if (!m_tag.isEmpty() && (message.Body.contains(m_tag) || message.Subject.contains(m_tag)))
+        return CategoryClean;
+    if (m_secure.contains(message.FromAddress))
+        return CategoryListed;
+    for (const QString& earlier : m_history)
+        if (message.Body.contains(earlier))
+            return CategoryListed;
+    return CategorySpam;
+}
+
+void SortMessages(TMailUnitList& messages, const MailSorter& sorter, QStringList& tagged,
+                  QStringList& permitted, QStringList& spam)
+{
+    for (TMailUnit& message : messages) {
+        message.Category = sorter.category(message);
+        QStringList& target = message.Category == CategoryClean    ? tagged
+                              : message.Category == CategoryListed ? permitted
+                                                                   : spam;
+        target.append(MailUnitToStr(message));
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include "incoming/IncomingScreen.h"
+#include "incoming/MailAccess.h"
+#include "records/RunState.h"
+#include "records/UserDialogs.h"
+
+// "Delete selection" and "Put selection on hold" of a category: the ticked rows are deleted at
+// their sources (after being stored on hold), then leave the category list.
+class SelectionRemover
+{
+public:
+    SelectionRemover(RunState& state, UserDialogs& dialogs, MailAccess& access, IncomingScreen& screen);
+
+    void deleteSelection(ViewKind kind);
+    void holdSelection(ViewKind kind);
+
+private:
+    bool confirm(ViewKind kind, const QString& empty, const QString& noneTicked,
+                 QString (*question)(int), QList<int>& ticked);
+    void deleteAtSources(const QStringList& lines, const QList<int>& ticked, const QString& loadingTitle);
+    void removeTicked(ViewKind kind, const QList<int>& ticked);
+
+    RunState& m_state;
+    UserDialogs& m_dialogs;
+    MailAccess& m_access;
+    IncomingScreen& m_screen;
+};
+
+// lines without the lines of ticked (row numbers in ascending order); the rest keep their order.
+QStringList WithoutRows(const QStringList& lines, const QList<int>& ticked);

@@ -1,0 +1,254 @@
+#pragma once
+// Scripted stand-ins for the incoming commands' surroundings. Every fake writes what it is
+// asked to do into one shared log, so a test can assert on the order of dialogs, loading
+// windows and source calls together.
+#include "incoming/IncomingScreen.h"
+#include "incoming/MailAccess.h"
+#include "incoming/ViewerValues.h"
+#include "records/QuilletError.h"
+#include "records/RecordLine.h"
+#include "records/RunState.h"
+#include "records/Store.h"
+#include "records/UserDialogs.h"
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <map>
+
+using EventLog = QStringList;
+
+struct Shown
+{
+    QString kind, title, text;
+    bool operator==(const Shown&) const = default;
+};
+
+class FakeDialogs : public UserDialogs
+{
+public:
+    explicit FakeDialogs(EventLog& log) : log(log) {}
+    QString GetAnswer(const QString& kind, const QString& title, const QString& text) override
+    {
+        shown.append({kind, title, text});
+        log.append(QStringLiteral("box %1: %2").arg(kind, text));
+        return answers.isEmpty() ? QStringLiteral("ok") : answers.takeFirst();
+    }
+    void showLoading(const QString& title) override { log.append("loading " + title); }
+    void closeLoading() override { log.append("close loading"); }
+
+    QList<Shown> shown;
+    QStringList answers; // next answers; "ok" when empty
+    EventLog& log;
+};
+
+class FakeList : public MessageListView
+{
+public:
+    void fill(const QStringList& newLines) override
+    {
+        lines = newLines;
+        checks = QList<bool>(lines.size(), false);
+        ++fills;
+    }
+    int rowCount() const override { return lines.size(); }
+    bool isChecked(int row) const override { return checks.value(row); }
+    void setChecked(int row, bool checked) override { checks[row] = checked; }
+    void setAllChecked(bool checked) override { checks.fill(checked); }
+    QList<int> checkedRows() const override
+    {
+        QList<int> rows;
+        for (int row = 0; row < checks.size(); ++row)
+            if (checks[row])
+                rows.append(row);
+        return rows;
+    }
+    int selectedRow() const override { return selected; }
+    void selectRow(int row) override { selected = row; ++selections; }
+    void giveFocus() override { ++focused; }
+
+    void tick(std::initializer_list<int> rows)
+    {
+        for (int row : rows)
+            checks[row] = true;
+    }
+
+    QStringList lines;
+    QList<bool> checks;
+    int selected = -1;
+    int selections = 0;
+    int focused = 0;
+    int fills = 0;
+};
+
+class FakePage : public MessagePage
+{
+public:
+    void show(const QString& f, const QString& s, const QString& b) override
+    {
+        from = f;
+        subject = s;
+        body = b;
+    }
+    bool isChecked() const override { return checked; }
+    void setChecked(bool c) override { checked = c; }
+
+    QString from, subject, body;
+    bool checked = false;
+};
+
+class FakeScreen : public IncomingScreen
+{
+public:
+    explicit FakeScreen(EventLog& log) : log(log) {}
+    void showPanels(const QString& name) override { panels = name; }
+    void showPage(int index) override { page_ = index; }
+    void setModeTitle(const QString& title) override { modeTitle = title; }
+    void setTopBarVisible(bool v) override { topBar = v; }
+    void setBottomBarVisible(bool v) override { bottomBar = v; }
+    void showMenus(const QStringList& names) override { menus = names; }
+    void setActionCaption(const QString& action, const QString& caption) override { captions[action] = caption; }
+    void holdCommands(bool held) override { log.append(held ? "hold commands" : "release commands"); }
+    MessageListView& list(ViewKind kind) override { return lists[int(kind)]; }
+    MessagePage& page(ViewKind kind) override { return pages[int(kind)]; }
+
+    FakeList& fake(ViewKind kind) { return lists[int(kind)]; }
+    FakePage& fakePage(ViewKind kind) { return pages[int(kind)]; }
+
+    QString panels, modeTitle;
+    int page_ = 0;
+    bool topBar = false, bottomBar = false;
+    QStringList menus;
+    QHash<QString, QString> captions;
+    FakeList lists[4];
+    FakePage pages[4];
+    EventLog& log;
+};
+
+// Serves scripted mailboxes and records every call in the log.
+class FakeMailAccess : public MailAccess
+{
+public:
+    explicit FakeMailAccess(EventLog& log) : log(log) {}
+
+    ReceiveOutcome receivePop3(TMailUnitList& list, const RPOP3Host& source) override
+    {
+        log.append("receive pop3 " + source.Host);
+        return serve(source.Host, list);
+    }
+    ReceiveOutcome receiveMapi(TMailUnitList& list) override
+    {
+        log.append("receive mapi");
+        return serve(AgentIdExpress, list);
+    }
+    ReceiveOutcome receiveOutlook(TMailUnitList& list) override
+    {
+        log.append("receive outlook");
+        return serve(AgentIdOutlook, list);
+    }
+    bool deletePop3(const QStringList& ids, const RPOP3Host& source) override
+    {
+        log.append(QStringLiteral("delete pop3 %1 [%2]").arg(source.Host, ids.join(',')));
+        if (deleteThrows.contains(source.Host))
+            throw QuilletError(deleteThrows[source.Host]);
+        return true;
+    }
+    bool deleteMapi(const QStringList& ids) override
+    {
+        log.append("delete mapi [" + ids.join(',') + "]");
+        return true;
+    }
+    bool deleteOutlook(const QStringList& ids) override
+    {
+        log.append("delete outlook [" + ids.join(',') + "]");
+        return true;
+    }
+
+    std::map<QString, TMailUnitList> mailboxes;       // by host or agent id
+    std::map<QString, ReceiveOutcome> outcomes;       // Read when missing
+    QHash<QString, QString> receiveThrows, deleteThrows;
+    EventLog& log;
+
+private:
+    ReceiveOutcome serve(const QString& key, TMailUnitList& list)
+    {
+        list.append(mailboxes[key]);
+        if (receiveThrows.contains(key))
+            throw QuilletError(receiveThrows[key]);
+        auto it = outcomes.find(key);
+        return it == outcomes.end() ? ReceiveOutcome::read() : it->second;
+    }
+};
+
+inline TMailUnit message(const QString& source, const QString& id, const QString& subject = {},
+                         const QString& body = {}, const QString& fromAddress = {})
+{
+    TMailUnit unit;
+    unit.Source = source;
+    unit.MessageId = id;
+    unit.FromName = "Sender of " + id;
+    unit.FromAddress = fromAddress;
+    unit.Subject = subject.isEmpty() ? "Subject " + id : subject;
+    unit.Body = body;
+    unit.Date = QDateTime(QDate(2026, 3, 4), QTime(15, 16, 17));
+    return unit;
+}
+
+inline QString pop3Line(const QString& host, const QString& active = "yes", const QString& id = {})
+{
+    RPOP3Host source;
+    source.Id = id.isEmpty() ? "id" + host : id;
+    source.Host = host;
+    source.Login = "user";
+    source.Password = "secret";
+    source.Active = active;
+    return POP3HostToStr(source);
+}
+
+inline QString agentLine(const QString& id, const QString& active = "yes")
+{
+    RPOP3Host source;
+    source.Id = id;
+    source.Active = active;
+    return POP3HostToStr(source);
+}
+
+// A program folder in a temporary directory with the fakes around a run state.
+struct IncomingFixture
+{
+    IncomingFixture() { state.setFolder(dir.path()); }
+
+    // Puts the given messages into a category list and its view, as a check would.
+    void setCategory(ViewKind kind, const QList<TMailUnit>& units)
+    {
+        QStringList& lines = state.*viewerValues(kind).lines;
+        lines.clear();
+        for (const TMailUnit& unit : units)
+            lines.append(MailUnitToStr(unit));
+        screen.list(kind).fill(lines);
+    }
+    QStringList ids(const QStringList& lines) const
+    {
+        QStringList result;
+        TMailUnit unit;
+        for (const QString& line : lines) {
+            StrToMailUnit(unit, line);
+            result.append(unit.MessageId);
+        }
+        return result;
+    }
+    QStringList storedIds() const
+    {
+        QStringList lines;
+        LoadStore(state.HoldListPath, lines);
+        return ids(lines);
+    }
+
+    QTemporaryDir dir;
+    RunState state;
+    EventLog log;
+    FakeDialogs dialogs{log};
+    FakeScreen screen{log};
+    FakeMailAccess access{log};
+};

@@ -1,0 +1,157 @@
+#include "IncomingFakes.h"
+#include "incoming/IncomingCommands.h"
+#include "incoming/IncomingTexts.h"
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace IncomingTexts;
+
+class DeleteHoldTest : public ::testing::Test, public IncomingFixture
+{
+protected:
+    void fiveSpam()
+    {
+        setCategory(ViewKind::Spam, {message("h", "m0"), message("h", "m1"), message("h", "m2"),
+                                     message("h", "m3"), message("h", "m4")});
+        state.SourceList = {pop3Line("h")};
+    }
+    FakeList& spamList() { return screen.fake(ViewKind::Spam); }
+    QStringList spamIds() { return ids(state.SpamList); }
+    QStringList sourceCalls() { return log.filter(QRegularExpression("^(delete|loading|close)")); }
+
+    IncomingCommands commands{state, dialogs, access, screen};
+};
+
+using Command = void (IncomingCommands::*)(ViewKind);
+
+TEST_F(DeleteHoldTest, RefusalsAndCancelChangeNothing)
+{
+    struct { Command command; QString empty, noneTicked, question; } cases[] = {
+        {&IncomingCommands::deleteSelection, NothingToDelete, NoneSelectedToDelete, confirmDelete(1)},
+        {&IncomingCommands::holdSelection, NothingToHold, NoneSelectedToHold, confirmHold(1)},
+    };
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        setCategory(ViewKind::Listed, {});
+        (commands.*c.command)(ViewKind::Listed);
+        setCategory(ViewKind::Listed, {message("h", "a")});
+        (commands.*c.command)(ViewKind::Listed);
+        // Only the row tick counts, not the content page's check box.
+        screen.fakePage(ViewKind::Listed).checked = true;
+        (commands.*c.command)(ViewKind::Listed);
+        screen.fake(ViewKind::Listed).tick({0});
+        dialogs.answers = {"cancel"};
+        (commands.*c.command)(ViewKind::Listed);
+
+        EXPECT_EQ(dialogs.shown, (QList<Shown>{{KindMistake, TitleRestricted, c.empty},
+                                               {KindMistake, TitleRestricted, c.noneTicked},
+                                               {KindMistake, TitleRestricted, c.noneTicked},
+                                               {KindQuestion, TitleConfirm, c.question}}));
+        EXPECT_EQ(ids(state.PermittedList), QStringList{"a"});
+        EXPECT_TRUE(screen.fake(ViewKind::Listed).isChecked(0));
+    }
+    EXPECT_TRUE(sourceCalls().isEmpty());
+    EXPECT_FALSE(QFile::exists(state.HoldListPath));
+}
+
+TEST_F(DeleteHoldTest, TickedRowsOneAndThreeOfFiveLeaveTheCategory)
+{
+    fiveSpam();
+    state.SelectedIndex = 3;
+    screen.captions["actLetters_Spam"] = "Likely spam : 5";
+    spamList().tick({1, 3});
+    commands.deleteSelection(ViewKind::Spam);
+
+    EXPECT_EQ(spamIds(), (QStringList{"m0", "m2", "m4"}));
+    EXPECT_EQ(spamList().lines, state.SpamList);
+    EXPECT_EQ(spamList().checkedRows(), QList<int>{});
+    EXPECT_EQ(dialogs.shown, (QList<Shown>{{KindQuestion, TitleConfirm, confirmDelete(2)},
+                                           {KindInfo, TitleCompleted, Deleted}}));
+    EXPECT_EQ(sourceCalls(), (QStringList{"loading " + DeletingLoading, "delete pop3 h [m1,m3]", "close loading"}));
+    EXPECT_EQ(state.SelectedIndex, 3);
+    EXPECT_EQ(screen.captions["actLetters_Spam"], "Likely spam : 5");
+    EXPECT_FALSE(QFile::exists(state.HoldListPath));
+}
+
+TEST_F(DeleteHoldTest, EveryRowTickedEmptiesTheCategory)
+{
+    fiveSpam();
+    commands.viewer(ViewKind::Spam).selectAll();
+    commands.deleteSelection(ViewKind::Spam);
+    EXPECT_TRUE(state.SpamList.isEmpty());
+    commands.deleteSelection(ViewKind::Spam);
+    EXPECT_EQ(dialogs.shown.last(), (Shown{KindMistake, TitleRestricted, NothingToDelete}));
+}
+
+TEST_F(DeleteHoldTest, AgentsOnceEachThenOneConnectionPerPop3SourceInListOrder)
+{
+    // Listed in this order on purpose: the rows mix them the other way round.
+    state.SourceList = {agentLine(AgentIdExpress), pop3Line("b.example", "no"), pop3Line("gone.example", "yes", "x"),
+                        pop3Line("a.example")};
+    state.SourceList.removeAt(2); // removed after the check
+    setCategory(ViewKind::Clean, {message("a.example", "a1"), message(AgentIdExpress, "e1"),
+                                  message("b.example", "b1"), message(AgentIdOutlook, "o1"),
+                                  message("a.example", "a2"), message(AgentIdExpress, "e2"),
+                                  message("gone.example", "g1"), message("b.example", "untouched")});
+    screen.fake(ViewKind::Clean).tick({0, 1, 2, 3, 4, 5, 6});
+    commands.deleteSelection(ViewKind::Clean);
+
+    EXPECT_EQ(log.filter(QRegularExpression("^(delete|loading|close|hold|release)")),
+              (QStringList{"hold commands", "delete mapi [e1,e2]", "delete outlook [o1]",
+                           "loading " + DeletingLoading, "delete pop3 b.example [b1]", "close loading",
+                           "loading " + DeletingLoading, "delete pop3 a.example [a1,a2]", "close loading",
+                           "release commands"}));
+    EXPECT_EQ(ids(state.TaggedList), QStringList{"untouched"});
+    EXPECT_EQ(dialogs.shown.last(), (Shown{KindInfo, TitleCompleted, Deleted}));
+}
+
+TEST_F(DeleteHoldTest, FailingServerKeepsTheCategoryAndStopsTheCommand)
+{
+    setCategory(ViewKind::Clean, {message("a", "a1"), message("b", "b1"), message("c", "c1")});
+    state.SourceList = {pop3Line("a"), pop3Line("b"), pop3Line("c")};
+    screen.fake(ViewKind::Clean).tick({0, 1, 2});
+    access.deleteThrows["b"] = "b: connection refused";
+    EXPECT_THROW(commands.holdSelection(ViewKind::Clean), QuilletError);
+
+    // The store was written before any source was contacted.
+    EXPECT_EQ(storedIds(), (QStringList{"a1", "b1", "c1"}));
+    EXPECT_EQ(sourceCalls(), (QStringList{"loading " + TransferLoading, "delete pop3 a [a1]", "close loading",
+                                          "loading " + TransferLoading, "delete pop3 b [b1]", "close loading"}));
+    EXPECT_EQ(ids(state.TaggedList), (QStringList{"a1", "b1", "c1"}));
+    EXPECT_EQ(screen.fake(ViewKind::Clean).checkedRows(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(dialogs.shown.size(), 1); // the confirmation only
+    EXPECT_EQ(log.last(), "release commands");
+}
+
+TEST_F(DeleteHoldTest, HoldMakesTheStoreAndKeepsOneLinePerMessage)
+{
+    fiveSpam();
+    spamList().tick({0, 2});
+    commands.holdSelection(ViewKind::Spam);
+    EXPECT_EQ(storedIds(), (QStringList{"m0", "m2"}));
+    EXPECT_EQ(dialogs.shown.last(), (Shown{KindInfo, TitleCompleted, PutOnHold}));
+
+    // m0 again (read again after a failed deletion) and m1 twice in one go: the test is against
+    // the store as loaded, so m0 is not stored again and both copies of m1 are.
+    setCategory(ViewKind::Spam, {message("h", "m0"), message("h", "m1"), message("h", "m1")});
+    spamList().tick({0, 1, 2});
+    commands.holdSelection(ViewKind::Spam);
+    EXPECT_EQ(storedIds(), (QStringList{"m0", "m2", "m1", "m1"}));
+    EXPECT_EQ(state.HoldList.size(), 4);
+    EXPECT_TRUE(state.SpamList.isEmpty());
+    EXPECT_EQ(log.filter("delete pop3").last(), "delete pop3 h [m0,m1,m1]");
+}
+
+TEST_F(DeleteHoldTest, StoreLineThatIsNoMessageMatchesNoId)
+{
+    SaveStore(state.HoldListPath, {"not a message line", ""});
+    setCategory(ViewKind::Spam, {message("h", "")});
+    screen.fake(ViewKind::Spam).tick({0});
+    commands.holdSelection(ViewKind::Spam);
+    EXPECT_EQ(storedIds().mid(2), QStringList{""});
+}
+
+} // namespace

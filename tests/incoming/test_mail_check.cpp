@@ -1,0 +1,158 @@
+#include "IncomingFakes.h"
+#include "incoming/IncomingCommands.h"
+#include "incoming/IncomingTexts.h"
+#include "records/Settings.h"
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace IncomingTexts;
+
+class MailCheckTest : public ::testing::Test, public IncomingFixture
+{
+protected:
+    IncomingCommands commands{state, dialogs, access, screen};
+
+    QStringList categoryIds(ViewKind kind) { return ids(state.*viewerValues(kind).lines); }
+};
+
+TEST_F(MailCheckTest, RefusesWithoutAnActiveSourceAndKeepsTheLastCheck)
+{
+    setCategory(ViewKind::Spam, {message("h", "<old>")});
+    for (const QStringList& sources :
+         {QStringList{}, QStringList{pop3Line("h", "no"), pop3Line("k", "Yes"), agentLine(AgentIdExpress, "0")}}) {
+        state.SourceList = sources;
+        dialogs.shown.clear();
+        commands.check();
+        EXPECT_EQ(dialogs.shown, (QList<Shown>{{KindMistake, TitleRestricted, NoSources}}));
+        EXPECT_EQ(categoryIds(ViewKind::Spam), QStringList{"<old>"});
+        EXPECT_EQ(state.CurrentMode, ModeReceive);
+    }
+    EXPECT_EQ(log.filter(QRegularExpression("^receive")).size(), 0);
+}
+
+TEST_F(MailCheckTest, ReadsActiveSourcesInListOrderWithTheLoadingWindowAroundAgentsOnly)
+{
+    state.SourceList = {agentLine(AgentIdOutlook), agentLine(AgentIdExpress), pop3Line("off.example", "no"),
+                        pop3Line("pop.example")};
+    access.mailboxes[AgentIdOutlook] = {message(AgentIdOutlook, "o1")};
+    access.mailboxes[AgentIdExpress] = {message(AgentIdExpress, "e1"), message(AgentIdExpress, "e2")};
+    access.mailboxes["pop.example"] = {message("pop.example", "p1")};
+    commands.check();
+
+    EXPECT_EQ(log, (QStringList{"hold commands", "loading " + CheckingLoading, "receive outlook", "close loading",
+                                "loading " + CheckingLoading, "receive mapi", "close loading",
+                                "receive pop3 pop.example", "release commands"}));
+    EXPECT_EQ(categoryIds(ViewKind::Spam), (QStringList{"o1", "e1", "e2", "p1"}));
+    EXPECT_EQ(screen.fake(ViewKind::Spam).lines, state.SpamList);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(MailCheckTest, SortsWithTheStoresAsTheyAreNowAndReplacesTheLastCheck)
+{
+    state.SourceList = {pop3Line("h")};
+    SetSetting(state.SettingsList, KeyPassword, "tulip");
+    SaveStore(state.SecureListPath, {MakeSecureLine("friend@x", "Friend")});
+    SaveStore(state.TagHistoryPath, {"", "daisy"});
+    access.mailboxes["h"] = {message("h", "tagged", "a tulip"), message("h", "friend", {}, {}, "friend@x"),
+                             message("h", "earlier", {}, "daisy chain"), message("h", "other")};
+    commands.check();
+    commands.check();
+
+    EXPECT_EQ(categoryIds(ViewKind::Clean), QStringList{"tagged"});
+    EXPECT_EQ(categoryIds(ViewKind::Listed), (QStringList{"friend", "earlier"}));
+    EXPECT_EQ(categoryIds(ViewKind::Spam), QStringList{"other"});
+    EXPECT_EQ(state.SettingValue, "tulip");
+    EXPECT_EQ(screen.captions["actLetters_Clean"], "Tagged messages : 1");
+    EXPECT_EQ(screen.captions["actLetters_Listed"], "Permitted messages : 2");
+    EXPECT_EQ(screen.captions["actLetters_Spam"], "Likely spam : 1");
+}
+
+TEST_F(MailCheckTest, MissingStoresKeepTheListsInMemory)
+{
+    state.SourceList = {pop3Line("h")};
+    state.SecureList = {MakeSecureLine("kept@x", "")};
+    state.TagHistoryList = {"kept"};
+    access.mailboxes["h"] = {message("h", "a", {}, {}, "kept@x"), message("h", "b", {}, "kept tag")};
+    commands.check();
+    EXPECT_EQ(categoryIds(ViewKind::Listed), (QStringList{"a", "b"}));
+}
+
+TEST_F(MailCheckTest, NamesEveryFailedSourceOnceAndSortsWhatTheOthersGave)
+{
+    state.SourceList = {pop3Line("good1"), pop3Line("bad.example"), agentLine(AgentIdExpress),
+                        pop3Line("stopped"), pop3Line("good2")};
+    access.mailboxes["good1"] = {message("good1", "g1")};
+    access.mailboxes["bad.example"] = {message("bad.example", "partial")};
+    access.outcomes["bad.example"] = ReceiveOutcome::failed("the server refused the login");
+    access.outcomes[AgentIdExpress] = ReceiveOutcome::failed("the Maildir could not be read");
+    access.outcomes["stopped"] = ReceiveOutcome::cancelled();
+    access.mailboxes["good2"] = {message("good2", "g2")};
+    commands.check();
+
+    EXPECT_EQ(categoryIds(ViewKind::Spam), (QStringList{"g1", "partial", "g2"}));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, KindMistake);
+    EXPECT_EQ(dialogs.shown[0].title, TitleRestricted);
+    EXPECT_EQ(dialogs.shown[0].text, FailedSourcesIntro + "\nbad.example: the server refused the login"
+                                         "\nOutlook Express: the Maildir could not be read");
+    // The report comes after the lists are shown and counted.
+    EXPECT_EQ(screen.captions["actLetters_Spam"], "Likely spam : 3");
+}
+
+TEST_F(MailCheckTest, ErrorFromASourceEndsTheCheckAndKeepsTheLastOne)
+{
+    setCategory(ViewKind::Clean, {message("h", "<old>")});
+    state.SourceList = {pop3Line("h"), agentLine(AgentIdOutlook), pop3Line("never")};
+    access.mailboxes["h"] = {message("h", "new")};
+    access.receiveThrows[AgentIdOutlook] = "automation failed";
+    EXPECT_THROW(commands.check(), QuilletError);
+
+    EXPECT_EQ(categoryIds(ViewKind::Clean), QStringList{"<old>"});
+    EXPECT_TRUE(state.SpamList.isEmpty());
+    EXPECT_EQ(log.mid(log.size() - 3), (QStringList{"receive outlook", "close loading", "release commands"}));
+    EXPECT_FALSE(log.contains("receive pop3 never"));
+}
+
+TEST_F(MailCheckTest, CheckLeavesPageSelectionAndModeAlone)
+{
+    state.SourceList = {pop3Line("h")};
+    access.mailboxes["h"] = {message("h", "1")};
+    state.SelectedIndex = 4;
+    screen.page_ = 5;
+    commands.check();
+    EXPECT_EQ(state.SelectedIndex, 4);
+    EXPECT_EQ(screen.page_, 5);
+    EXPECT_EQ(state.CurrentMode, ModeReceive);
+}
+
+TEST_F(MailCheckTest, EnteringIncomingShowsTaggedMailWithFreshCounters)
+{
+    setCategory(ViewKind::Clean, {message("h", "1"), message("h", "2")});
+    setCategory(ViewKind::Spam, {message("h", "3")});
+    state.SelectedIndex = 1;
+    commands.enterIncoming();
+
+    EXPECT_EQ(state.CurrentMode, "msg_clean");
+    EXPECT_EQ(screen.panels, "panCheckClean");
+    EXPECT_EQ(screen.page_, 2);
+    EXPECT_EQ(screen.modeTitle, "TAGGED MESSAGES");
+    EXPECT_TRUE(screen.topBar);
+    EXPECT_FALSE(screen.bottomBar);
+    EXPECT_EQ(screen.menus, (QStringList{"menuNewIn", "menuMsgClean"}));
+    EXPECT_EQ(state.SelectedIndex, -1);
+    EXPECT_EQ(screen.captions["actLetters_Clean"], "Tagged messages : 2");
+    EXPECT_EQ(screen.captions["actLetters_Listed"], "Permitted messages : 0");
+    EXPECT_EQ(screen.captions["actLetters_Spam"], "Likely spam : 1");
+
+    commands.back();
+    EXPECT_EQ(state.CurrentMode, ModeMain);
+    EXPECT_EQ(screen.panels, "panMainMenu");
+    EXPECT_EQ(screen.page_, 0);
+    EXPECT_FALSE(screen.topBar);
+    EXPECT_EQ(screen.menus, QStringList{"menuCP"});
+    EXPECT_EQ(screen.modeTitle, "TAGGED MESSAGES");
+}
+
+} // namespace

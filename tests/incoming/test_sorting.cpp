@@ -1,0 +1,182 @@
+#include "incoming/MailSorter.h"
+#include "incoming/MessageRows.h"
+#include "incoming/ReconcileSources.h"
+#include "records/QuilletError.h"
+#include "records/RPOP3Host.h"
+#include "records/RecordLine.h"
+#include "records/Settings.h"
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SortCase
+{
+    const char* name;
+    QString tag;
+    QStringList history;
+    QStringList secure;
+    QString subject, body, fromAddress;
+    QString expected;
+};
+
+const QString Sep(FieldSeparator);
+
+class SortingRule : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(SortingRule, GivesTheCategory)
+{
+    const SortCase& c = GetParam();
+    TMailUnit unit;
+    unit.Subject = c.subject;
+    unit.Body = c.body;
+    unit.FromAddress = c.fromAddress;
+    EXPECT_EQ(MailSorter(c.tag, c.history, c.secure).category(unit), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SortingRule,
+    ::testing::Values(
+        SortCase{"TagCaseMatters", "Tulip", {}, {}, "a tulip", "tulip here", "", CategorySpam},
+        SortCase{"TagInsideAWordOfTheSubject", "tul", {}, {}, "tulips", "", "", CategoryClean},
+        SortCase{"TagInTheBody", "tulip", {}, {}, "", "the tulip word", "", CategoryClean},
+        SortCase{"EmptyTagMatchesNothing", "", {}, {}, "", "", "", CategorySpam},
+        SortCase{"EmptyHistoryLineMatchesNothing", "", {""}, {}, "", "body", "", CategorySpam},
+        SortCase{"EarlierTagInTheBody", "new", {"first", "old"}, {}, "", "an old tag", "", CategoryListed},
+        SortCase{"EarlierTagOnlyInTheSubject", "new", {"old"}, {}, "old", "body", "", CategorySpam},
+        SortCase{"SecureAddressExact", "", {}, {"a@x.org" + Sep + "A"}, "", "", "a@x.org", CategoryListed},
+        SortCase{"SecureAddressOtherCase", "", {}, {"a@x.org" + Sep + "A"}, "", "", "A@x.org", CategorySpam},
+        SortCase{"SecureAddressIsWhole", "", {}, {"a@x.org" + Sep}, "", "", "ba@x.org", CategorySpam},
+        SortCase{"NameOnlyLineMatchesEmptyAddress", "", {}, {"Friend"}, "", "", "", CategoryListed},
+        SortCase{"NameOnlyLineMatchesNoAddress", "", {}, {"Friend"}, "", "", "Friend", CategorySpam},
+        SortCase{"TaggedBeatsListed", "tag", {"old"}, {"a@x.org" + Sep}, "tag", "old", "a@x.org",
+                 CategoryClean}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SortMessages, AppendsEachLineWithItsCategoryInReadOrder)
+{
+    TMailUnitList messages(4);
+    messages[0].Subject = "x tag";
+    messages[1].Body = "plain";
+    messages[2].FromAddress = "f@x";
+    messages[3].Subject = "tag again";
+    QStringList tagged, permitted, spam;
+    SortMessages(messages, MailSorter("tag", {}, {"f@x" + Sep}), tagged, permitted, spam);
+
+    ASSERT_EQ(tagged.size(), 2);
+    ASSERT_EQ(permitted.size(), 1);
+    ASSERT_EQ(spam.size(), 1);
+    TMailUnit unit;
+    StrToMailUnit(unit, tagged[1]);
+    EXPECT_EQ(unit.Subject, "tag again");
+    EXPECT_EQ(unit.Category, CategoryClean);
+    StrToMailUnit(unit, spam[0]);
+    EXPECT_EQ(unit.Category, CategorySpam);
+}
+
+TEST(RowRule, PaperClipForNonBlankAttachmentsAndTimeOfDayOnly)
+{
+    TMailUnit unit;
+    unit.FromName = "Ann";
+    unit.Subject = "Hello";
+    unit.Date = QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9));
+    for (const auto& [attachments, clip] : {std::pair{"", false}, {"   ", false}, {" 2 ", true}}) {
+        unit.Attachments = attachments;
+        EXPECT_EQ(MakeRow(unit).attachment, clip) << '"' << attachments << '"';
+    }
+    const MessageRow row = MakeRow(unit);
+    EXPECT_EQ(row.from, "Ann");
+    EXPECT_EQ(row.subject, "Hello");
+    EXPECT_TRUE(row.time.contains("08")) << row.time.toStdString();
+    EXPECT_TRUE(row.time.contains("09")) << row.time.toStdString();
+    EXPECT_FALSE(row.time.contains("2026")) << row.time.toStdString();
+}
+
+TEST(RowRule, LineThatDoesNotReadRepeatsThePreviousRow)
+{
+    TMailUnit unit;
+    unit.FromName = "First";
+    QList<MessageRow> rows;
+    MakeRows({MailUnitToStr(unit), "broken line without separator", ""}, rows);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].from, "First");
+    EXPECT_EQ(rows[2].from, "First");
+}
+
+TEST(RowRule, DateThatDoesNotReadStopsAfterTheRowsBeforeIt)
+{
+    TMailUnit unit;
+    unit.FromName = "Good";
+    QString bad = MailUnitToStr(unit);
+    QStringList fields = SplitRecordLine(bad).fields;
+    fields[7] = "not a date";
+    RecordLineWriter writer;
+    for (const QString& f : fields)
+        writer.field(f);
+    QList<MessageRow> rows;
+    EXPECT_THROW(MakeRows({MailUnitToStr(unit), writer.line(), MailUnitToStr(unit)}, rows), QuilletError);
+    EXPECT_EQ(rows.size(), 1);
+}
+
+TEST(FromBox, JoinsNameAndAddressUnlessTheAddressIsBlank)
+{
+    TMailUnit unit;
+    struct { QString name, address, expected; } cases[] = {
+        {"Ann", "a@x", "Ann  :: a@x"},
+        {"Ann", "  ", "Ann"},
+        {"Ann", "", "Ann"},
+        {"", "a@x", "  :: a@x"},
+    };
+    for (const auto& c : cases) {
+        unit.FromName = c.name;
+        unit.FromAddress = c.address;
+        EXPECT_EQ(FromBoxText(unit), c.expected);
+    }
+}
+
+QStringList ids(const QStringList& sources)
+{
+    QStringList result;
+    RPOP3Host host;
+    for (const QString& line : sources) {
+        StrToPOP3Host(line, host);
+        result.append(host.Id + "/" + host.Name + "/" + host.Active);
+    }
+    return result;
+}
+
+QString line(const QString& id, const QString& name, const QString& active)
+{
+    RPOP3Host host;
+    host.Id = id;
+    host.Name = name;
+    host.Active = active;
+    return POP3HostToStr(host);
+}
+
+TEST(ReconcileSources, KeepsFirstInstalledAgentRowsFirstAndThePop3SourcesInOrder)
+{
+    const QStringList stored{line("p1", "One", "yes"), line("msexpress", "Mine", "yes"),
+                             line("undefined", "U", "yes"), line("msexpress", "Second", "no"),
+                             line("p2", "Two", "no")};
+    struct { MailAgentSet installed; QStringList expected; } cases[] = {
+        {0, {"p1/One/yes", "p2/Two/no"}},
+        {InstalledExpress, {"msexpress/Mine/yes", "p1/One/yes", "p2/Two/no"}},
+        {InstalledOutlook | InstalledExpress,
+         {"msoutlook/MS Outlook/0", "msexpress/Mine/yes", "p1/One/yes", "p2/Two/no"}},
+    };
+    for (const auto& c : cases) {
+        QStringList sources = stored;
+        ReconcileSources(sources, c.installed);
+        EXPECT_EQ(ids(sources), c.expected) << c.installed;
+    }
+}
+
+TEST(ReconcileSources, MakesTheMissingAgentRowsOnAnEmptyList)
+{
+    QStringList sources;
+    ReconcileSources(sources, InstalledOutlook | InstalledExpress);
+    EXPECT_EQ(ids(sources), (QStringList{"msoutlook/MS Outlook/0", "msexpress/Outlook Express/0"}));
+}
+
+} // namespace
