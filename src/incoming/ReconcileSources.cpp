@@ -22,9 +22,9 @@ QString agentRow(const QStringList& sourceList, const QString& id, const QString
 void ReconcileSources(QStringList& sourceList, MailAgentSet installed)
 {
     QStringList reconciled;
-    if (installed & InstalledOutlook)
+    if (installed & MailAgentBit(AgentOutlook))
         reconciled.append(agentRow(sourceList, AgentIdOutlook, QStringLiteral("MS Outlook")));
-    if (installed & InstalledExpress)
+    if (installed & MailAgentBit(AgentExpress))
         reconciled.append(agentRow(sourceList, AgentIdExpress, QStringLiteral("Outlook Express")));
     RPOP3Host source;
     for (const QString& line : sourceList) {

@@ -161,8 +161,8 @@ TEST(ReconcileSources, KeepsFirstInstalledAgentRowsFirstAndThePop3SourcesInOrder
                              line("p2", "Two", "no")};
     struct { MailAgentSet installed; QStringList expected; } cases[] = {
         {0, {"p1/One/yes", "p2/Two/no"}},
-        {InstalledExpress, {"msexpress/Mine/yes", "p1/One/yes", "p2/Two/no"}},
-        {InstalledOutlook | InstalledExpress,
+        {MailAgentBit(AgentExpress), {"msexpress/Mine/yes", "p1/One/yes", "p2/Two/no"}},
+        {MailAgentBit(AgentOutlook) | MailAgentBit(AgentExpress),
          {"msoutlook/MS Outlook/0", "msexpress/Mine/yes", "p1/One/yes", "p2/Two/no"}},
     };
     for (const auto& c : cases) {
@@ -175,7 +175,7 @@ TEST(ReconcileSources, KeepsFirstInstalledAgentRowsFirstAndThePop3SourcesInOrder
 TEST(ReconcileSources, MakesTheMissingAgentRowsOnAnEmptyList)
 {
     QStringList sources;
-    ReconcileSources(sources, InstalledOutlook | InstalledExpress);
+    ReconcileSources(sources, MailAgentBit(AgentOutlook) | MailAgentBit(AgentExpress));
     EXPECT_EQ(ids(sources), (QStringList{"msoutlook/MS Outlook/0", "msexpress/Outlook Express/0"}));
 }
 
