@@ -1,3 +1,6 @@
+// GLib uses "signals" as a field name, which Qt defines as a macro: GMime goes first.
+#include <gmime/gmime.h>
+
 #include "MapiLayer.h"
 
 #include "MimeReader.h"
@@ -49,6 +52,33 @@ bool isSeen(const QString& path)
 {
     const qsizetype info = path.lastIndexOf(QLatin1String(":2,"));
     return info >= 0 && path.indexOf(QLatin1Char('S'), info) >= 0;
+}
+
+// The display name of a From header that names no address ("Mail Delivery System <>"), which
+// the MIME reader gives no mailbox for; empty when there is none.
+QString nameWithoutAddress(const QByteArray& raw)
+{
+    ensureGMimeInit();
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size()));
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
+    QString name;
+    if (message) {
+        if (const char* from = g_mime_object_get_header(GMIME_OBJECT(message), "From")) {
+            char* decoded = g_mime_utils_header_decode_phrase(nullptr, from);
+            name = QString::fromUtf8(decoded).trimmed();
+            g_free(decoded);
+        }
+        g_object_unref(message);
+    }
+    g_object_unref(parser);
+    g_object_unref(stream);
+    if (name.endsWith(QLatin1String("<>")))
+        name.chop(2);
+    name = name.trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    return name.contains(QLatin1Char('<')) || name.contains(QLatin1Char('@')) ? QString() : name;
 }
 
 } // namespace
@@ -149,8 +179,11 @@ ULONG SimpleMapi::MAPIReadMail(LHANDLE lhSession, LHANDLE, const char* lpszMessa
     message.lpszNoteText = buffer->noteText.constData();
     message.lpszDateReceived = textOrNull(buffer->dateReceived);
     message.flFlags = wasSeen ? 0 : MAPI_UNREAD;
-    if (!content.fromAddress.isEmpty() || !content.fromName.isEmpty()) {
-        buffer->originatorName = content.fromName.toUtf8();
+    QString originatorName = content.fromName;
+    if (content.fromAddress.isEmpty() && originatorName.isEmpty())
+        originatorName = nameWithoutAddress(raw);
+    if (!content.fromAddress.isEmpty() || !originatorName.isEmpty()) {
+        buffer->originatorName = originatorName.toUtf8();
         buffer->originatorAddress = content.fromAddress.toUtf8();
         buffer->originator.ulRecipClass = MAPI_ORIG;
         buffer->originator.lpszName = textOrNull(buffer->originatorName);

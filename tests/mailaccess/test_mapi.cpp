@@ -1,0 +1,248 @@
+#include "mailaccess/MapiLayer.h"
+#include "mailaccess/MapiMail.h"
+
+#include "support/AgentStores.h"
+#include "support/RecordingSendmail.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MapiMailTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = dir.filePath(QStringLiteral("Maildir"));
+        ASSERT_TRUE(makeMaildir(root));
+        paths.maildir = root;
+        paths.mailSpool = dir.filePath(QStringLiteral("no-spool"));
+        paths.sendmail = sendmail.path();
+    }
+
+    // Delivers the messages, the last one first, one second apart; returns their ids in
+    // delivery order.
+    QStringList deliver(const QStringList& files)
+    {
+        QStringList ids;
+        for (qsizetype i = files.size() - 1; i >= 0; --i)
+            ids.prepend(deliverToMaildir(root, agentMessage(files[i]), 1765700000 + i, 100));
+        return ids;
+    }
+
+    QStringList fiveMessages() { return deliver(QStringList(5, QStringLiteral("plain.eml"))); }
+
+    QStringList remainingIds() const
+    {
+        QStringList ids;
+        for (const MaildirStore::Entry& entry : MaildirStore(root).scan())
+            ids.append(entry.uniqueName);
+        return ids;
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    RecordingSendmail sendmail;
+    AgentPaths paths;
+};
+
+QStringList messageIds(const TMailUnitList& list)
+{
+    QStringList ids;
+    for (const TMailUnit& unit : list)
+        ids.append(unit.MessageId);
+    return ids;
+}
+
+TMailUnit outgoing(const QString& to, const QString& subject)
+{
+    TMailUnit unit;
+    unit.Source = QStringLiteral("msexpress");
+    unit.SenderAddress = to;
+    unit.SenderName = QStringLiteral("Anna Berg");
+    unit.Subject = subject;
+    unit.Body = QStringLiteral("First line\r\nSecond line");
+    return unit;
+}
+
+} // namespace
+
+TEST_F(MapiMailTest, ReceiveReadsEveryMessageInDeliveryOrderAndMarksItSeen)
+{
+    const QStringList ids = deliver({QStringLiteral("plain.eml"), QStringLiteral("two-attachments.eml"),
+                                     QStringLiteral("name-only-sender.eml"), QStringLiteral("html-alternative.eml"),
+                                     QStringLiteral("no-sender.eml")});
+    TMailUnitList list;
+    const QDateTime before = QDateTime::currentDateTime();
+    ASSERT_TRUE(ReceiveMapiMail(list, paths));
+    const QDateTime after = QDateTime::currentDateTime();
+
+    ASSERT_EQ(messageIds(list), ids);
+    for (const TMailUnit& unit : list) {
+        EXPECT_EQ(unit.Source, QStringLiteral("msexpress"));
+        EXPECT_TRUE(unit.SenderAddress.isEmpty() && unit.SenderName.isEmpty() && unit.Category.isEmpty());
+        // The moment of reading, not the Date header (all of which lie days back).
+        EXPECT_TRUE(unit.Date >= before.addMSecs(-1000) && unit.Date <= after.addMSecs(1000)) << unit.Date.toString().toStdString();
+    }
+    EXPECT_EQ(list[0].FromAddress, QStringLiteral("anna.berg@example.org"));
+    EXPECT_EQ(list[0].FromName, QStringLiteral("Anna Berg"));
+    EXPECT_EQ(list[0].Subject, QStringLiteral("Lunch on Thursday?"));
+    EXPECT_TRUE(list[0].Body.contains(QStringLiteral("opened last week.\r\n\r\nFrom what I hear")));
+    EXPECT_EQ(list[0].Attachments, QString());
+
+    EXPECT_EQ(list[1].Attachments, QStringLiteral("2"));
+    EXPECT_EQ(list[1].Subject, QStringLiteral("Your invoice and delivery note \u2013 order 58213"));
+
+    // An originator with a name and no address: the name in both fields.
+    EXPECT_EQ(list[2].FromName, QStringLiteral("Mail Delivery System"));
+    EXPECT_EQ(list[2].FromAddress, QStringLiteral("Mail Delivery System"));
+
+    EXPECT_EQ(list[3].FromName, QStringLiteral("J\u00f6rg M\u00fcller"));
+    EXPECT_EQ(list[3].Subject, QStringLiteral("Gr\u00fc\u00dfe aus K\u00f6ln"));
+    EXPECT_TRUE(list[3].Body.startsWith(QStringLiteral("<html>"))) << list[3].Body.toStdString();
+
+    EXPECT_TRUE(list[4].FromAddress.isEmpty() && list[4].FromName.isEmpty());
+
+    EXPECT_TRUE(QDir(root + QStringLiteral("/new")).isEmpty());
+    for (const QString& id : ids)
+        EXPECT_TRUE(QFile::exists(root + QStringLiteral("/cur/") + id + QStringLiteral(":2,S"))) << id.toStdString();
+
+    // Read again: the same ids, appended after what the list held.
+    ASSERT_TRUE(ReceiveMapiMail(list, paths));
+    EXPECT_EQ(messageIds(list.mid(5)), ids);
+}
+
+TEST_F(MapiMailTest, EmptyInboxLeavesTheListAsItWas)
+{
+    TMailUnitList list(1);
+    list[0].Subject = QStringLiteral("already there");
+    EXPECT_TRUE(ReceiveMapiMail(list, paths));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].Subject, QStringLiteral("already there"));
+}
+
+TEST_F(MapiMailTest, MissingMaildirIsNotInstalled)
+{
+    deliver({QStringLiteral("plain.eml")});
+    ASSERT_TRUE(QDir(root + QStringLiteral("/tmp")).removeRecursively());
+    TMailUnitList list;
+    EXPECT_FALSE(ReceiveMapiMail(list, paths));
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_FALSE(DeleteMapiMail({remainingIds()}, paths));
+    EXPECT_FALSE(SendMapiMail({outgoing(QStringLiteral("a@example.org"), QStringLiteral("x"))}, paths));
+    EXPECT_EQ(sendmail.callCount(), 0);
+    EXPECT_EQ(remainingIds().size(), 1);
+
+    // Every call of the layer fails with 1.
+    SimpleMapi mapi(paths);
+    LHANDLE session = 0;
+    char id[MapiMessageIdLength + 1] = {};
+    MapiMessage* message = nullptr;
+    MapiMessage empty;
+    EXPECT_EQ(mapi.MAPILogon(0, nullptr, nullptr, MAPI_USE_DEFAULT, 0, &session), 1u);
+    EXPECT_EQ(mapi.MAPIFindNext(session, 0, nullptr, "", MAPI_GUARANTEE_FIFO | MAPI_LONG_MSGID, 0, id), 1u);
+    EXPECT_EQ(mapi.MAPIReadMail(session, 0, "x", MAPI_SUPPRESS_ATTACH, 0, &message), 1u);
+    EXPECT_EQ(mapi.MAPIDeleteMail(session, 0, "x", 0, 0), 1u);
+    EXPECT_EQ(mapi.MAPISendMail(session, 0, &empty, 0, 0), 1u);
+    EXPECT_EQ(mapi.MAPILogoff(session, 0, 0, 0), 1u);
+}
+
+// A message that vanished between the search and the read cannot be read; the search goes on
+// past it, and every read buffer is given back once.
+TEST_F(MapiMailTest, LayerSkipsAVanishedMessageAndCountsBuffers)
+{
+    const QStringList ids = deliver({QStringLiteral("plain.eml"), QStringLiteral("two-attachments.eml")});
+    SimpleMapi mapi(paths);
+    LHANDLE session = 0;
+    ASSERT_EQ(mapi.MAPILogon(0, nullptr, nullptr, MAPI_USE_DEFAULT, 0, &session), SUCCESS_SUCCESS);
+    char id[MapiMessageIdLength + 1] = {};
+    ASSERT_EQ(mapi.MAPIFindNext(session, 0, nullptr, "", MAPI_GUARANTEE_FIFO | MAPI_LONG_MSGID, 0, id), SUCCESS_SUCCESS);
+    EXPECT_EQ(QString::fromUtf8(id), ids[0]);
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/new/") + ids[0]));
+
+    MapiMessage* message = nullptr;
+    EXPECT_EQ(mapi.MAPIReadMail(session, 0, id, MAPI_SUPPRESS_ATTACH, 0, &message), MAPI_E_INVALID_MESSAGE);
+    const QByteArray seed(id);
+    ASSERT_EQ(mapi.MAPIFindNext(session, 0, nullptr, seed.constData(), MAPI_GUARANTEE_FIFO | MAPI_LONG_MSGID, 0, id),
+              SUCCESS_SUCCESS);
+    EXPECT_EQ(QString::fromUtf8(id), ids[1]);
+    ASSERT_EQ(mapi.MAPIReadMail(session, 0, id, MAPI_SUPPRESS_ATTACH, 0, &message), SUCCESS_SUCCESS);
+    EXPECT_EQ(message->nFileCount, 2u);
+    EXPECT_EQ(mapi.outstandingBuffers(), 1);
+    EXPECT_EQ(mapi.MAPIFreeBuffer(message), SUCCESS_SUCCESS);
+    EXPECT_EQ(mapi.MAPIFreeBuffer(message), MAPI_E_FAILURE);
+    EXPECT_EQ(mapi.outstandingBuffers(), 0);
+    const QByteArray last(id);
+    EXPECT_EQ(mapi.MAPIFindNext(session, 0, nullptr, last.constData(), MAPI_GUARANTEE_FIFO | MAPI_LONG_MSGID, 0, id),
+              MAPI_E_NO_MESSAGES);
+    EXPECT_EQ(mapi.MAPILogoff(session, 0, 0, 0), SUCCESS_SUCCESS);
+}
+
+// The walk restarts from the first message after each deletion; whichever two of five are
+// asked for, in either order, exactly those go.
+TEST_F(MapiMailTest, DeleteRemovesExactlyTheListedMessagesInAnyOrder)
+{
+    for (int a = 0; a < 5; ++a) {
+        for (int b = 0; b < 5; ++b) {
+            if (a == b)
+                continue;
+            for (const QString& sub : {QStringLiteral("new"), QStringLiteral("cur")})
+                for (const QString& name : QDir(root + QLatin1Char('/') + sub).entryList(QDir::Files))
+                    QFile::remove(root + QLatin1Char('/') + sub + QLatin1Char('/') + name);
+            QStringList ids = fiveMessages();
+            ASSERT_TRUE(DeleteMapiMail({ids[a], ids[b]}, paths));
+            ids.removeAt(qMax(a, b));
+            ids.removeAt(qMin(a, b));
+            EXPECT_EQ(remainingIds(), ids) << "deleting " << a << " and " << b;
+        }
+    }
+}
+
+TEST_F(MapiMailTest, DeleteWithNoMatchingIdDeletesNothing)
+{
+    const QStringList ids = fiveMessages();
+    EXPECT_TRUE(DeleteMapiMail({QStringLiteral("1765700000.M1P1.elsewhere"), QString()}, paths));
+    EXPECT_EQ(remainingIds(), ids);
+    EXPECT_FALSE(DeleteMapiMail({}, paths));
+    EXPECT_EQ(remainingIds(), ids);
+}
+
+TEST_F(MapiMailTest, SendGoesOnAfterAFailedSendAndReportsIt)
+{
+    sendmail.setExitStatuses({75, 0});
+    const TMailUnitList list = {outgoing(QStringLiteral("first@example.org"), QStringLiteral("One")),
+                                outgoing(QStringLiteral("second@example.org"), QStringLiteral("Two"))};
+    EXPECT_FALSE(SendMapiMail(list, paths));
+    ASSERT_EQ(sendmail.callCount(), 2);
+    EXPECT_TRUE(sendmail.message(2).contains("To: Anna Berg <second@example.org>"));
+    EXPECT_TRUE(sendmail.message(2).contains("Subject: Two"));
+
+    EXPECT_TRUE(SendMapiMail({outgoing(QStringLiteral("third@example.org"), QStringLiteral("Three"))}, paths));
+    EXPECT_FALSE(SendMapiMail({}, paths));
+    EXPECT_EQ(sendmail.callCount(), 3);
+}
+
+TEST_F(MapiMailTest, SendAttachesTheFileUnderItsOwnName)
+{
+    const QString file = dir.filePath(QStringLiteral("report 2026.txt"));
+    ASSERT_TRUE(writeFileBytes(file, "figures\n"));
+    TMailUnit withFile = outgoing(QStringLiteral("a@example.org"), QStringLiteral("Report"));
+    withFile.Attachments = file;
+    const TMailUnit without = outgoing(QStringLiteral("b@example.org"), QStringLiteral("Plain"));
+    ASSERT_TRUE(SendMapiMail({withFile, without}, paths));
+
+    const QByteArray attached = sendmail.message(1);
+    EXPECT_TRUE(attached.contains("multipart/mixed"));
+    EXPECT_TRUE(attached.contains("filename=\"report 2026.txt\"")) << attached.constData();
+    EXPECT_TRUE(attached.contains(QByteArray("figures\n").toBase64()));
+    EXPECT_FALSE(sendmail.message(2).contains("multipart"));
+
+    // A file that is not there fails that send only.
+    withFile.Attachments = dir.filePath(QStringLiteral("gone.pdf"));
+    EXPECT_FALSE(SendMapiMail({withFile, without}, paths));
+    EXPECT_EQ(sendmail.callCount(), 3);
+}

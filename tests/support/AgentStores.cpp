@@ -1,0 +1,75 @@
+#include "AgentStores.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+
+QByteArray readFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray agentMessage(const QString& fileName)
+{
+    return readFileBytes(QStringLiteral(QUILLET_SOURCE_DIR "/tests/mailaccess/data/agents/") + fileName);
+}
+
+bool makeMaildir(const QString& root)
+{
+    QDir dir;
+    return dir.mkpath(root + QLatin1String("/cur")) && dir.mkpath(root + QLatin1String("/new"))
+        && dir.mkpath(root + QLatin1String("/tmp"));
+}
+
+QString deliverToMaildir(const QString& root, const QByteArray& message, qint64 seconds, int micros,
+                         const QString& info)
+{
+    const QString unique = QStringLiteral("%1.M%2P4242.testhost").arg(seconds).arg(micros);
+    const QString temp = root + QLatin1String("/tmp/") + unique;
+    writeFileBytes(temp, message);
+    const QString target = info.isEmpty() ? root + QLatin1String("/new/") + unique
+                                          : root + QLatin1String("/cur/") + unique + QLatin1Char(':') + info;
+    QFile::rename(temp, target);
+    return unique;
+}
+
+QByteArray mboxEntry(const QByteArray& message, const QByteArray& sender, const QDateTime& date)
+{
+    // ctime form: the day of the month padded with a blank to two places.
+    const QLocale c = QLocale::c();
+    const QByteArray when = (c.toString(date, QStringLiteral("ddd MMM ")) + QString::number(date.date().day()).rightJustified(2, QLatin1Char(' '))
+                             + c.toString(date, QStringLiteral(" HH:mm:ss yyyy"))).toLatin1();
+    QByteArray entry = "From " + sender + ' ' + when + '\n';
+    QByteArray body = message;
+    if (body.startsWith("From "))
+        body.prepend('>');
+    body.replace("\nFrom ", "\n>From ");
+    entry += body;
+    if (!entry.endsWith('\n'))
+        entry += '\n';
+    return entry + '\n';
+}
+
+QStringList independentMboxMessageIds(const QString& path, bool* ok)
+{
+    static const char* script =
+        "import mailbox, sys\n"
+        "box = mailbox.mbox(sys.argv[1], create=False)\n"
+        "for key in box.iterkeys():\n"
+        "    print(box.get_message(key).get('Message-ID', ''))\n";
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    *ok = python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+    QStringList ids = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'));
+    if (!ids.isEmpty() && ids.last().isEmpty())
+        ids.removeLast();
+    return ids;
+}
