@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QSysInfo>
+
+#include <cctype>
 
 #include <memory>
 
@@ -91,6 +94,25 @@ GMimeObject* filePart(const QString& path, const QByteArray& data)
     return GMIME_OBJECT(part);
 }
 
+// Names are encoded as UTF-8 words, like the subject.
+void addMailbox(GMimeMessage* message, GMimeAddressType type, const QString& name, const QString& address)
+{
+    InternetAddress* mailbox =
+        internet_address_mailbox_new(headerText(name).constData(), address.trimmed().toUtf8().constData());
+    internet_address_set_charset(mailbox, "utf-8");
+    internet_address_list_add(g_mime_message_get_addresses(message, type), mailbox);
+    g_object_unref(mailbox);
+}
+
+// The right side of the Message-Id: the sender's domain, else this machine's name.
+QByteArray messageIdDomain(const OutgoingMail& mail)
+{
+    const qsizetype at = mail.fromAddress.lastIndexOf(QLatin1Char('@'));
+    QByteArray domain = at >= 0 ? mail.fromAddress.mid(at + 1).trimmed().toUtf8() : QSysInfo::machineHostName().toUtf8();
+    domain.removeIf([](char c) { return !(std::isalnum(uchar(c)) || c == '.' || c == '-'); });
+    return domain.isEmpty() ? QByteArray("localhost") : domain;
+}
+
 SendOutcome failure(SendOutcome::Status status, const QString& error)
 {
     return {status, error};
@@ -114,15 +136,13 @@ bool ComposeMail(const OutgoingMail& mail, QByteArray& message, SendOutcome& out
 
     GPtr<GMimeMessage> msg(g_mime_message_new(TRUE));
     if (!mail.fromAddress.isEmpty())
-        g_mime_message_add_mailbox(msg.get(), GMIME_ADDRESS_TYPE_FROM, headerText(mail.fromName).constData(),
-                                   mail.fromAddress.trimmed().toUtf8().constData());
-    g_mime_message_add_mailbox(msg.get(), GMIME_ADDRESS_TYPE_TO, headerText(mail.toName).constData(),
-                               mail.toAddress.trimmed().toUtf8().constData());
+        addMailbox(msg.get(), GMIME_ADDRESS_TYPE_FROM, mail.fromName, mail.fromAddress);
+    addMailbox(msg.get(), GMIME_ADDRESS_TYPE_TO, mail.toName, mail.toAddress);
     g_mime_message_set_subject(msg.get(), headerText(mail.subject).constData(), "utf-8");
     GDateTime* now = g_date_time_new_now_local();
     g_mime_message_set_date(msg.get(), now);
     g_date_time_unref(now);
-    char* id = g_mime_utils_generate_message_id(nullptr);
+    char* id = g_mime_utils_generate_message_id(messageIdDomain(mail).constData());
     g_mime_message_set_message_id(msg.get(), id);
     g_free(id);
 
