@@ -1,0 +1,331 @@
+#include "Pop3Connection.h"
+
+#include "Pop3Mail.h"
+
+#include <QEventLoop>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
+
+#include <cstring>
+
+using namespace Pop3Limits;
+
+namespace {
+
+QList<QSslCertificate>& testCaCertificates()
+{
+    static QList<QSslCertificate> certificates;
+    return certificates;
+}
+
+// The reply text after "+OK " or "-ERR ".
+QByteArray replyText(const QByteArray& line, int prefix)
+{
+    return line.mid(prefix).trimmed();
+}
+
+int& testImplicitTlsPort()
+{
+    static int port = 0;
+    return port;
+}
+
+} // namespace
+
+void setPop3TestImplicitTlsPort(int port)
+{
+    testImplicitTlsPort() = port;
+}
+
+void setPop3TestCaCertificates(const QList<QSslCertificate>& certificates)
+{
+    testCaCertificates() = certificates;
+}
+
+Pop3Connection::Pop3Connection(std::function<bool()> cancelRequested)
+    : m_cancelRequested(std::move(cancelRequested))
+{
+}
+
+Pop3Connection::~Pop3Connection()
+{
+    if (m_socket)
+        m_socket->abort();
+}
+
+void Pop3Connection::fail(const QString& reason)
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    m_failure = reason;
+    if (m_socket)
+        m_socket->abort(); // a dropped session deletes nothing
+}
+
+bool Pop3Connection::socketGone() const
+{
+    return m_socketFailed || m_socket->state() == QAbstractSocket::UnconnectedState;
+}
+
+QString Pop3Connection::socketFailure() const
+{
+    switch (m_socketError) {
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("host not found");
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("connection refused");
+    case QAbstractSocket::SslHandshakeFailedError:
+        return QStringLiteral("TLS failure: ")
+            + (m_tlsErrors.isEmpty() ? m_socket->errorString() : m_tlsErrors.join(QStringLiteral("; ")));
+    case QAbstractSocket::RemoteHostClosedError:
+    case -1:
+        return QStringLiteral("server closed the connection");
+    default:
+        return QStringLiteral("connection failed: ") + m_socket->errorString();
+    }
+}
+
+bool Pop3Connection::waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    while (!done() && !socketGone()) {
+        const qint64 silence = m_sinceData.elapsed();
+        if (silence > timeoutMs) {
+            fail(QStringLiteral("the server did not answer in time"));
+            return false;
+        }
+        // Cancel is honoured between messages; inside one only when the server has stalled.
+        if (m_cancelRequested && silence > CancelAfterSilenceMs && m_cancelRequested()) {
+            fail(QString(QLatin1String("")));
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(TickMs, &loop, &QEventLoop::quit);
+        QSslSocket* socket = m_socket.get();
+        QObject::connect(socket, &QIODevice::readyRead, &loop, &QEventLoop::quit);
+        QObject::connect(socket, &QAbstractSocket::stateChanged, &loop, &QEventLoop::quit);
+        QObject::connect(socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+        QObject::connect(socket, &QSslSocket::encrypted, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+bool Pop3Connection::fillBuffer()
+{
+    if (m_failed)
+        return false;
+    if (m_pos > 0) {
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+    }
+    if (!waitFor([this] { return m_socket->bytesAvailable() > 0; }, m_timeoutMs))
+        return false;
+    if (m_socket->bytesAvailable() <= 0) {
+        fail(socketFailure());
+        return false;
+    }
+    m_buffer.append(m_socket->readAll());
+    m_sinceData.restart();
+    return true;
+}
+
+bool Pop3Connection::readLine(QByteArray& line)
+{
+    for (;;) {
+        const char* start = m_buffer.constData() + m_pos;
+        const qsizetype available = m_buffer.size() - m_pos;
+        if (const void* end = std::memchr(start, '\n', size_t(available))) {
+            qsizetype length = static_cast<const char*>(end) - start;
+            m_pos += length + 1;
+            if (length > 0 && start[length - 1] == '\r')
+                --length;
+            line = QByteArray(start, length);
+            return true;
+        }
+        if (available > MaxLineBytes) {
+            fail(QStringLiteral("the server sent a line longer than %1 bytes").arg(MaxLineBytes));
+            return false;
+        }
+        if (!fillBuffer())
+            return false;
+    }
+}
+
+bool Pop3Connection::readBody(QByteArray& out, qsizetype limit)
+{
+    for (;;) {
+        const char* start = m_buffer.constData() + m_pos;
+        const qsizetype available = m_buffer.size() - m_pos;
+        const void* end = std::memchr(start, '\n', size_t(available));
+        if (!end) {
+            if (available > MaxLineBytes) {
+                fail(QStringLiteral("the server sent a line longer than %1 bytes").arg(MaxLineBytes));
+                return false;
+            }
+            if (!fillBuffer())
+                return false;
+            continue;
+        }
+        const qsizetype length = static_cast<const char*>(end) - start + 1; // line end included
+        m_pos += length;
+        if (start[0] == '.') {
+            if (length == 2 || (length == 3 && start[1] == '\r'))
+                return true; // the terminating "." line
+            ++start;         // dot-stuffing
+            out.append(start, length - 1);
+        } else {
+            out.append(start, length);
+        }
+        if (out.size() > limit) {
+            fail(QStringLiteral("the server sent a message larger than %1 bytes").arg(limit));
+            return false;
+        }
+    }
+}
+
+void Pop3Connection::send(const QByteArray& command)
+{
+    if (!m_failed)
+        m_socket->write(command + "\r\n");
+}
+
+Pop3Connection::Status Pop3Connection::readStatus(QByteArray* text)
+{
+    QByteArray line;
+    if (!readLine(line))
+        return Status::Broken;
+    if (line.startsWith("+OK")) {
+        if (text)
+            *text = replyText(line, 3);
+        return Status::Ok;
+    }
+    if (text)
+        *text = line.startsWith("-ERR") ? replyText(line, 4) : line.left(200);
+    return Status::Err;
+}
+
+bool Pop3Connection::open(const QString& host, int port)
+{
+    m_socket = std::make_unique<QSslSocket>();
+    m_socket->setReadBufferSize(SocketBufferBytes);
+    if (!testCaCertificates().isEmpty()) {
+        QSslConfiguration config = m_socket->sslConfiguration();
+        config.addCaCertificates(testCaCertificates());
+        m_socket->setSslConfiguration(config);
+    }
+    QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, [this](QAbstractSocket::SocketError error) {
+        if (!m_socketFailed)
+            m_socketError = error;
+        m_socketFailed = true;
+    });
+    QObject::connect(m_socket.get(), &QSslSocket::sslErrors, [this](const QList<QSslError>& errors) {
+        for (const QSslError& error : errors)
+            m_tlsErrors << error.errorString(); // not ignored: the handshake fails
+    });
+
+    m_timeoutMs = ConnectTimeoutMs;
+    m_sinceData.start();
+    if (port == ImplicitTlsPort || (port != 0 && port == testImplicitTlsPort()))
+        m_socket->connectToHostEncrypted(host, quint16(port));
+    else
+        m_socket->connectToHost(host, quint16(port));
+
+    QByteArray text;
+    const Status greeting = readStatus(&text);
+    if (greeting == Status::Broken)
+        return false;
+    if (greeting == Status::Err) {
+        fail(QStringLiteral("the server refused the connection: ") + QString::fromUtf8(text));
+        return false;
+    }
+    if (!readCapabilities())
+        return false;
+    if (!m_socket->isEncrypted() && m_capabilities.contains("STLS")) {
+        if (!startTls() || !readCapabilities())
+            return false;
+    }
+    m_pipelining = m_capabilities.contains("PIPELINING");
+    m_timeoutMs = SilenceTimeoutMs;
+    return true;
+}
+
+// A server without CAPA answers -ERR: it has no capabilities, so no STLS and no pipelining.
+bool Pop3Connection::readCapabilities()
+{
+    m_capabilities.clear();
+    send("CAPA");
+    const Status status = readStatus();
+    if (status != Status::Ok)
+        return status == Status::Err;
+    for (QByteArray line; readLine(line);) {
+        if (line == ".")
+            return true;
+        m_capabilities << line.split(' ').value(0).toUpper();
+    }
+    return false;
+}
+
+bool Pop3Connection::startTls()
+{
+    send("STLS");
+    QByteArray text;
+    const Status status = readStatus(&text);
+    if (status == Status::Err)
+        fail(QStringLiteral("TLS failure: the server offered STLS but refused it: ") + QString::fromUtf8(text));
+    if (status != Status::Ok)
+        return false;
+    m_socket->startClientEncryption();
+    if (!waitFor([this] { return m_socket->isEncrypted(); }, ConnectTimeoutMs))
+        return false;
+    if (!m_socket->isEncrypted()) {
+        fail(socketFailure());
+        return false;
+    }
+    return true;
+}
+
+bool Pop3Connection::login(const QString& user, const QString& password)
+{
+    // A line break in either would let the text send commands of its own.
+    for (const QString& text : {user, password}) {
+        if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0))) {
+            fail(QStringLiteral("login refused: the login or password holds a line break"));
+            return false;
+        }
+    }
+    QByteArray text;
+    send("USER " + user.toUtf8());
+    Status status = readStatus(&text);
+    if (status == Status::Ok) {
+        send("PASS " + password.toUtf8());
+        status = readStatus(&text);
+    }
+    if (status == Status::Err)
+        fail(QStringLiteral("login refused: ") + QString::fromUtf8(text));
+    return status == Status::Ok;
+}
+
+bool Pop3Connection::quit(bool waitForReply)
+{
+    if (m_failed)
+        return false;
+    send("QUIT");
+    bool ok = true;
+    if (waitForReply)
+        ok = readStatus() == Status::Ok;
+    if (m_failed)
+        return false;
+    // Let the QUIT reach the server before the socket goes away.
+    m_sinceData.restart();
+    m_socket->disconnectFromHost();
+    waitFor([this] { return m_socket->state() == QAbstractSocket::UnconnectedState; }, m_timeoutMs);
+    return ok;
+}
+
+void Pop3Connection::drop()
+{
+    if (m_socket)
+        m_socket->abort();
+}

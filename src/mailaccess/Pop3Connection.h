@@ -1,0 +1,79 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QSslSocket;
+
+// Limits and waits of a POP3 session, all in one place.
+namespace Pop3Limits {
+constexpr int ImplicitTlsPort = 995;
+constexpr int ConnectTimeoutMs = 30000;      // from connect to greeting (TLS handshake included)
+constexpr int SilenceTimeoutMs = 60000;      // a server that sends nothing for this long is gone
+constexpr int CancelAfterSilenceMs = 1000;   // a cancel request ends a wait once the server stalls
+constexpr int TickMs = 100;                  // how often a wait looks at the clock and Cancel
+constexpr qsizetype MaxLineBytes = 1 << 20;  // no sane reply or message line is longer
+constexpr qsizetype MaxMessageBytes = 64 << 20;
+constexpr qint64 SocketBufferBytes = 1 << 20; // what Qt may read ahead of us
+constexpr int PipelineDepth = 32;             // commands in flight when the server pipelines
+}
+
+// One POP3 connection: sends command lines and reads replies as they come, waiting in a local
+// event loop. Every failure is recorded once (failure()); after it every call returns false.
+class Pop3Connection
+{
+public:
+    enum class Status { Ok, Err, Broken }; // +OK, -ERR (or an unknown reply), connection unusable
+
+    explicit Pop3Connection(std::function<bool()> cancelRequested = {});
+    ~Pop3Connection();
+
+    // Connects, reads the greeting and, where the server offers it, turns TLS on; then reads the
+    // capabilities. False with failure() set.
+    bool open(const QString& host, int port);
+    // USER and PASS; false (failure() set) when refused.
+    bool login(const QString& user, const QString& password);
+    bool pipelining() const { return m_pipelining; }
+
+    void send(const QByteArray& command); // queued; replies are read in the order of sending
+    Status readStatus(QByteArray* text = nullptr);
+    // The lines of a multi-line reply up to its "." line, dot-stuffing removed, line ends kept.
+    bool readBody(QByteArray& out, qsizetype limit = Pop3Limits::MaxMessageBytes);
+    bool readLine(QByteArray& line);      // one line without its line end
+    // QUIT, then close once it is written; with waitForReply, read its reply first (false if not +OK).
+    bool quit(bool waitForReply);
+    void drop();                          // abort: the server discards its DELE marks
+
+    QString failure() const { return m_failure; } // empty after a cancel
+    bool failed() const { return m_failed; }
+    void fail(const QString& reason);
+
+private:
+    bool fillBuffer();                    // waits for more bytes; false on failure
+    // Runs the local event loop until done() or the socket fails or closes; false on time-out
+    // or cancel (failure recorded).
+    bool waitFor(const std::function<bool()>& done, int timeoutMs);
+    bool socketGone() const;
+    QString socketFailure() const;
+    bool readCapabilities();
+    bool startTls();
+
+    std::unique_ptr<QSslSocket> m_socket;
+    std::function<bool()> m_cancelRequested;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;                  // start of unread bytes in m_buffer
+    QString m_failure;
+    bool m_failed = false;
+    QList<QByteArray> m_capabilities;
+    bool m_pipelining = false;
+    bool m_socketFailed = false;
+    int m_socketError = -1;
+    QStringList m_tlsErrors;
+    int m_timeoutMs = Pop3Limits::ConnectTimeoutMs;
+    QElapsedTimer m_sinceData;            // silence of the server
+};

@@ -1,0 +1,39 @@
+#pragma once
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+
+#include "records/TMailUnit.h"
+
+// What the retrieval shows while it works; TProgressForm implements it, tests script it.
+class Pop3Progress
+{
+public:
+    virtual ~Pop3Progress() = default;
+    virtual void showProgress() = 0;   // before the first message; clears a pending cancel request
+    virtual void SetProgress(int percent, const QString& label, const QString& title) = 0;
+    virtual bool CancelRequested() const = 0;
+    virtual void hideProgress() = 0;
+};
+
+// Appends one unit per message of the mailbox, in message order. False when refused (port 0,
+// an empty host, login or password: nothing shown, nothing sent), cancelled (failure left empty)
+// or failed (failure says why); the units read before that stay in the list. Port 995 speaks TLS
+// at once; other ports upgrade with STLS when the server offers it. The certificate is always
+// verified. Waits in a local event loop, so windows repaint and Cancel works meanwhile.
+bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const QString& login,
+                     const QString& password, Pop3Progress* progress = nullptr,
+                     QString* failure = nullptr);
+
+// Deletes every message whose Message-ID equals one of ids (exact). True when the session ended
+// with QUIT; false when refused (no ids, port 0, an empty host, login or password). Any failure
+// while talking to the server throws QuilletError, after dropping the connection so that the
+// server deletes nothing.
+bool DeletePOP3Mail(const QStringList& ids, int port, const QString& host, const QString& login,
+                    const QString& password);
+
+// Tests trust their own CA through this (added to the system's CAs); verification stays on.
+void setPop3TestCaCertificates(const QList<QSslCertificate>& certificates);
+// Tests cannot serve on 995: this port, too, then speaks TLS at once (0: only 995).
+void setPop3TestImplicitTlsPort(int port);

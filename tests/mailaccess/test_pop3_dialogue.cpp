@@ -1,0 +1,349 @@
+// The POP3 dialogue against a scripted server: exact command sequences, progress, cancel and
+// the faults a real server will not make.
+#include "mailaccess/Pop3Mail.h"
+#include "mailaccess/ui/TProgressForm.h"
+#include "records/QuilletError.h"
+#include "support/FakePop3Server.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString User = QStringLiteral("user");
+const QString Pass = QStringLiteral("pass");
+
+// A message of exactly size bytes (CR LF line ends), so the sizes in LIST are known.
+QByteArray message(const QByteArray& subject, int size = 0, const QByteArray& messageId = {})
+{
+    QByteArray raw = "Subject: " + subject + "\r\n";
+    if (!messageId.isEmpty())
+        raw += "Message-ID: " + messageId + "\r\n";
+    raw += "\r\nbody of " + subject + "\r\n";
+    if (size > raw.size())
+        raw += QByteArray(size - raw.size() - 2, 'x') + "\r\n";
+    return raw;
+}
+
+class RecordingProgress : public Pop3Progress
+{
+public:
+    void showProgress() override { ++shown; cancel = false; }
+    void SetProgress(int percent, const QString& label, const QString& title) override
+    {
+        percents << percent;
+        if (onSetProgress)
+            onSetProgress();
+        EXPECT_EQ(label, QStringLiteral("Mail receiving"));
+        EXPECT_EQ(title, QStringLiteral("MAIL RECEIVING"));
+    }
+    bool CancelRequested() const override { return cancel; }
+    void hideProgress() override { ++hidden; }
+
+    int shown = 0, hidden = 0;
+    bool cancel = false;
+    QList<int> percents;
+    std::function<void()> onSetProgress;
+};
+
+QByteArrayList session(const QByteArrayList& middle)
+{
+    return QByteArrayList{"CAPA", "USER user", "PASS pass"} + middle;
+}
+
+TEST(Pop3Receive, EmptyMailboxShowsZeroAndQuits)
+{
+    FakePop3Server server;
+    RecordingProgress progress;
+    TMailUnitList list{TMailUnit{}};
+    QString failure;
+    EXPECT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure));
+    EXPECT_EQ(list.size(), 1);
+    EXPECT_EQ(server.commands(), session({"STAT", "LIST", "QUIT"}));
+    EXPECT_EQ(progress.percents, QList<int>{0});
+    EXPECT_EQ(progress.shown, 1);
+    EXPECT_EQ(progress.hidden, 1);
+}
+
+TEST(Pop3Receive, IncompleteSourceIsRefusedWithoutWindowOrConnection)
+{
+    FakePop3Server server({message("one")});
+    struct Case { int port; QString host, login, password; };
+    const Case cases[] = {{server.port(), server.host(), User, QString()},
+                          {server.port(), server.host(), QString(), Pass},
+                          {server.port(), QString(), User, Pass},
+                          {0, server.host(), User, Pass}};
+    for (const Case& c : cases) {
+        RecordingProgress progress;
+        TMailUnitList list;
+        EXPECT_FALSE(ReceivePOP3Mail(list, c.port, c.host, c.login, c.password, &progress));
+        EXPECT_EQ(progress.shown, 0);
+        EXPECT_TRUE(progress.percents.isEmpty());
+        EXPECT_TRUE(list.isEmpty());
+        EXPECT_FALSE(DeletePOP3Mail({QStringLiteral("<a@b>")}, c.port, c.host, c.login, c.password));
+    }
+    EXPECT_FALSE(DeletePOP3Mail({}, server.port(), server.host(), User, Pass));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.commands().isEmpty());
+}
+
+TEST(Pop3Receive, ExactDialogueFieldsAndPercentages)
+{
+    FakePop3Server server({message("one", 1000, "<1@x>"), message("two", 2000), message("three", 1000)});
+    RecordingProgress progress;
+    TMailUnitList list;
+    EXPECT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress));
+    EXPECT_EQ(server.commands(), session({"STAT", "LIST", "LIST 1", "RETR 1", "LIST 2", "RETR 2",
+                                          "LIST 3", "RETR 3", "QUIT"}));
+    EXPECT_EQ(progress.percents, (QList<int>{0, 25, 75, 100}));
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].Source, server.host());
+    EXPECT_EQ(list[0].MessageId, QStringLiteral("<1@x>"));
+    EXPECT_EQ(list[1].MessageId, QString());
+    EXPECT_EQ(list[2].Subject, QStringLiteral("three"));
+    EXPECT_TRUE(list[1].Body.startsWith(QStringLiteral("body of two\r\n")));
+    EXPECT_EQ(list[0].Date, ZeroDate());
+    EXPECT_EQ(list[0].Attachments, QString());
+    EXPECT_EQ(list[0].Category, QString());
+}
+
+TEST(Pop3Receive, PercentRoundsHalfToEven)
+{
+    // 1/8 = 12.5 % -> 12, 3/8 = 37.5 % -> 38
+    FakePop3Server server({message("a", 100), message("b", 200), message("c", 500)});
+    RecordingProgress progress;
+    TMailUnitList list;
+    ASSERT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress));
+    EXPECT_EQ(progress.percents, (QList<int>{0, 12, 38, 100}));
+}
+
+TEST(Pop3Receive, FailedMailboxListLeavesTheRealWindowAtZero)
+{
+    FakePop3Server server({message("a", 300), message("b", 300)});
+    server.setReply("LIST", "-ERR no listing\r\n");
+    TProgressForm form;
+    TMailUnitList list;
+    EXPECT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &form));
+    EXPECT_EQ(list.size(), 2);
+    EXPECT_EQ(form.findChild<QProgressBar*>(QStringLiteral("pbProgrForm_Progress"))->value(), 0);
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lblProgrForm_Progress"))->text(),
+              QStringLiteral("Mail receiving : 0%"));
+    EXPECT_FALSE(form.isVisible());
+}
+
+class Pop3Pipelining : public ::testing::TestWithParam<bool>
+{
+protected:
+    void announce(FakePop3Server& server)
+    {
+        if (GetParam())
+            server.setCapabilities({"USER", "TOP", "PIPELINING"});
+    }
+};
+
+TEST_P(Pop3Pipelining, CancelDuringSecondOfFiveKeepsTwoAndQuits)
+{
+    QList<QByteArray> messages;
+    for (int i = 1; i <= 5; ++i)
+        messages << message("m" + QByteArray::number(i), 500);
+    FakePop3Server server(messages);
+    announce(server);
+    // Message 2 stops halfway; the click comes while the client waits for the rest.
+    const QByteArray second = messages[1] + ".\r\n";
+    server.setReply("RETR 2", "+OK\r\n" + second.left(200), FakePop3Server::Stall);
+    RecordingProgress progress;
+    bool firstDone = false, secondAsked = false;
+    auto click = [&] {
+        if (firstDone && secondAsked)
+            QTimer::singleShot(0, [&] {
+                progress.cancel = true;
+                server.resume(second.mid(200));
+            });
+    };
+    progress.onSetProgress = [&] {
+        firstDone = progress.percents.size() == 2;
+        click();
+    };
+    server.setOnCommand([&](const QByteArray& line) {
+        secondAsked = secondAsked || line == "RETR 2";
+        if (line == "RETR 2")
+            click();
+    });
+    TMailUnitList list;
+    QString failure = QStringLiteral("unset");
+    EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[1].Subject, QStringLiteral("m2"));
+    EXPECT_TRUE(failure.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.quitReceived(); }));
+    EXPECT_EQ(progress.hidden, 1);
+}
+
+TEST_P(Pop3Pipelining, DeletesEveryMessageWithAChosenIdAndNothingWithoutOne)
+{
+    FakePop3Server server({message("a", 0, "<same@x>"), message("b", 0, "<keep@x>"), message("c"),
+                           message("d", 0, "<same@x>"), message("e", 0, "<other@x>")});
+    announce(server);
+    EXPECT_TRUE(DeletePOP3Mail({QStringLiteral("<same@x>"), QString(), QStringLiteral("<other@x>")},
+                               server.port(), server.host(), User, Pass));
+    const QList<QByteArray> left = server.messages();
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_TRUE(left[0].startsWith("Subject: b"));
+    EXPECT_TRUE(left[1].startsWith("Subject: c"));
+    if (!GetParam()) // one command at a time, each DELE right after its TOP
+        EXPECT_EQ(server.commands(), session({"STAT", "TOP 1 0", "DELE 1", "TOP 2 0", "TOP 3 0", "TOP 4 0",
+                                              "DELE 4", "TOP 5 0", "DELE 5", "QUIT"}));
+}
+
+TEST_P(Pop3Pipelining, CommandsGoAheadOfRepliesOnlyWhenAnnounced)
+{
+    FakePop3Server server({message("a"), message("b"), message("c")});
+    announce(server);
+    server.setReply("LIST 1", "+OK 1 40\r\n", FakePop3Server::Stall); // answers nothing more
+    RecordingProgress progress;
+    server.setOnCommand([&](const QByteArray& line) {
+        if (line == "LIST 1")
+            progress.cancel = true; // the stall is ended by Cancel
+    });
+    TMailUnitList list;
+    EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress));
+    EXPECT_EQ(server.commands().contains("LIST 2"), GetParam());
+    EXPECT_EQ(server.commands().contains("RETR 3"), GetParam());
+}
+
+TEST_P(Pop3Pipelining, DeletionFailsWholeWhenTopIsRefused)
+{
+    FakePop3Server server({message("a", 0, "<x@y>"), message("b", 0, "<z@y>")});
+    announce(server);
+    server.setReply("TOP 2 0", "-ERR no TOP here\r\n");
+    EXPECT_THROW(DeletePOP3Mail({QStringLiteral("<x@y>")}, server.port(), server.host(), User, Pass),
+                 QuilletError);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.messages().size(), 2);
+    EXPECT_FALSE(server.quitReceived());
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAtATimeAndPipelined, Pop3Pipelining, ::testing::Bool());
+
+TEST(Pop3Receive, RefusedRetrSkipsTheMessage)
+{
+    FakePop3Server server({message("a"), message("b"), message("c")});
+    server.setReply("RETR 2", "-ERR message locked\r\n");
+    TMailUnitList list;
+    EXPECT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].Subject, QStringLiteral("a"));
+    EXPECT_EQ(list[1].Subject, QStringLiteral("c"));
+}
+
+TEST(Pop3Receive, RepliesSplitIntoSingleBytesAndDotStuffing)
+{
+    const QByteArray raw = "Subject: dots\r\n\r\n.leading dot\r\n..two dots\r\n.\r\nlast\r\n";
+    FakePop3Server server({raw, message("after")});
+    server.setChunkSize(1);
+    TMailUnitList list;
+    ASSERT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].Body, QStringLiteral(".leading dot\r\n..two dots\r\n.\r\nlast\r\n"));
+    EXPECT_EQ(list[1].Subject, QStringLiteral("after"));
+}
+
+TEST(Pop3Receive, OfferedTlsThatFailsNeverFallsBackToPlain)
+{
+    FakePop3Server server;
+    server.setCapabilities({"USER", "STLS"});
+    server.setReply("STLS", "-ERR not today\r\n");
+    TMailUnitList list;
+    QString failure;
+    EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, nullptr, &failure));
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("TLS failure"))) << failure.toStdString();
+    EXPECT_EQ(server.commands(), (QByteArrayList{"CAPA", "STLS"}));
+}
+
+TEST(Pop3Receive, LineBreakInLoginIsNeverSent)
+{
+    FakePop3Server server;
+    TMailUnitList list;
+    EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), QStringLiteral("user\r\nDELE 1"), Pass));
+    EXPECT_FALSE(server.commands().contains("DELE 1"));
+}
+
+// A server fault: each ends the call with false and a reason, keeping the messages before it.
+struct Fault
+{
+    const char* name;
+    std::function<void(FakePop3Server&)> script;
+    const char* reason;
+    int unitsKept;
+};
+
+class Pop3Faults : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(Pop3Faults, EndsTheCallAndKeepsWhatWasRead)
+{
+    FakePop3Server server({message("a"), message("b"), message("c")});
+    GetParam().script(server);
+    RecordingProgress progress;
+    TMailUnitList list;
+    QString failure;
+    EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure));
+    EXPECT_TRUE(failure.contains(QLatin1String(GetParam().reason))) << failure.toStdString();
+    EXPECT_EQ(list.size(), GetParam().unitsKept);
+    EXPECT_EQ(progress.hidden, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, Pop3Faults, ::testing::Values(
+    Fault{"greeting", [](FakePop3Server& s) { s.setGreeting("-ERR go away"); }, "refused the connection", 0},
+    Fault{"garbage_greeting", [](FakePop3Server& s) { s.setGreeting("\x01\x02 hello?"); }, "refused the connection", 0},
+    Fault{"password", [](FakePop3Server& s) { s.setPassword("other"); }, "login refused", 0},
+    Fault{"stat", [](FakePop3Server& s) { s.setReply("STAT", "+OK many\r\n"); }, "message count", 0},
+    Fault{"list_i", [](FakePop3Server& s) { s.setReply("LIST 2", "-ERR gone\r\n"); }, "size of message 2", 1},
+    Fault{"dropped_in_message", [](FakePop3Server& s) { s.setReply("RETR 2", "+OK\r\nSubject: half\r\n\r\nbo", FakePop3Server::Close); },
+          "closed the connection", 1},
+    Fault{"line_of_10_mb", [](FakePop3Server& s) { s.setEndlessReply("RETR 2", "+OK\r\nSubject: ", QByteArray(1 << 16, 'a')); },
+          "longer than", 1},
+    Fault{"message_over_the_limit", [](FakePop3Server& s) { s.setEndlessReply("RETR 2", "+OK\r\n", QByteArray(1000, 'b') + "\r\n"); },
+          "larger than", 1},
+    Fault{"closed_after_login", [](FakePop3Server& s) { s.setReply("PASS pass", "+OK\r\n", FakePop3Server::Close); },
+          "closed the connection", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pop3Receive, ReplyThatNeverEndsIsEndedByCancel)
+{
+    FakePop3Server server({message("a"), message("b")});
+    server.setReply("RETR 2", "+OK\r\nSubject: slow\r\n", FakePop3Server::Stall);
+    RecordingProgress progress;
+    server.setOnCommand([&](const QByteArray& line) {
+        if (line == "RETR 2")
+            progress.cancel = true;
+    });
+    TMailUnitList list;
+    QString failure = QStringLiteral("unset");
+    EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure));
+    EXPECT_EQ(list.size(), 1);
+    EXPECT_TRUE(failure.isEmpty());
+}
+
+TEST(Pop3Receive, UnreachableServersGiveTheirReason)
+{
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const int port = closed.serverPort();
+    closed.close();
+    struct Case { QString host; int port; const char* reason; };
+    const Case cases[] = {{QStringLiteral("127.0.0.1"), port, "connection refused"},
+                          {QStringLiteral("no-such-host.invalid"), 110, "host not found"}};
+    for (const Case& c : cases) {
+        TMailUnitList list;
+        QString failure;
+        EXPECT_FALSE(ReceivePOP3Mail(list, c.port, c.host, User, Pass, nullptr, &failure));
+        EXPECT_EQ(failure, QLatin1String(c.reason));
+        EXPECT_THROW(DeletePOP3Mail({QStringLiteral("<a@b>")}, c.port, c.host, User, Pass), QuilletError);
+    }
+}
+
+} // namespace
