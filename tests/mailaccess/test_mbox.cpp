@@ -1,0 +1,238 @@
+#include "mailaccess/MboxStore.h"
+
+#include "support/AgentStores.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QStringList FiveFiles = {QStringLiteral("plain.eml"), QStringLiteral("two-attachments.eml"),
+                               QStringLiteral("name-only-sender.eml"), QStringLiteral("html-alternative.eml"),
+                               QStringLiteral("no-sender.eml")};
+const QStringList FiveIds = {QStringLiteral("<20261214081240.GA1187@example.org>"),
+                             QStringLiteral("<inv-58213.1765648931@shop.example.com>"),
+                             QStringLiteral("<20261212214003.8E21B1C0051@mx.example.net>"),
+                             QStringLiteral("<5f1c2a9e-77b1-4c1e-9d0a-0b1f2e3c4d5e@example.de>"),
+                             QStringLiteral("<20261210020001.1A2B3C@box>")};
+
+class MboxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("spool"))));
+        path = dir.filePath(QStringLiteral("spool/tom"));
+        const QDateTime first(QDate(2026, 12, 14), QTime(9, 12, 44));
+        for (qsizetype i = 0; i < FiveFiles.size(); ++i)
+            entries.append(mboxEntry(agentMessage(FiveFiles[i]), "sender@example.org", first.addSecs(i * 3600)));
+        original = entries.join();
+        ASSERT_TRUE(writeFileBytes(path, original));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    }
+
+    // The mailbox without the entries at the given indexes.
+    QByteArray without(std::initializer_list<int> gone) const
+    {
+        QByteArray kept;
+        for (int i = 0; i < entries.size(); ++i)
+            if (std::find(gone.begin(), gone.end(), i) == gone.end())
+                kept += entries[i];
+        return kept;
+    }
+
+    static QStringList idsWithout(std::initializer_list<int> gone)
+    {
+        QStringList ids;
+        for (int i = 0; i < FiveIds.size(); ++i)
+            if (std::find(gone.begin(), gone.end(), i) == gone.end())
+                ids.append(FiveIds[i]);
+        return ids;
+    }
+
+    void expectIndependentReaderSees(const QStringList& ids) const
+    {
+        bool ok = false;
+        EXPECT_EQ(independentMboxMessageIds(path, &ok), ids);
+        EXPECT_TRUE(ok);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QList<QByteArray> entries;
+    QByteArray original;
+};
+
+} // namespace
+
+TEST(MboxScan, EveryFromLineStartsAMessage)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+        QList<qint64> offsets;
+    } cases[] = {
+        {"empty", "", {}},
+        {"two, quoted From kept inside",
+         "From a Mon Dec 14 09:12:44 2026\nSubject: a\n\n>From here\n\nFrom b Mon Dec 14 09:12:45 2026\nSubject: b\n\nx\n",
+         {0, 56}},
+        {"text before the first From line is no message", "junk\nFrom a Mon Dec 14 09:12:44 2026\n\nx", {5}},
+        {"no From line at all", "Subject: x\n\nbody\n", {}},
+        {"From without a blank line before it", "From a x\nA: 1\nFrom b y\n", {0, 14}},
+    };
+    for (const auto& c : cases) {
+        const QList<MboxStore::Message> messages = MboxStore::scan(c.data);
+        QList<qint64> offsets;
+        qint64 end = c.offsets.isEmpty() ? c.data.size() : c.offsets.first();
+        for (const MboxStore::Message& m : messages) {
+            offsets.append(m.offset);
+            EXPECT_EQ(m.offset, end) << c.name; // messages follow each other up to the end
+            end = m.offset + m.length;
+        }
+        EXPECT_EQ(end, c.data.size()) << c.name;
+        EXPECT_EQ(offsets, c.offsets) << c.name;
+    }
+}
+
+TEST(MboxScan, FromLineDates)
+{
+    const QDateTime local(QDate(2026, 12, 5), QTime(3, 4, 5));
+    const struct
+    {
+        const char* line;
+        QDateTime expected;
+    } cases[] = {
+        {"From tom@example.net  Sat Dec  5 03:04:05 2026", local},
+        {"From MAILER-DAEMON Sat Dec 5 03:04:05 2026", local},
+        {"From a@b Sat Dec  5 03:04:05 2026 +0100", QDateTime(QDate(2026, 12, 5), QTime(2, 4, 5), QTimeZone::utc()).toLocalTime()},
+        {"From a@b Sat Dec  5 03:04:05 UTC 2026", QDateTime(QDate(2026, 12, 5), QTime(3, 4, 5), QTimeZone::utc()).toLocalTime()},
+        {"From a@b Sat Dec  5 03:04 2026", QDateTime(QDate(2026, 12, 5), QTime(3, 4))},
+        {"From a@b yesterday", QDateTime()},
+        {"From a@b Sat Feb 30 03:04:05 2026", QDateTime()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MboxStore::fromLineDate(c.line), c.expected) << c.line;
+}
+
+TEST_F(MboxTest, RemovingKeepsEveryOtherByteAndTheAccessRights)
+{
+    MboxStore store(path);
+    QString error;
+    ASSERT_TRUE(store.open(MboxStore::Access::Write, &error)) << error.toStdString();
+    ASSERT_EQ(store.messages().size(), 5);
+    EXPECT_EQ(store.messageBytes(3), entries[3]);
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".lock")));
+    ASSERT_TRUE(store.removeMessages({1, 2}, &error)) << error.toStdString();
+    EXPECT_EQ(store.messages().size(), 3);
+    // Still locked: the rest of the session works on the new file.
+    ASSERT_TRUE(store.removeMessages({2}, &error)) << error.toStdString();
+    store.close();
+
+    EXPECT_EQ(readFileBytes(path), without({1, 2, 4}));
+    expectIndependentReaderSees(idsWithout({1, 2, 4}));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock")));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("spool"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("tom")}));
+}
+
+// Killed between any two steps of a rewrite, the process leaves the old or the new mailbox,
+// whole, and its dot-lock does not keep the next program out.
+TEST_F(MboxTest, ACrashInTheMiddleOfARewriteLeavesAWholeMailbox)
+{
+    const struct
+    {
+        MboxStore::RewriteStep step;
+        bool replaced;
+    } cases[] = {
+        {MboxStore::RewriteStep::TempCreated, false},
+        {MboxStore::RewriteStep::HalfWritten, false},
+        {MboxStore::RewriteStep::TempWritten, false},
+        {MboxStore::RewriteStep::Renamed, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writeFileBytes(path, original));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            MboxStore store(path);
+            store.setStepHook([&](MboxStore::RewriteStep reached) {
+                if (reached == c.step)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            if (store.open(MboxStore::Access::Write, nullptr))
+                store.removeMessages({0, 4}, nullptr);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << int(c.step);
+
+        EXPECT_EQ(readFileBytes(path), c.replaced ? without({0, 4}) : original) << int(c.step);
+        expectIndependentReaderSees(c.replaced ? idsWithout({0, 4}) : FiveIds);
+        EXPECT_TRUE(QFile::exists(path + QStringLiteral(".lock")));
+        MboxStore next(path);
+        QString error;
+        EXPECT_TRUE(next.open(MboxStore::Access::Write, &error, 1000)) << error.toStdString();
+    }
+}
+
+TEST_F(MboxTest, AWriterThatIgnoredTheLocksStopsTheRewrite)
+{
+    MboxStore store(path);
+    ASSERT_TRUE(store.open(MboxStore::Access::Write, nullptr));
+    const QByteArray late = mboxEntry(agentMessage(QStringLiteral("plain.eml")), "late@example.org", QDateTime::currentDateTime());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(late);
+    file.close();
+    QString error;
+    EXPECT_FALSE(store.removeMessages({0}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    store.close();
+    EXPECT_EQ(readFileBytes(path), original + late);
+}
+
+TEST_F(MboxTest, AMailboxLockedByAnotherProgramIsLeftAlone)
+{
+    // A dot-lock of a running process.
+    const QString lockPath = path + QStringLiteral(".lock");
+    ASSERT_TRUE(writeFileBytes(lockPath, QByteArray::number(qint64(::getppid())) + '\n'));
+    MboxStore store(path);
+    QString error;
+    EXPECT_FALSE(store.open(MboxStore::Access::Write, &error, 300));
+    EXPECT_TRUE(error.contains(QStringLiteral("locked"))) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(lockPath));
+    ASSERT_TRUE(QFile::remove(lockPath));
+
+    // An fcntl lock of another process.
+    QProcess holder;
+    holder.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import fcntl, sys\nf = open(sys.argv[1], 'r+')\nfcntl.lockf(f, fcntl.LOCK_EX)\n"
+                                 "print('locked', flush=True)\nsys.stdin.read()\n"),
+                  path});
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), QByteArray("locked"));
+    EXPECT_FALSE(store.open(MboxStore::Access::Write, &error, 300));
+    EXPECT_TRUE(error.contains(QStringLiteral("locked"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(lockPath)) << "our own dot-lock is given back";
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+
+    EXPECT_TRUE(store.open(MboxStore::Access::Write, &error, 300)) << error.toStdString();
+    EXPECT_EQ(readFileBytes(path), original);
+}
