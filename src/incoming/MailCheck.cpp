@@ -1,7 +1,6 @@
 #include "incoming/MailCheck.h"
 #include "incoming/IncomingTexts.h"
 #include "incoming/LoadingWindow.h"
-#include "incoming/MailSorter.h"
 #include "incoming/ViewerValues.h"
 #include "records/Settings.h"
 #include "records/Store.h"
@@ -62,6 +61,14 @@ SourceReading ReadActiveSources(const QStringList& sourceList, MailAccess& acces
     return reading;
 }
 
+MailSorter PrepareSorting(RunState& state)
+{
+    reloadIfPresent(state.SecureListPath, state.SecureList);
+    state.SettingValue = GetSetting(state.SettingsList, KeyPassword);
+    reloadIfPresent(state.TagHistoryPath, state.TagHistoryList);
+    return MailSorter(state.SettingValue, state.TagHistoryList, state.SecureList);
+}
+
 QString FailureReport(const QList<SourceFailure>& failures)
 {
     QStringList lines{IncomingTexts::FailedSourcesIntro};
@@ -92,12 +99,7 @@ void MailCheck::run()
     m_state.TaggedList.clear();
     m_state.PermittedList.clear();
     m_state.SpamList.clear();
-    reloadIfPresent(m_state.SecureListPath, m_state.SecureList);
-    m_state.SettingValue = GetSetting(m_state.SettingsList, KeyPassword);
-    reloadIfPresent(m_state.TagHistoryPath, m_state.TagHistoryList);
-
-    const MailSorter sorter(m_state.SettingValue, m_state.TagHistoryList, m_state.SecureList);
-    SortMessages(reading.messages, sorter, m_state.TaggedList, m_state.PermittedList, m_state.SpamList);
+    SortMessages(reading.messages, PrepareSorting(m_state), m_state.TaggedList, m_state.PermittedList, m_state.SpamList);
     reading.messages.clear();
 
     for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam})

@@ -1,6 +1,7 @@
 #pragma once
 #include "incoming/IncomingScreen.h"
 #include "incoming/MailAccess.h"
+#include "incoming/MailSorter.h"
 #include "records/RunState.h"
 #include "records/UserDialogs.h"
 #include <QList>
@@ -26,6 +27,10 @@ bool HasActiveSource(const QStringList& sourceList);
 // Reads every active source of sourceList in order, by its kind. The agents are read inside
 // the loading window when dialogs is given. An error thrown by a source ends the reading.
 SourceReading ReadActiveSources(const QStringList& sourceList, MailAccess& access, UserDialogs* dialogs);
+
+// The sorting rule as it stands now: the secure list and the tag history read again from their
+// files when they exist, and the tag of the settings (kept in SettingValue).
+MailSorter PrepareSorting(RunState& state);
 
 // "name: reason" lines under one heading, for the one message after a check.
 QString FailureReport(const QList<SourceFailure>& failures);

@@ -1,8 +1,131 @@
 #include "shell/ui/IncomingWiring.h"
 
+#include "incoming/AgentMailAccess.h"
+#include "incoming/IncomingCommands.h"
+#include "incoming/ui/MessageWidgets.h"
+#include "mailaccess/ui/TProgressForm.h"
+#include "shell/ScreenModes.h"
+#include "shell/ui/LinkPanel.h"
 #include "shell/ui/TformMain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTreeView>
+#include <memory>
+
+namespace {
+
+// The paper clip of a message with attachments, in the main picture list.
+constexpr int PaperClipPicture = 90;
+
+// The incoming commands' view of the main window.
+class MainIncomingScreen : public IncomingScreen
+{
+public:
+    explicit MainIncomingScreen(TformMain& main) : m_main(main)
+    {
+        for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam, ViewKind::Hold}) {
+            const ViewerValues& v = viewerValues(kind);
+            auto* view = main.pageWorkArea()->findChild<QTreeView*>(v.listView);
+            m_lists[int(kind)] = std::make_unique<TreeMessageList>(view, main.pictures().icon(PaperClipPicture));
+            m_pages[int(kind)] = std::make_unique<WidgetMessagePage>(main.page(v.contentPage), v.fromBox,
+                                                                     v.subjectBox, v.bodyBox, v.checkBox);
+        }
+    }
+
+    void showPanels(const QString& screenName) override { m_main.panelManager().ShowPanels(screenName); }
+    void showPage(int index) override { m_main.pageWorkArea()->setCurrentIndex(index); }
+    void setModeTitle(const QString& title) override
+    {
+        m_main.findChild<QLabel*>(QStringLiteral("lblMode"))->setText(title);
+    }
+    void setTopBarVisible(bool visible) override { bar(QStringLiteral("panWorkArea_Top"))->setVisible(visible); }
+    void setBottomBarVisible(bool visible) override
+    {
+        bar(QStringLiteral("panWorkArea_Bottom"))->setVisible(visible);
+    }
+    void showMenus(const QStringList& menuNames) override
+    {
+        for (const QString& name : ModeMenus)
+            if (QMenu* menu = m_main.menu(name))
+                menu->menuAction()->setVisible(menuNames.contains(name));
+    }
+    void setActionCaption(const QString& actionName, const QString& caption) override
+    {
+        m_main.action(actionName)->setText(caption);
+    }
+    void holdCommands(bool held) override { m_main.setCommandsHeld(held); }
+    MessageListView& list(ViewKind kind) override { return *m_lists[int(kind)]; }
+    MessagePage& page(ViewKind kind) override { return *m_pages[int(kind)]; }
+
+    TreeMessageList& treeList(ViewKind kind) { return *m_lists[int(kind)]; }
+
+private:
+    QWidget* bar(const QString& name) { return m_main.findChild<QWidget*>(name); }
+
+    TformMain& m_main;
+    std::unique_ptr<TreeMessageList> m_lists[4];
+    std::unique_ptr<WidgetMessagePage> m_pages[4];
+};
+
+// Owns what the wiring makes, for as long as the main window lives.
+class IncomingParts : public QObject
+{
+public:
+    explicit IncomingParts(TformMain& main)
+        : QObject(&main), screen(main), access(main.state(), main.progressForm()),
+          commands(main.state(), main.dialogs(), access, screen)
+    {
+        setObjectName(QStringLiteral("incomingParts"));
+    }
+
+    MainIncomingScreen screen;
+    AgentMailAccess access;
+    IncomingCommands commands;
+};
+
+} // namespace
 
 void wireIncoming(TformMain& main)
 {
-    Q_UNUSED(main);
+    auto* parts = new IncomingParts(main);
+    IncomingCommands& commands = parts->commands;
+
+    main.onCommand(QStringLiteral("actMain_Check"), [&commands] { commands.enterIncoming(); });
+    main.onCommand(QStringLiteral("actCheck_Receive"), [&commands] { commands.check(); });
+    main.onCommand(QStringLiteral("actCheck_Back"), [&commands] { commands.back(); });
+    main.onCommand(QStringLiteral("actMain_Database"), [&commands] { commands.hold().enter(); });
+    main.onCommand(QStringLiteral("actDB_Back"), [&commands] { commands.back(); });
+
+    for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam, ViewKind::Hold}) {
+        MessageViewer& viewer = commands.viewer(kind);
+        const QString prefix = viewer.values().actionPrefix;
+        auto on = [&main, &prefix](const char* ending, std::function<void()> handler) {
+            main.onCommand(prefix + QLatin1String(ending), std::move(handler));
+        };
+        if (kind != ViewKind::Hold) {
+            main.onCommand(viewer.values().enterAction, [&viewer] { viewer.enter(); });
+            on("Storage", [&commands, kind] { commands.holdSelection(kind); });
+        }
+        on("ShowList", [&viewer] { viewer.showList(); });
+        on("Content", [&viewer] { viewer.showContent(); });
+        on("NextMessage", [&viewer] { viewer.next(); });
+        on("PrevMessage", [&viewer] { viewer.previous(); });
+        on("SelectAll", [&viewer] { viewer.selectAll(); });
+        on("UnselectAll", [&viewer] { viewer.unselectAll(); });
+        on("Delete", [&commands, kind] { commands.deleteSelection(kind); });
+
+        // The list view's click and double click are commands too: none runs while one waits.
+        QTreeView* view = parts->screen.treeList(kind).view();
+        QObject::connect(view, &QTreeView::clicked, parts, [&main, &viewer] {
+            if (!main.commandsHeld())
+                main.runCommand([&viewer] { viewer.click(); });
+        });
+        QObject::connect(view, &QTreeView::doubleClicked, parts, [&main, &viewer] {
+            if (!main.commandsHeld())
+                main.runCommand([&viewer] { viewer.doubleClick(); });
+        });
+    }
 }

@@ -1,0 +1,180 @@
+// quillet-check: one mail check over the stores of a program folder, without a window.
+// It reads every active source and sorts the mail as the window does, and prints the result.
+// It never deletes at a source and never writes a store.
+#include "incoming/AgentMailAccess.h"
+#include "incoming/IncomingTexts.h"
+#include "incoming/MailCheck.h"
+#include "incoming/ReconcileSources.h"
+#include "mailaccess/AgentPaths.h"
+#include "mailaccess/Pop3Mail.h"
+#include "platform/AppPaths.h"
+#include "records/QuilletError.h"
+#include "records/Store.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+// Percentages of a POP3 retrieval on standard error, in steps of ten.
+class StderrProgress : public Pop3Progress
+{
+public:
+    void showProgress() override { m_shown = -10; }
+    void SetProgress(int percent, const QString&, const QString&) override
+    {
+        if (percent >= m_shown + 10 || (percent == 100 && m_shown != 100)) {
+            m_shown = percent;
+            err() << "  " << percent << "%" << Qt::endl;
+        }
+    }
+    bool CancelRequested() const override { return false; }
+    void hideProgress() override {}
+
+private:
+    int m_shown = -10;
+};
+
+// Says on standard error which source is being read.
+class ReportingAccess : public AgentMailAccess
+{
+public:
+    using AgentMailAccess::AgentMailAccess;
+    ReceiveOutcome receivePop3(TMailUnitList& list, const RPOP3Host& source) override
+    {
+        err() << "Reading " << source.Host << " ..." << Qt::endl;
+        return AgentMailAccess::receivePop3(list, source);
+    }
+    ReceiveOutcome receiveMapi(TMailUnitList& list) override
+    {
+        err() << "Reading Outlook Express (Maildir) ..." << Qt::endl;
+        return AgentMailAccess::receiveMapi(list);
+    }
+    ReceiveOutcome receiveOutlook(TMailUnitList& list) override
+    {
+        err() << "Reading MS Outlook (mail spool) ..." << Qt::endl;
+        return AgentMailAccess::receiveOutlook(list);
+    }
+};
+
+QString fromText(const TMailUnit& unit)
+{
+    if (unit.FromAddress.isEmpty())
+        return unit.FromName;
+    if (unit.FromName.isEmpty())
+        return unit.FromAddress;
+    return unit.FromName + QStringLiteral(" <") + unit.FromAddress + QLatin1Char('>');
+}
+
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QByteArray jsonLine(const TMailUnit& unit)
+{
+    const QJsonObject object{
+        {"category", unit.Category},
+        {"source", unit.Source},
+        {"message_id", unit.MessageId},
+        {"from_address", unit.FromAddress},
+        {"from_name", unit.FromName},
+        {"sender_address", unit.SenderAddress},
+        {"sender_name", unit.SenderName},
+        {"subject", unit.Subject},
+        {"date", unit.Date.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
+        {"body", unit.Body},
+        {"attachments", unit.Attachments},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+void printTable(QTextStream& out, const TMailUnitList& messages)
+{
+    int counts[3] = {0, 0, 0};
+    out << QStringLiteral("%1  %2  %3").arg(QStringLiteral("Category"), -8).arg(QStringLiteral("From"), -40)
+               .arg(QStringLiteral("Subject"))
+        << '\n';
+    for (const TMailUnit& unit : messages) {
+        out << QStringLiteral("%1  %2  %3").arg(unit.Category, -8).arg(oneLine(fromText(unit)).left(40), -40)
+                   .arg(oneLine(unit.Subject))
+            << '\n';
+        ++counts[unit.Category == CategoryClean ? 0 : unit.Category == CategoryListed ? 1 : 2];
+    }
+    out << '\n'
+        << IncomingTexts::CounterClean << counts[0] << '\n'
+        << IncomingTexts::CounterListed << counts[1] << '\n'
+        << IncomingTexts::CounterSpam << counts[2] << '\n';
+}
+
+int run(const QString& folder, bool json)
+{
+    RunState state;
+    state.setFolder(folder);
+    LoadStore(state.SettingsPath, state.SettingsList);
+    LoadStore(state.SourceListPath, state.SourceList);
+    ReconcileSources(state.SourceList, DetectMailAgents(AgentPaths::fromSettings(state.SettingsList)));
+    if (!HasActiveSource(state.SourceList)) {
+        err() << IncomingTexts::NoSources << Qt::endl;
+        return 2;
+    }
+
+    StderrProgress progress;
+    ReportingAccess access(state, &progress);
+    SourceReading reading = ReadActiveSources(state.SourceList, access, nullptr);
+    for (const SourceFailure& failure : reading.failures)
+        err() << "quillet-check: " << failure.source << ": " << failure.reason << Qt::endl;
+
+    const MailSorter sorter = PrepareSorting(state);
+    for (TMailUnit& unit : reading.messages)
+        unit.Category = sorter.category(unit);
+
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    if (json) {
+        for (const TMailUnit& unit : reading.messages)
+            out << jsonLine(unit) << '\n';
+    } else {
+        printTable(out, reading.messages);
+    }
+    out.flush();
+    return reading.failures.isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quillet-check"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Checks the mail of every active source and sorts it, without deleting or saving anything."));
+    parser.addHelpOption();
+    const QCommandLineOption folderOption(QStringLiteral("folder"),
+                                          QStringLiteral("The folder of the stores (default: the program folder)."),
+                                          QStringLiteral("DIR"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        QStringLiteral("One JSON object per message, in read order."));
+    parser.addOption(folderOption);
+    parser.addOption(jsonOption);
+    parser.process(app);
+
+    const QString folder = parser.isSet(folderOption) ? parser.value(folderOption) : AppPaths::programFolder();
+    try {
+        return run(folder, parser.isSet(jsonOption));
+    } catch (const QuilletError& e) {
+        err() << "quillet-check: " << e.message() << Qt::endl;
+        return 1;
+    }
+}

@@ -1,0 +1,128 @@
+#include "incoming/ui/MessageWidgets.h"
+#include "records/QuilletError.h"
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTreeView>
+
+namespace {
+
+template <typename T>
+T* named(QWidget* page, const QString& name)
+{
+    T* widget = page->findChild<T*>(name);
+    if (!widget)
+        throw QuilletError(QStringLiteral("The message page lacks its control %1.").arg(name));
+    return widget;
+}
+
+} // namespace
+
+void setMessageListColumns(QTreeView* view)
+{
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::Interactive);
+    header->resizeSection(0, 200);
+    header->resizeSection(2, 80);
+}
+
+TreeMessageList::TreeMessageList(QTreeView* view, const QIcon& attachmentIcon)
+    : m_view(view), m_model(new MessageListModel(view))
+{
+    m_model->setAttachmentIcon(attachmentIcon);
+    QAbstractItemModel* placeholder = view->model();
+    view->setModel(m_model);
+    if (placeholder && placeholder->parent() == view)
+        placeholder->deleteLater();
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true); // keeps a list of 100,000 rows quick to lay out
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSortingEnabled(false);
+    setMessageListColumns(view);
+}
+
+void TreeMessageList::fill(const QStringList& lines)
+{
+    m_model->fill(lines);
+}
+
+int TreeMessageList::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+bool TreeMessageList::isChecked(int row) const
+{
+    return m_model->isChecked(row);
+}
+
+void TreeMessageList::setChecked(int row, bool checked)
+{
+    m_model->setChecked(row, checked);
+}
+
+void TreeMessageList::setAllChecked(bool checked)
+{
+    m_model->setAllChecked(checked);
+}
+
+QList<int> TreeMessageList::checkedRows() const
+{
+    return m_model->checkedRows();
+}
+
+int TreeMessageList::selectedRow() const
+{
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TreeMessageList::selectRow(int row)
+{
+    QItemSelectionModel* selection = m_view->selectionModel();
+    if (row < 0 || row >= m_model->rowCount()) {
+        selection->clearSelection();
+        selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    const QModelIndex cell = m_model->index(row, 0);
+    selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(cell);
+}
+
+void TreeMessageList::giveFocus()
+{
+    m_view->setFocus();
+}
+
+WidgetMessagePage::WidgetMessagePage(QWidget* page, const QString& fromBox, const QString& subjectBox,
+                                     const QString& bodyBox, const QString& checkBox)
+    : m_from(named<QLineEdit>(page, fromBox)), m_subject(named<QLineEdit>(page, subjectBox)),
+      m_body(named<QPlainTextEdit>(page, bodyBox)), m_check(named<QCheckBox>(page, checkBox))
+{
+}
+
+void WidgetMessagePage::show(const QString& from, const QString& subject, const QString& body)
+{
+    m_body->setPlainText(body);
+    m_from->setText(from);
+    m_from->setCursorPosition(0);
+    m_subject->setText(subject);
+    m_subject->setCursorPosition(0);
+}
+
+bool WidgetMessagePage::isChecked() const
+{
+    return m_check->isChecked();
+}
+
+void WidgetMessagePage::setChecked(bool checked)
+{
+    m_check->setChecked(checked);
+}
