@@ -127,6 +127,7 @@ default_internal_user = {internal_user}
 default_internal_group = {internal_group}
 default_login_user = {login_user}
 first_valid_uid = 0
+auth_failure_delay = 0
 mail_location = maildir:{dir}/mail/%u
 pop3_uidl_format = %08Xu%08Xv
 passdb {
@@ -149,6 +150,9 @@ service pop3-login {
 }
 service anvil {
   chroot =
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
 }
 )");
     const QList<QPair<const char*, QString>> fields = {

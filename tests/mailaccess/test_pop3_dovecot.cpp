@@ -1,0 +1,140 @@
+// Retrieval and deletion against a real dovecot on loopback, over STLS and implicit TLS.
+#include "mailaccess/Pop3Mail.h"
+#include "records/QuilletError.h"
+#include "support/DovecotServer.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(QStringLiteral(QUILLET_TEST_DATA "/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+class Pop3Dovecot : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        setPop3TestCaCertificates(server.caCertificates());
+        setPop3TestImplicitTlsPort(server.tlsPort());
+    }
+    void TearDown() override
+    {
+        setPop3TestCaCertificates({});
+        setPop3TestImplicitTlsPort(0);
+    }
+
+    bool receive(TMailUnitList& list, int port, QString* failure = nullptr,
+                 const QString& password = QString())
+    {
+        return ReceivePOP3Mail(list, port, server.host(), server.user(),
+                               password.isEmpty() ? server.password() : password, nullptr, failure);
+    }
+
+    DovecotServer server;
+};
+
+struct Expected
+{
+    const char* file;
+    const char* messageId;
+    const char* subject;
+    const char* fromName;
+    const char* bodyHas;
+};
+
+// Real-world shapes through the whole path: dovecot, TLS, dot-stuffing, the MIME reader.
+TEST_F(Pop3Dovecot, RetrievesARealWorldMailboxOverStlsAndImplicitTls)
+{
+    const Expected expected[] = {
+        {"alternative-qp.eml", "<alt.1@example.org>", "Grüße aus Köln and more", "Anna Müller", "Tag: käsekuchen</p>"},
+        {"base64-latin1.eml", "<b64.2@shop.example>", "Ihre Bestellung für Köln", "Shop", "Tag: käsekuchen"},
+        {"mixed-attachments.eml", "<mixed.3@example.net>", "Report attached", "Carl Jones", "<b>report</b>"},
+        {"only-attachments.eml", "<att.4@example.net>", "Scan", "", ""},
+        {"plain-8bit-undeclared.eml", "", "Grüße", "Dieter", "Grüße aus Köln"},
+    };
+    for (const Expected& e : expected)
+        server.addMessage(fixture(QString::fromUtf8(e.file)));
+
+    for (int port : {server.plainPort(), server.tlsPort()}) {
+        SCOPED_TRACE(port == server.plainPort() ? "STLS" : "implicit TLS");
+        TMailUnitList list;
+        QString failure;
+        ASSERT_TRUE(receive(list, port, &failure)) << failure.toStdString();
+        ASSERT_EQ(list.size(), int(std::size(expected)));
+        for (int i = 0; i < list.size(); ++i) {
+            const Expected& e = expected[i];
+            SCOPED_TRACE(e.file);
+            EXPECT_EQ(list[i].Source, server.host());
+            EXPECT_EQ(list[i].MessageId, QString::fromUtf8(e.messageId));
+            EXPECT_EQ(list[i].Subject, QString::fromUtf8(e.subject));
+            EXPECT_EQ(list[i].FromName, QString::fromUtf8(e.fromName));
+            if (*e.bodyHas)
+                EXPECT_TRUE(list[i].Body.contains(QString::fromUtf8(e.bodyHas))) << list[i].Body.toStdString();
+            else
+                EXPECT_EQ(list[i].Body, QString());
+            EXPECT_NE(list[i].Date, ZeroDate());
+        }
+        EXPECT_EQ(list[1].SenderName, QStringLiteral("Versand Köln"));
+    }
+    EXPECT_TRUE(server.log().contains(QLatin1String("secured")));
+    EXPECT_EQ(server.messages().size(), 5); // the retrieval leaves every message on the server
+}
+
+TEST_F(Pop3Dovecot, DeletesEveryMessageWithAChosenId)
+{
+    const QByteArray shared = "Message-ID: <shared@x>\n";
+    server.addMessage(shared + "Subject: one\n\nfirst\n");
+    server.addMessage("Message-ID: <keep@x>\nSubject: two\n\nsecond\n");
+    server.addMessage("Subject: three, no id\n\nthird\n");
+    server.addMessage(shared + "Subject: four\n\nfourth\n");
+    server.addMessage("Message-ID: <gone@x>\nSubject: five\n\n.leading dot\n");
+
+    EXPECT_TRUE(DeletePOP3Mail({QStringLiteral("<shared@x>"), QStringLiteral("<gone@x>"), QString()},
+                               server.tlsPort(), server.host(), server.user(), server.password()));
+    const QList<QByteArray> left = server.messages();
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_TRUE(left[0].contains("Subject: two"));
+    EXPECT_TRUE(left[1].contains("Subject: three"));
+
+    EXPECT_TRUE(DeletePOP3Mail({QStringLiteral("<nobody@x>")}, server.plainPort(), server.host(),
+                               server.user(), server.password()));
+    EXPECT_EQ(server.messages().size(), 2);
+}
+
+TEST_F(Pop3Dovecot, RefusedLoginFailsRetrievalAndThrowsFromDeletion)
+{
+    server.addMessage("Message-ID: <a@x>\nSubject: a\n\nx\n");
+    TMailUnitList list;
+    QString failure;
+    EXPECT_FALSE(receive(list, server.plainPort(), &failure, QStringLiteral("wrong")));
+    EXPECT_TRUE(failure.startsWith(QLatin1String("login refused"))) << failure.toStdString();
+    EXPECT_THROW(DeletePOP3Mail({QStringLiteral("<a@x>")}, server.plainPort(), server.host(), server.user(),
+                                QStringLiteral("wrong")),
+                 QuilletError);
+    EXPECT_EQ(server.messages().size(), 1);
+}
+
+// Without trusting the test CA the certificate does not verify: no fallback to plain, and the
+// password never reaches the server.
+TEST_F(Pop3Dovecot, UnverifiedCertificateFailsWithoutSendingThePassword)
+{
+    setPop3TestCaCertificates({});
+    for (int port : {server.plainPort(), server.tlsPort()}) {
+        TMailUnitList list;
+        QString failure;
+        EXPECT_FALSE(receive(list, port, &failure));
+        EXPECT_TRUE(failure.startsWith(QLatin1String("TLS failure"))) << failure.toStdString();
+    }
+    EXPECT_FALSE(server.log().contains(QLatin1String("Login: user=")));
+    EXPECT_FALSE(server.log().contains(QLatin1String("auth failed")));
+}
+
+} // namespace
