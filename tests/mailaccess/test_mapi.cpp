@@ -73,9 +73,7 @@ TMailUnit outgoing(const QString& to, const QString& subject)
 
 TEST_F(MapiMailTest, ReceiveReadsEveryMessageInDeliveryOrderAndMarksItSeen)
 {
-    const QStringList ids = deliver({QStringLiteral("plain.eml"), QStringLiteral("two-attachments.eml"),
-                                     QStringLiteral("name-only-sender.eml"), QStringLiteral("html-alternative.eml"),
-                                     QStringLiteral("no-sender.eml")});
+    const QStringList ids = deliver(sampleMessageFiles());
     TMailUnitList list;
     const QDateTime before = QDateTime::currentDateTime();
     ASSERT_TRUE(ReceiveMapiMail(list, paths));

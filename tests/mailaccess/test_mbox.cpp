@@ -17,14 +17,7 @@
 
 namespace {
 
-const QStringList FiveFiles = {QStringLiteral("plain.eml"), QStringLiteral("two-attachments.eml"),
-                               QStringLiteral("name-only-sender.eml"), QStringLiteral("html-alternative.eml"),
-                               QStringLiteral("no-sender.eml")};
-const QStringList FiveIds = {QStringLiteral("<20261214081240.GA1187@example.org>"),
-                             QStringLiteral("<inv-58213.1765648931@shop.example.com>"),
-                             QStringLiteral("<20261212214003.8E21B1C0051@mx.example.net>"),
-                             QStringLiteral("<5f1c2a9e-77b1-4c1e-9d0a-0b1f2e3c4d5e@example.de>"),
-                             QStringLiteral("<20261210020001.1A2B3C@box>")};
+const QStringList FiveIds = sampleMessageIds();
 
 class MboxTest : public ::testing::Test
 {
@@ -33,9 +26,7 @@ protected:
     {
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("spool"))));
         path = dir.filePath(QStringLiteral("spool/tom"));
-        const QDateTime first(QDate(2026, 12, 14), QTime(9, 12, 44));
-        for (qsizetype i = 0; i < FiveFiles.size(); ++i)
-            entries.append(mboxEntry(agentMessage(FiveFiles[i]), "sender@example.org", first.addSecs(i * 3600)));
+        entries = sampleMboxEntries();
         original = entries.join();
         ASSERT_TRUE(writeFileBytes(path, original));
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);

@@ -22,6 +22,31 @@ QByteArray agentMessage(const QString& fileName)
     return readFileBytes(QStringLiteral(QUILLET_SOURCE_DIR "/tests/mailaccess/data/agents/") + fileName);
 }
 
+QStringList sampleMessageFiles()
+{
+    return {QStringLiteral("plain.eml"), QStringLiteral("two-attachments.eml"), QStringLiteral("name-only-sender.eml"),
+            QStringLiteral("html-alternative.eml"), QStringLiteral("no-sender.eml")};
+}
+
+QStringList sampleMessageIds()
+{
+    return {QStringLiteral("<20261214081240.GA1187@example.org>"),
+            QStringLiteral("<inv-58213.1765648931@shop.example.com>"),
+            QStringLiteral("<20261212214003.8E21B1C0051@mx.example.net>"),
+            QStringLiteral("<5f1c2a9e-77b1-4c1e-9d0a-0b1f2e3c4d5e@example.de>"),
+            QStringLiteral("<20261210020001.1A2B3C@box>")};
+}
+
+QList<QByteArray> sampleMboxEntries()
+{
+    const QDateTime first(QDate(2026, 12, 14), QTime(9, 12, 44));
+    QList<QByteArray> entries;
+    const QStringList files = sampleMessageFiles();
+    for (qsizetype i = 0; i < files.size(); ++i)
+        entries.append(mboxEntry(agentMessage(files[i]), "sender@example.org", first.addSecs(i * 3600)));
+    return entries;
+}
+
 bool makeMaildir(const QString& root)
 {
     QDir dir;

@@ -7,6 +7,12 @@
 #include <QStringList>
 
 QByteArray agentMessage(const QString& fileName);
+// The five sample messages (plain text, two attachments, a sender with a name only, an HTML
+// alternative, no sender) and their Message-IDs, in that order.
+QStringList sampleMessageFiles();
+QStringList sampleMessageIds();
+// The sample messages as mbox entries, an hour apart from 14 Dec 2026 09:12:44 local time.
+QList<QByteArray> sampleMboxEntries();
 
 QByteArray readFileBytes(const QString& path);
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
