@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSslCertificate>
 #include <QTextStream>
 #include <cstdio>
 
@@ -166,9 +167,23 @@ int main(int argc, char** argv)
                                           QStringLiteral("DIR"));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("One JSON object per message, in read order."));
+    const QCommandLineOption caOption(
+        QStringLiteral("ca-file"),
+        QStringLiteral("Also trust the certificates in FILE (PEM) when verifying a POP3 server, such as a private CA."),
+        QStringLiteral("FILE"));
     parser.addOption(folderOption);
     parser.addOption(jsonOption);
+    parser.addOption(caOption);
     parser.process(app);
+
+    if (parser.isSet(caOption)) {
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(parser.value(caOption));
+        if (certificates.isEmpty()) {
+            err() << "quillet-check: no certificate in " << parser.value(caOption) << Qt::endl;
+            return 1;
+        }
+        setPop3TestCaCertificates(certificates);
+    }
 
     const QString folder = parser.isSet(folderOption) ? parser.value(folderOption) : AppPaths::programFolder();
     try {

@@ -1,0 +1,182 @@
+// The headless check against a real dovecot and a Maildir, through the built program.
+#include "support/AgentStores.h"
+#include "support/DovecotServer.h"
+#include "records/RPOP3Host.h"
+#include "records/Settings.h"
+#include "records/Store.h"
+#include "records/RunState.h"
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Corpus = QStringLiteral(QUILLET_SOURCE_DIR "/tests/mailaccess/data/");
+
+QByteArray corpusMessage(const QString& name)
+{
+    return readFileBytes(Corpus + name);
+}
+
+struct CheckRun
+{
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+class QuilletCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        for (const char* name : {"alternative-qp.eml", "base64-latin1.eml", "mixed-attachments.eml",
+                                 "only-attachments.eml", "plain-8bit-undeclared.eml", "agents/plain.eml",
+                                 "agents/two-attachments.eml"})
+            server.addMessage(corpusMessage(QLatin1String(name)));
+        maildir = folder.filePath("Maildir");
+        ASSERT_TRUE(makeMaildir(maildir));
+        deliverToMaildir(maildir, corpusMessage("agents/html-alternative.eml"), 1765700000, 1);
+        deliverToMaildir(maildir, corpusMessage("agents/no-sender.eml"), 1765700001, 2);
+
+        state.setFolder(folder.path());
+        QStringList settings;
+        SetSetting(settings, KeyPassword, "Report");
+        SetSetting(settings, KeyMaildirPath, maildir);
+        SetSetting(settings, KeyMailSpoolPath, folder.filePath("no-spool"));
+        SaveStore(state.SettingsPath, settings);
+        SaveStore(state.SecureListPath, {MakeSecureLine("anna@example.org", "Anna")});
+        SaveStore(state.TagHistoryPath, {"", "Elm Street"});
+        // The Maildir's row is made by the reconciliation; it is active once the user says so.
+        RPOP3Host express;
+        express.Id = AgentIdExpress;
+        express.Name = "Outlook Express";
+        express.Active = "yes";
+        setSources({POP3HostToStr(express), pop3(server.password(), "yes")});
+
+        QFile ca(folder.filePath("ca.pem"));
+        ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
+        for (const QSslCertificate& certificate : server.caCertificates())
+            ca.write(certificate.toPem());
+    }
+
+    QString pop3(const QString& password, const QString& active, const QString& host = "127.0.0.1")
+    {
+        RPOP3Host source;
+        source.Id = "0102003abc";
+        source.Host = host;
+        source.Port = server.plainPort();
+        source.Login = server.user();
+        source.Password = password;
+        source.Active = active;
+        return POP3HostToStr(source);
+    }
+    void setSources(const QStringList& lines) { SaveStore(state.SourceListPath, lines); }
+
+    CheckRun run(const QStringList& extra = {"--json"})
+    {
+        QProcess process;
+        process.setProgram(QCoreApplication::applicationDirPath() + "/../../app/quillet-check");
+        process.setArguments(QStringList{"--folder", folder.path(), "--ca-file", folder.filePath("ca.pem")} + extra);
+        process.start();
+        EXPECT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
+        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+
+    QByteArray folderDigest()
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (const QString& name : QDir(folder.path()).entryList({"*.vdb"}, QDir::Files, QDir::Name)) {
+            hash.addData(name.toUtf8());
+            hash.addData(readFileBytes(folder.filePath(name)));
+        }
+        return hash.result();
+    }
+
+    DovecotServer server;
+    QTemporaryDir folder;
+    QString maildir;
+    RunState state;
+};
+
+QList<QJsonObject> objects(const QByteArray& out)
+{
+    QList<QJsonObject> result;
+    for (const QByteArray& line : out.split('\n'))
+        if (!line.isEmpty())
+            result.append(QJsonDocument::fromJson(line).object());
+    return result;
+}
+
+TEST_F(QuilletCheckTest, SortsEveryMessageInReadOrderAndChangesNothing)
+{
+    const QByteArray before = folderDigest();
+    const CheckRun result = run();
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+
+    const QList<QJsonObject> messages = objects(result.out);
+    QStringList seen;
+    for (const QJsonObject& m : messages)
+        seen.append(m["source"].toString() + " " + m["message_id"].toString() + " " + m["category"].toString());
+    EXPECT_EQ(seen, (QStringList{
+                        "msexpress " + messages.value(0)["message_id"].toString() + " spam",
+                        "msexpress " + messages.value(1)["message_id"].toString() + " spam",
+                        "127.0.0.1 <alt.1@example.org> listed",
+                        "127.0.0.1 <b64.2@shop.example> spam",
+                        "127.0.0.1 <mixed.3@example.net> clean",
+                        "127.0.0.1 <att.4@example.net> spam",
+                        "127.0.0.1  spam",
+                        "127.0.0.1 <20261214081240.GA1187@example.org> listed",
+                        "127.0.0.1 <inv-58213.1765648931@shop.example.com> spam",
+                    }));
+    ASSERT_EQ(messages.size(), 9);
+    const QJsonObject& anna = messages[2];
+    EXPECT_EQ(anna.keys(), (QStringList{"attachments", "body", "category", "date", "from_address", "from_name",
+                                        "message_id", "sender_address", "sender_name", "source", "subject"}));
+    EXPECT_EQ(anna["from_name"].toString(), QString::fromUtf8("Anna Müller"));
+    EXPECT_EQ(anna["subject"].toString(), QString::fromUtf8("Grüße aus Köln and more"));
+    const QDateTime sent = QDateTime::fromString("2026-12-14T10:30:00+02:00", Qt::ISODate);
+    EXPECT_EQ(anna["date"].toString(), sent.toLocalTime().toString("yyyy-MM-ddTHH:mm:ss"));
+
+    EXPECT_EQ(folderDigest(), before);
+    EXPECT_EQ(server.messages().size(), 7);
+}
+
+TEST_F(QuilletCheckTest, TableAndCountersWithoutJson)
+{
+    const CheckRun result = run({});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QString out = QString::fromUtf8(result.out);
+    EXPECT_TRUE(out.contains("clean     Carl Jones <carl@example.net>")) << out.toStdString();
+    EXPECT_TRUE(out.endsWith("Tagged messages : 1\nPermitted messages : 2\nLikely spam : 6\n")) << out.toStdString();
+}
+
+TEST_F(QuilletCheckTest, FailedSourceIsNamedAndTheOthersStillPrinted)
+{
+    RPOP3Host express;
+    express.Id = AgentIdExpress;
+    express.Active = "yes";
+    setSources({POP3HostToStr(express), pop3("wrong password", "yes")});
+    const CheckRun result = run();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(objects(result.out).size(), 2);
+    EXPECT_TRUE(result.err.contains("quillet-check: 127.0.0.1: ")) << result.err.toStdString();
+}
+
+TEST_F(QuilletCheckTest, NoActiveSourceSaysSo)
+{
+    setSources({pop3(server.password(), "no")});
+    const CheckRun result = run();
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_TRUE(result.err.contains("You have not defined any mail agents or POP3 servers to receive messages."));
+}
+
+} // namespace
