@@ -1,0 +1,181 @@
+// The incoming-mail screens in the real main window: a check against dovecot and a Maildir,
+// then a category clicked through with the mouse, a message ticked and deleted at its server.
+#include "support/AgentStores.h"
+#include "support/DovecotServer.h"
+#include "incoming/IncomingTexts.h"
+#include "incoming/ui/MessageListModel.h"
+#include "mailaccess/Pop3Mail.h"
+#include "records/RPOP3Host.h"
+#include "records/Settings.h"
+#include "records/Store.h"
+#include "shell/ui/ShellDialogs.h"
+#include "shell/ui/TformMain.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QByteArray rawMessage(const QString& id, const QString& from, const QString& subject, const QString& body)
+{
+    return QStringLiteral("Message-ID: <%1>\r\nFrom: %2\r\nTo: alice@example.org\r\nSubject: %3\r\n"
+                          "Date: Mon, 14 Dec 2026 09:12:40 +0100\r\n\r\n%4\r\n")
+        .arg(id, from, subject, body)
+        .toUtf8();
+}
+
+class IncomingWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        setPop3TestCaCertificates(server.caCertificates());
+        server.addMessage(rawMessage("t1@x", "Tina <tina@x.org>", "about the tulip", "tagged"));
+        server.addMessage(rawMessage("s1@x", "Sam <sam@spam.example>", "Offer one", "buy"));
+        server.addMessage(rawMessage("s2@x", "Sue <sue@spam.example>", "Offer two", "buy more"));
+        const QString maildir = folder.filePath("Maildir");
+        ASSERT_TRUE(makeMaildir(maildir));
+        deliverToMaildir(maildir, rawMessage("m1@x", "Fred <friend@x.org>", "Hello", "hi"), 1765700000, 1);
+
+        QStringList settings;
+        SetSetting(settings, KeyPassword, "tulip");
+        SetSetting(settings, KeyMaildirPath, maildir);
+        SetSetting(settings, KeyMailSpoolPath, folder.filePath("no-spool"));
+        SaveStore(folder.filePath("generalset.vdb"), settings);
+        SaveStore(folder.filePath("dbemail.vdb"), {MakeSecureLine("friend@x.org", "Fred")});
+        RPOP3Host express;
+        express.Id = AgentIdExpress;
+        express.Name = "Outlook Express";
+        express.Active = "yes";
+        RPOP3Host pop3;
+        pop3.Id = "1234567abc";
+        pop3.Host = server.host();
+        pop3.Port = server.plainPort();
+        pop3.Login = server.user();
+        pop3.Password = server.password();
+        pop3.Active = "yes";
+        SaveStore(folder.filePath("pop3.vdb"), {POP3HostToStr(express), POP3HostToStr(pop3)});
+
+        MainOptions options;
+        options.programFolder = folder.path();
+        options.splashPauseMs = 0;
+        options.screenSize = [] { return QSize(1280, 1024); };
+        options.openHelp = [](const QString&, const QString&) {};
+        options.openUrl = [](const QUrl&) { return true; };
+        main = std::make_unique<TformMain>(options);
+        main->show();
+        QTRY_VERIFY(main->startedUp());
+    }
+    void TearDown() override { setPop3TestCaCertificates({}); }
+
+    void trigger(const char* action)
+    {
+        QAction* a = main->action(QLatin1String(action));
+        ASSERT_TRUE(a) << action;
+        ASSERT_TRUE(a->isEnabled()) << action;
+        a->trigger();
+    }
+    template <typename T>
+    T* control(const char* name)
+    {
+        T* widget = main->findChild<T*>(QLatin1String(name));
+        EXPECT_TRUE(widget) << name;
+        return widget;
+    }
+    int rows(const char* view) { return control<QTreeView>(view)->model()->rowCount(); }
+    QString cell(const char* view, int row, int column)
+    {
+        QAbstractItemModel* model = control<QTreeView>(view)->model();
+        return model->index(row, column).data().toString();
+    }
+    void clickRow(QTreeView* view, int row, bool twice = false)
+    {
+        const QRect rect = view->visualRect(view->model()->index(row, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        if (twice)
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    DovecotServer server;
+    QTemporaryDir folder;
+    std::unique_ptr<TformMain> main;
+};
+
+TEST_F(IncomingWindowTest, CheckSortsIntoTheViewsAndACategoryIsWorkedThrough)
+{
+    trigger("actMain_Check");
+    EXPECT_EQ(main->state().CurrentMode, "msg_clean");
+    trigger("actCheck_Receive");
+
+    EXPECT_TRUE(main->shellDialogs().shown().isEmpty());
+    EXPECT_FALSE(main->commandsHeld());
+    EXPECT_EQ(rows("lvMsgClean_List"), 1);
+    EXPECT_EQ(cell("lvMsgClean_List", 0, 1), "about the tulip");
+    EXPECT_EQ(rows("lvMsgListed_List"), 1);
+    EXPECT_EQ(cell("lvMsgListed_List", 0, 0), "Fred");
+    ASSERT_EQ(rows("lvMsgSpam_List"), 2);
+    EXPECT_EQ(main->action("actLetters_Spam")->text(), "Likely spam : 2");
+
+    trigger("actCheck_Spam");
+    auto* spam = control<QTreeView>("lvMsgSpam_List");
+    EXPECT_EQ(main->pageWorkArea()->currentIndex(), 4);
+    clickRow(spam, 0, true);
+    EXPECT_EQ(main->state().SelectedIndex, 0);
+    EXPECT_EQ(main->state().CurrentMode, "msg_spam-item");
+    EXPECT_EQ(main->pageWorkArea()->currentIndex(), 10);
+    EXPECT_EQ(control<QLineEdit>("txtMsgSpam_From")->text(), "Sam  :: sam@spam.example");
+    EXPECT_EQ(control<QLineEdit>("txtMsgSpam_Subject")->text(), "Offer one");
+    EXPECT_EQ(control<QPlainTextEdit>("rtfMsgSpam_Text")->toPlainText().trimmed(), "buy");
+
+    // Ticked on the content page, carried to its row by Next.
+    auto* box = control<QCheckBox>("cbMsgSpam_Del");
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    EXPECT_TRUE(box->isChecked());
+    trigger("actCheckSpam_NextMessage");
+    EXPECT_EQ(control<QLineEdit>("txtMsgSpam_Subject")->text(), "Offer two");
+    EXPECT_FALSE(box->isChecked());
+    trigger("actCheckSpam_ShowList");
+    EXPECT_EQ(spam->model()->index(0, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    EXPECT_EQ(spam->model()->index(1, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+
+    main->shellDialogs().queueAnswers({"ok", "ok"});
+    trigger("actCheckSpam_Delete");
+    EXPECT_EQ(main->shellDialogs().shown().last().text, IncomingTexts::Deleted);
+    ASSERT_EQ(rows("lvMsgSpam_List"), 1);
+    EXPECT_EQ(cell("lvMsgSpam_List", 0, 1), "Offer two");
+    const QList<QByteArray> left = server.messages();
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_FALSE(left[0].contains("s1@x") || left[1].contains("s1@x"));
+    EXPECT_FALSE(main->commandsHeld());
+}
+
+TEST_F(IncomingWindowTest, RefusedLoginIsReportedOnceAfterTheCheck)
+{
+    QStringList sources;
+    LoadStore(folder.filePath("pop3.vdb"), sources);
+    RPOP3Host pop3;
+    StrToPOP3Host(sources[1], pop3);
+    pop3.Password = "wrong";
+    main->state().SourceList[1] = POP3HostToStr(pop3);
+
+    trigger("actMain_Check");
+    main->shellDialogs().queueAnswers({"ok"});
+    trigger("actCheck_Receive");
+    ASSERT_EQ(main->shellDialogs().shown().size(), 1);
+    const auto& shown = main->shellDialogs().shown().first();
+    EXPECT_EQ(shown.kind, "mistake");
+    EXPECT_EQ(shown.title, "OPERATION RESTRICTED");
+    EXPECT_TRUE(shown.text.contains(server.host() + ": ")) << shown.text.toStdString();
+    EXPECT_EQ(rows("lvMsgListed_List"), 1); // the Maildir was still read and sorted
+}
+
+} // namespace
