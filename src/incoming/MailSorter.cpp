@@ -2,11 +2,8 @@
 #include "records/Settings.h"
 
 MailSorter::MailSorter(const QString& tag, const QStringList& tagHistory, const QStringList& secureList)
-    : m_tag(tag)
+    : m_tag(tag), m_history(tagHistory)
 {
-    for (const QString& earlier : tagHistory)
-        if (!earlier.isEmpty())
-            m_history.append(earlier);
     m_secure.reserve(secureList.size());
     for (const QString& line : secureList)
         m_secure.insert(SecureAddress(line));
@@ -18,10 +15,7 @@ QString MailSorter::category(const TMailUnit& message) const
         return CategoryClean;
     if (m_secure.contains(message.FromAddress))
         return CategoryListed;
-    for (const QString& earlier : m_history)
-        if (message.Body.contains(earlier))
-            return CategoryListed;
-    return CategorySpam;
+    return m_history.foundIn(message.Body) ? CategoryListed : CategorySpam;
 }
 
 void SortMessages(TMailUnitList& messages, const MailSorter& sorter, QStringList& tagged,

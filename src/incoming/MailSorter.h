@@ -1,4 +1,5 @@
 #pragma once
+#include "incoming/TagFinder.h"
 #include "records/TMailUnit.h"
 #include <QSet>
 #include <QString>
@@ -17,7 +18,7 @@ public:
 
 private:
     QString m_tag;
-    QStringList m_history;   // without empty lines
+    TagFinder m_history;     // earlier tags, found in one pass over the body
     QSet<QString> m_secure;  // addresses, looked up by hash rather than scanned per message
 };
 

@@ -1,5 +1,6 @@
 #include "incoming/MailSorter.h"
 #include "incoming/MessageRows.h"
+#include "incoming/TagFinder.h"
 #include "incoming/ReconcileSources.h"
 #include "records/QuilletError.h"
 #include "records/RPOP3Host.h"
@@ -90,6 +91,56 @@ TEST(RowRule, PaperClipForNonBlankAttachmentsAndTimeOfDayOnly)
     EXPECT_TRUE(row.time.contains("08")) << row.time.toStdString();
     EXPECT_TRUE(row.time.contains("09")) << row.time.toStdString();
     EXPECT_FALSE(row.time.contains("2026")) << row.time.toStdString();
+}
+
+TEST(RowRule, RowsOfLinesAreTheRowsOfTheMessagesTheyRead)
+{
+    QStringList lines;
+    // Midnight is written as a date alone.
+    for (const QDateTime& date :
+         {QDateTime(QDate(2026, 1, 2), QTime(0, 0)), QDateTime(QDate(2026, 2, 28), QTime(23, 59, 58))}) {
+        TMailUnit unit;
+        unit.FromName = "Line\r\nbreak";
+        unit.Subject = "S";
+        unit.Attachments = "2";
+        unit.Date = date;
+        lines.append(MailUnitToStr(unit));
+    }
+    QList<MessageRow> rows;
+    MakeRows(lines, rows);
+    ASSERT_EQ(rows.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        TMailUnit read;
+        StrToMailUnit(read, lines[i]);
+        const MessageRow expected = MakeRow(read);
+        EXPECT_EQ(rows[i].from, expected.from);
+        EXPECT_EQ(rows[i].subject, expected.subject);
+        EXPECT_EQ(rows[i].time, expected.time);
+        EXPECT_TRUE(rows[i].attachment);
+    }
+}
+
+TEST(TagFinder, AgreesWithASearchForEachTag)
+{
+    // Small alphabets make many overlaps, partial matches and shared first pairs.
+    std::srand(7);
+    const QString alphabet = QStringLiteral("abcAB \u00e9\u4e2d");
+    auto random = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += alphabet.at(std::rand() % alphabet.size());
+        return text;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        QStringList tags;
+        for (int t = std::rand() % 5; t > 0; --t)
+            tags.append(random(std::rand() % 5));
+        const QString text = random(std::rand() % 30);
+        bool expected = false;
+        for (const QString& tag : tags)
+            expected = expected || (!tag.isEmpty() && text.contains(tag));
+        ASSERT_EQ(TagFinder(tags).foundIn(text), expected) << text.toStdString() << " / " << tags.join('|').toStdString();
+    }
 }
 
 TEST(RowRule, LineThatDoesNotReadRepeatsThePreviousRow)
