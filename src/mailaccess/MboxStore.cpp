@@ -190,6 +190,7 @@ bool MboxStore::open(Access access, QString* error, int lockWaitMs)
         close();
         return false;
     }
+    m_access = access;
     m_readSize = info.st_size;
     m_readMtimeNs = mtimeNs(info);
     m_messages = scan(m_data);
@@ -280,7 +281,7 @@ bool MboxStore::removeMessages(const QSet<int>& indexes, QString* error)
     QString ignored;
     if (!error)
         error = &ignored;
-    if (m_fd < 0 || !m_dotLocked) {
+    if (m_fd < 0 || !m_dotLocked || m_access != Access::Write) {
         *error = QStringLiteral("The mailbox \"%1\" is not open for writing.").arg(m_path);
         return false;
     }

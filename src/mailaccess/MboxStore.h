@@ -74,6 +74,7 @@ private:
     QString m_path;
     int m_fd = -1;
     bool m_dotLocked = false;
+    Access m_access = Access::Read;
     QByteArray m_data;
     QList<Message> m_messages;
     qint64 m_readSize = 0;

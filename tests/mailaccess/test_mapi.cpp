@@ -211,17 +211,22 @@ TEST_F(MapiMailTest, DeleteWithNoMatchingIdDeletesNothing)
 
 TEST_F(MapiMailTest, SendGoesOnAfterAFailedSendAndReportsIt)
 {
-    sendmail.setExitStatuses({75, 0});
     const TMailUnitList list = {outgoing(QStringLiteral("first@example.org"), QStringLiteral("One")),
                                 outgoing(QStringLiteral("second@example.org"), QStringLiteral("Two"))};
-    EXPECT_FALSE(SendMapiMail(list, paths));
-    ASSERT_EQ(sendmail.callCount(), 2);
-    EXPECT_TRUE(sendmail.message(2).contains("To: Anna Berg <second@example.org>"));
-    EXPECT_TRUE(sendmail.message(2).contains("Subject: Two"));
-
-    EXPECT_TRUE(SendMapiMail({outgoing(QStringLiteral("third@example.org"), QStringLiteral("Three"))}, paths));
+    for (const QList<int>& statuses : {QList<int>{75, 0}, QList<int>{0, 75}}) {
+        RecordingSendmail recorder;
+        recorder.setExitStatuses(statuses);
+        paths.sendmail = recorder.path();
+        EXPECT_FALSE(SendMapiMail(list, paths));
+        ASSERT_EQ(recorder.callCount(), 2);
+        EXPECT_TRUE(recorder.message(1).contains("To: Anna Berg <first@example.org>"));
+        EXPECT_TRUE(recorder.message(2).contains("To: Anna Berg <second@example.org>"));
+        EXPECT_TRUE(recorder.message(2).contains("Subject: Two"));
+    }
+    paths.sendmail = sendmail.path();
+    EXPECT_TRUE(SendMapiMail(list, paths));
     EXPECT_FALSE(SendMapiMail({}, paths));
-    EXPECT_EQ(sendmail.callCount(), 3);
+    EXPECT_EQ(sendmail.callCount(), 2);
 }
 
 TEST_F(MapiMailTest, SendAttachesTheFileUnderItsOwnName)
