@@ -3,6 +3,7 @@
 
 #include "MimeReader.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -17,38 +18,65 @@ using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 QString fromUtf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
+bool isUtf8(const QByteArray& bytes)
+{
+    return g_utf8_validate(bytes.constData(), bytes.size(), nullptr);
+}
+
 // Bytes of unknown charset: UTF-8 when they are valid UTF-8, else ISO-8859-1 (which never fails).
 QString decodeUndeclared(const QByteArray& bytes)
 {
-    if (g_utf8_validate(bytes.constData(), bytes.size(), nullptr))
-        return QString::fromUtf8(bytes);
-    return QString::fromLatin1(bytes);
+    return isUtf8(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
 }
 
-QString decodeCharset(const QByteArray& bytes, const char* charset)
+// Every line break becomes CR LF, as the body is kept as lines joined by CR LF. Works on any
+// ASCII-compatible encoding; most parts need no change, so they are not copied.
+QByteArray withCrLf(const QByteArray& bytes)
 {
-    if (charset && *charset) {
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype bare = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if ((data[i] == '\n' && (i == 0 || data[i - 1] != '\r')) || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n')))
+            ++bare;
+    }
+    if (bare == 0)
+        return bytes;
+    QByteArray out;
+    out.reserve(size + bare);
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] == '\r') {
+            out += "\r\n";
+            if (i + 1 < size && data[i + 1] == '\n')
+                ++i;
+        } else if (data[i] == '\n') {
+            out += "\r\n";
+        } else {
+            out += data[i];
+        }
+    }
+    return out;
+}
+
+// The text of a part in its declared charset; undeclared or unknown: UTF-8, else ISO-8859-1.
+QString decodeText(const QByteArray& bytes, const char* charset)
+{
+    const char* canonical = charset && *charset ? g_mime_charset_canon_name(charset) : nullptr;
+    if (canonical && g_ascii_strcasecmp(canonical, "utf-8") != 0 && g_ascii_strcasecmp(canonical, "us-ascii") != 0) {
+        if (g_ascii_strcasecmp(canonical, "iso-8859-1") == 0)
+            return QString::fromLatin1(withCrLf(bytes));
         iconv_t cd = g_mime_iconv_open("UTF-8", charset);
         if (cd != (iconv_t)-1) {
             char* text = g_mime_iconv_strndup(cd, bytes.constData(), size_t(bytes.size()));
             g_mime_iconv_close(cd);
             if (text) {
-                QString result = QString::fromUtf8(text);
+                const QByteArray utf8(text);
                 g_free(text);
-                return result;
+                return QString::fromUtf8(withCrLf(utf8));
             }
         }
     }
-    return decodeUndeclared(bytes);
-}
-
-// Every line break becomes CR LF, as the body is kept as lines joined by CR LF.
-QString withCrLf(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
-    return text;
+    return decodeUndeclared(withCrLf(bytes));
 }
 
 QByteArray streamBytes(GMimeStream* stream)
@@ -83,8 +111,7 @@ QString leafText(GMimeObject* object)
             return {};
         g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, out.get());
     }
-    const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
-    return withCrLf(decodeCharset(streamBytes(out.get()), charset));
+    return decodeText(streamBytes(out.get()), g_mime_object_get_content_type_parameter(object, "charset"));
 }
 
 // Leaves in message order; a later text part replaces an earlier one.
@@ -195,7 +222,9 @@ void ensureGMimeInit()
     std::call_once(once, [] { g_mime_init(); });
 }
 
-MimeContent ReadMimeMessage(const QByteArray& raw)
+namespace {
+
+MimeContent readMessage(GMimeStream* stream, const std::function<QByteArray()>& rawBytes)
 {
     ensureGMimeInit();
     MimeContent content;
@@ -203,13 +232,12 @@ MimeContent ReadMimeMessage(const QByteArray& raw)
     std::unique_ptr<GMimeParserOptions, OptionsFree> options(g_mime_parser_options_new());
     g_mime_parser_options_set_warning_callback(options.get(), collectWarning, &content.warnings);
 
-    // The parser keeps substreams of this buffer for the parts' contents instead of copies.
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
-    GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    // The parser keeps substreams of the stream for the parts' contents instead of copies.
+    GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream));
     GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options.get()));
     if (!message) {
         content.warnings.append(QStringLiteral("unreadable message; its raw text is kept as the body"));
-        content.body = withCrLf(decodeUndeclared(raw));
+        content.body = decodeUndeclared(withCrLf(rawBytes()));
         return content;
     }
 
@@ -222,4 +250,50 @@ MimeContent ReadMimeMessage(const QByteArray& raw)
     if (GMimeObject* body = g_mime_message_get_mime_part(message.get()))
         walkParts(body, content);
     return content;
+}
+
+} // namespace
+
+MimeContent ReadMimeMessage(const QByteArray& raw)
+{
+    ensureGMimeInit();
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
+    return readMessage(stream.get(), [&raw] { return raw; });
+}
+
+MimeContent ReadMimeMessage(const MimeBuffer& raw)
+{
+    ensureGMimeInit();
+    GByteArray* bytes = raw.m_bytes;
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(bytes));
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE); // the buffer stays the caller's
+    return readMessage(stream.get(), [bytes] {
+        return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
+    });
+}
+
+MimeBuffer::MimeBuffer() : m_bytes(g_byte_array_new()) {}
+
+MimeBuffer::~MimeBuffer() { g_byte_array_free(m_bytes, TRUE); }
+
+void MimeBuffer::reserve(qsizetype bytes)
+{
+    if (bytes > qsizetype(m_bytes->len)) {
+        const guint length = m_bytes->len;
+        g_byte_array_set_size(m_bytes, guint(bytes)); // GLib has no reserve; grow, then shrink back
+        g_byte_array_set_size(m_bytes, length);
+    }
+}
+
+void MimeBuffer::append(const char* data, qsizetype size)
+{
+    g_byte_array_append(m_bytes, reinterpret_cast<const guint8*>(data), guint(size));
+}
+
+qsizetype MimeBuffer::size() const { return qsizetype(m_bytes->len); }
+
+void MimeBuffer::release()
+{
+    g_byte_array_free(m_bytes, TRUE);
+    m_bytes = g_byte_array_new();
 }

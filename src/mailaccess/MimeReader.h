@@ -24,5 +24,26 @@ struct MimeContent
 // be parsed at all keeps its raw text as the body, with a warning.
 MimeContent ReadMimeMessage(const QByteArray& raw); // never throws, never loses a message
 
+// A message as it arrives, kept in a form the MIME reader parses without another copy.
+class MimeBuffer
+{
+public:
+    MimeBuffer();
+    ~MimeBuffer();
+    MimeBuffer(const MimeBuffer&) = delete;
+    MimeBuffer& operator=(const MimeBuffer&) = delete;
+
+    void reserve(qsizetype bytes);
+    void append(const char* data, qsizetype size);
+    qsizetype size() const;
+    void release();                                 // empties it and gives the memory back
+
+private:
+    friend MimeContent ReadMimeMessage(const MimeBuffer& raw);
+    struct _GByteArray* m_bytes = nullptr;
+};
+
+MimeContent ReadMimeMessage(const MimeBuffer& raw);
+
 // GMime needs one global initialisation; every entry point here calls this first.
 void ensureGMimeInit();

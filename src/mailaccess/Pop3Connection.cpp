@@ -1,5 +1,6 @@
 #include "Pop3Connection.h"
 
+#include "MimeReader.h"
 #include "Pop3Mail.h"
 
 #include <QEventLoop>
@@ -153,7 +154,7 @@ bool Pop3Connection::readLine(QByteArray& line)
     }
 }
 
-bool Pop3Connection::readBody(QByteArray& out, qsizetype limit)
+bool Pop3Connection::readBody(MimeBuffer& out, qsizetype limit)
 {
     for (;;) {
         const char* start = m_buffer.constData() + m_pos;

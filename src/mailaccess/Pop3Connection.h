@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class MimeBuffer;
 class QSslSocket;
 
 // Limits and waits of a POP3 session, all in one place.
@@ -19,7 +20,7 @@ constexpr int CancelAfterSilenceMs = 1000;   // a cancel request ends a wait onc
 constexpr int TickMs = 100;                  // how often a wait looks at the clock and Cancel
 constexpr qsizetype MaxLineBytes = 1 << 20;  // no sane reply or message line is longer
 constexpr qsizetype MaxMessageBytes = 64 << 20;
-constexpr qint64 SocketBufferBytes = 1 << 20; // what Qt may read ahead of us
+constexpr qint64 SocketBufferBytes = 256 << 10; // what Qt may read ahead of us
 constexpr int PipelineDepth = 32;             // commands in flight when the server pipelines
 }
 
@@ -43,7 +44,7 @@ public:
     void send(const QByteArray& command); // queued; replies are read in the order of sending
     Status readStatus(QByteArray* text = nullptr);
     // The lines of a multi-line reply up to its "." line, dot-stuffing removed, line ends kept.
-    bool readBody(QByteArray& out, qsizetype limit = Pop3Limits::MaxMessageBytes);
+    bool readBody(MimeBuffer& out, qsizetype limit = Pop3Limits::MaxMessageBytes);
     bool readLine(QByteArray& line);      // one line without its line end
     // QUIT, then close once it is written; with waitForReply, read its reply first (false if not +OK).
     bool quit(bool waitForReply);

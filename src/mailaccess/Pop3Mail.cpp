@@ -53,7 +53,7 @@ qint64 mailboxSize(Pop3Connection& connection)
     return -1;
 }
 
-TMailUnit mailUnit(const QString& host, const QByteArray& raw)
+TMailUnit mailUnit(const QString& host, const MimeBuffer& raw)
 {
     const MimeContent content = ReadMimeMessage(raw);
     TMailUnit unit;
@@ -144,7 +144,6 @@ bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const Q
     const qint64 depth = connection.pipelining() ? Pop3Limits::PipelineDepth : 1;
     qint64 sent = 0;
     qint64 sum = 0;
-    QByteArray raw;
     for (qint64 i = 1; i <= count; ++i) {
         for (; sent < count && sent < i - 1 + depth; ++sent) {
             connection.send("LIST " + QByteArray::number(sent + 1));
@@ -160,9 +159,9 @@ bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const Q
 
         const auto retrieved = connection.readStatus();
         if (retrieved == Pop3Connection::Status::Ok) {
-            raw.clear();
+            MimeBuffer raw; // only the message in transfer is held
             if (size > 0)
-                raw.reserve(std::min<qint64>(size + size / 16 + 64, Pop3Limits::MaxMessageBytes));
+                raw.reserve(std::min<qint64>(size + 64, Pop3Limits::MaxMessageBytes));
             if (!connection.readBody(raw))
                 return failed(connection.failure());
             list.append(mailUnit(host, raw));
@@ -203,7 +202,6 @@ bool DeletePOP3Mail(const QStringList& ids, int port, const QString& host, const
     std::deque<Pending> pending;
     qint64 nextTop = 1;
     qint64 topsInFlight = 0;
-    QByteArray headers;
     for (;;) {
         // Without pipelining, one command at a time; with it, a window of TOPs, DELEs among them.
         while (nextTop <= count && (connection.pipelining() ? topsInFlight < Pop3Limits::PipelineDepth : pending.empty())) {
@@ -226,7 +224,7 @@ bool DeletePOP3Mail(const QStringList& ids, int port, const QString& host, const
         if (reply.kind == Kind::Dele)
             continue;
         --topsInFlight;
-        headers.clear();
+        MimeBuffer headers;
         if (!connection.readBody(headers))
             return raise();
         const QString id = ReadMimeMessage(headers).messageId;

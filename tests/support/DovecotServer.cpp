@@ -224,7 +224,7 @@ void DovecotServer::addMessage(const QByteArray& raw)
     QFile::rename(tmp, path(QStringLiteral("mail/alice/new/") + name));
 }
 
-QList<QByteArray> DovecotServer::messages() const
+QStringList DovecotServer::messageFiles() const
 {
     QStringList files;
     for (const char* sub : {"mail/alice/new", "mail/alice/cur"}) {
@@ -232,6 +232,17 @@ QList<QByteArray> DovecotServer::messages() const
         for (const QString& name : dir.entryList(QDir::Files))
             files << dir.filePath(name);
     }
+    return files;
+}
+
+int DovecotServer::messageCount() const
+{
+    return int(messageFiles().size());
+}
+
+QList<QByteArray> DovecotServer::messages() const
+{
+    QStringList files = messageFiles();
     std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
         return QFileInfo(a).fileName() < QFileInfo(b).fileName();
     });

@@ -40,10 +40,12 @@ public:
     void addMessage(const QByteArray& raw);
     // The messages of the mailbox as stored now (after a session's deletions), in POP3 order.
     QList<QByteArray> messages() const;
+    int messageCount() const;
     QString log() const;                           // dovecot's log, for failure reports
 
 private:
     QString path(const QString& name) const;
+    QStringList messageFiles() const;
     bool waitForGreeting(QString* error);
 
     std::unique_ptr<QTemporaryDir> m_dir;

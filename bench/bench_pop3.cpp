@@ -1,0 +1,322 @@
+// POP3 retrieval and deletion against a private dovecot: Quillet's client next to fetchmail and
+// a minimal pipelined client that only downloads. Each client runs in a child process, so wall
+// time, CPU time and peak memory (max RSS) are the child's own. Figures: bench/README.md.
+//
+//   bench_pop3 [--benchmark_...]        (needs dovecot and fetchmail, as the tests do)
+#include "mailaccess/Pop3Mail.h"
+#include "support/DovecotServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int MessageCount = 2000;
+constexpr int DeleteCount = 100;
+
+DovecotServer* g_server = nullptr;
+QString g_caFile;
+QString g_self;
+qint64 g_mailboxBytes = 0;
+qint64 g_largest = 0;
+
+// Deterministic mixed mail: short plain texts, QP alternatives, base64 attachments.
+QByteArray makeMessage(int i, QRandomGenerator& random)
+{
+    auto words = [&](int bytes) {
+        static const char* vocabulary[] = {"offer", "meeting", "Grüße", "invoice", "tomorrow", "the", "and",
+                                           "report", "price", "free", "delivery", "schedule", "please"};
+        QByteArray text;
+        while (text.size() < bytes) {
+            text += vocabulary[random.bounded(13)];
+            text += (text.size() % 70 < 8) ? "\r\n" : " ";
+        }
+        return text + "\r\n";
+    };
+    QByteArray head = "Message-ID: <bench." + QByteArray::number(i) + "@example.org>\r\n"
+                      "Date: Mon, 14 Dec 2026 10:" + QByteArray::number(10 + i % 50) + ":00 +0100\r\n"
+                      "From: =?UTF-8?Q?J=C3=BCrgen_" + QByteArray::number(i) + "?= <sender" + QByteArray::number(i % 97) + "@example.org>\r\n"
+                      "To: alice@example.org\r\nSubject: =?UTF-8?B?" + QByteArray("Nachricht Nr. ").append(QByteArray::number(i)).toBase64() + "?=\r\n"
+                      "MIME-Version: 1.0\r\n";
+    const int kind = i % 20;
+    if (kind < 11) // plain text, 2 to 12 KB
+        return head + "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+            + words(2000 + random.bounded(10000));
+    if (kind < 17) { // alternative, QP
+        const QByteArray text = words(6000 + random.bounded(20000));
+        return head + "Content-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n--alt\r\n"
+                      "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+            + text + "--alt\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+            "<html><body><p>" + text + "</p></body></html>\r\n--alt--\r\n";
+    }
+    // with a base64 attachment of 20 to 140 KB, one in five hundred of a megabyte
+    QByteArray blob(i % 500 == 17 ? 1 << 20 : 20000 + random.bounded(120000), Qt::Uninitialized);
+    for (char& c : blob)
+        c = char(random.generate());
+    QByteArray encoded = blob.toBase64();
+    QByteArray wrapped;
+    for (qsizetype at = 0; at < encoded.size(); at += 76)
+        wrapped += encoded.mid(at, 76) + "\r\n";
+    return head + "Content-Type: multipart/mixed; boundary=\"mix\"\r\n\r\n--mix\r\n"
+                  "Content-Type: text/plain; charset=ISO-8859-1\r\n\r\n" + words(1500)
+        + "--mix\r\nContent-Type: application/octet-stream; name=\"data.bin\"\r\n"
+          "Content-Transfer-Encoding: base64\r\n\r\n" + wrapped + "--mix--\r\n";
+}
+
+struct ChildResult
+{
+    double wallSeconds = 0, cpuSeconds = 0, peakMb = 0;
+    int exitCode = -1;
+};
+
+// The child is started by a small python launcher: a process's peak RSS counts the memory of
+// whatever it was forked or spawned from, and this program is large by the time it measures.
+const char* const Launcher = R"(
+import os, sys, time
+t = time.monotonic()
+pid = os.fork()
+if pid == 0:
+    fd = os.open(os.devnull, os.O_WRONLY)
+    os.dup2(fd, 1)
+    try:
+        os.execvp(sys.argv[1], sys.argv[1:])
+    finally:
+        os._exit(127)
+_, status, usage = os.wait4(pid, 0)
+print(time.monotonic() - t, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, os.waitstatus_to_exitcode(status))
+)";
+
+ChildResult runChild(const QStringList& arguments)
+{
+    QProcess launcher;
+    launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    launcher.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QLatin1String(Launcher)} + arguments);
+    launcher.waitForFinished(-1);
+    const QList<QByteArray> figures = launcher.readAllStandardOutput().simplified().split(' ');
+    ChildResult result;
+    if (figures.size() == 4) {
+        result.wallSeconds = figures[0].toDouble();
+        result.cpuSeconds = figures[1].toDouble();
+        result.peakMb = figures[2].toDouble() / 1024.0;
+        result.exitCode = figures[3].toInt();
+    }
+    return result;
+}
+
+void report(benchmark::State& state, const ChildResult& r)
+{
+    if (r.exitCode != 0)
+        state.SkipWithError("the client failed");
+    state.SetIterationTime(r.wallSeconds);
+    state.counters["cpu_s"] = r.cpuSeconds;
+    state.counters["peak_MB"] = r.peakMb;
+    state.counters["MB/s"] = g_mailboxBytes / 1e6 / r.wallSeconds;
+}
+
+QStringList childArguments(const char* mode)
+{
+    return {g_self, QStringLiteral("--child"), QLatin1String(mode), QString::number(g_server->plainPort()),
+            g_server->user(), g_server->password(), g_caFile};
+}
+
+void BM_QuilletReceive(benchmark::State& state)
+{
+    for (auto _ : state)
+        report(state, runChild(childArguments("receive")));
+}
+
+void BM_MinimalPipelinedDownload(benchmark::State& state)
+{
+    for (auto _ : state)
+        report(state, runChild(childArguments("minimal")));
+}
+
+void BM_FetchmailKeep(benchmark::State& state)
+{
+    QTemporaryDir home;
+    const QString rc = home.filePath(QStringLiteral("fetchmailrc"));
+    QFile file(rc);
+    file.open(QIODevice::WriteOnly);
+    file.write(QStringLiteral("set no syslog\npoll localhost with proto POP3 port %1 user \"%2\" there with password \"%3\""
+                              " is root here options keep fetchall sslproto tls1.2+ sslcertck sslcertfile \"%4\"\n")
+                   .arg(g_server->plainPort()).arg(g_server->user(), g_server->password(), g_caFile).toUtf8());
+    file.close();
+    QFile::setPermissions(rc, QFile::ReadOwner | QFile::WriteOwner);
+    qputenv("FETCHMAILHOME", home.path().toLocal8Bit());
+    for (auto _ : state)
+        report(state, runChild({QStringLiteral("fetchmail"), QStringLiteral("-f"), rc, QStringLiteral("--bsmtp"),
+                                QStringLiteral("/dev/null"), QStringLiteral("--nosyslog"), QStringLiteral("--silent")}));
+}
+
+void BM_QuilletDelete100(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Put back what the last round deleted, so every round deletes 100 of 2,000.
+        const int have = g_server->messageCount();
+        QRandomGenerator random(7);
+        for (int i = 0; i < MessageCount - have; ++i)
+            g_server->addMessage(makeMessage(MessageCount + i, random));
+        state.ResumeTiming();
+        ChildResult r = runChild(childArguments("delete"));
+        report(state, r);
+        state.counters.erase("MB/s");
+    }
+}
+
+// ---- the children ----
+
+long g_startRss = 0; // KB
+
+int childReceive(int port, const QString& user, const QString& password)
+{
+    QSslSocket::supportsSsl(); // the TLS libraries belong to the start, not to the mail
+    rusage start{};
+    getrusage(RUSAGE_SELF, &start);
+    g_startRss = start.ru_maxrss;
+    TMailUnitList list;
+    QString failure;
+    if (!ReceivePOP3Mail(list, port, QStringLiteral("127.0.0.1"), user, password, nullptr, &failure)) {
+        qWarning("%s", qPrintable(failure));
+        return 1;
+    }
+    // What the goal allows above the process's start: the list itself (its strings as allocated)
+    // plus twice the largest message.
+    auto stringBytes = [](const QString& text) { return text.isNull() ? 0 : 2 * text.capacity() + 32; };
+    qint64 listBytes = list.capacity() * qint64(sizeof(TMailUnit));
+    for (const TMailUnit& unit : list)
+        for (const QString* text : {&unit.Source, &unit.MessageId, &unit.FromAddress, &unit.FromName,
+                                    &unit.SenderAddress, &unit.SenderName, &unit.Subject, &unit.Body})
+            listBytes += stringBytes(*text);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const struct mallinfo2 heap = mallinfo2();
+    fprintf(stderr, "receive: %lld units, list %.1f MB, start RSS %.1f MB, peak RSS %.1f MB, heap %.1f MB in use %.1f MB\n",
+            static_cast<long long>(list.size()), listBytes / 1e6, g_startRss / 1024.0, usage.ru_maxrss / 1024.0,
+            (heap.arena + heap.hblkhd) / 1e6, heap.uordblks / 1e6);
+    return list.size() >= MessageCount - DeleteCount ? 0 : 2;
+}
+
+int childDelete(int port, const QString& user, const QString& password)
+{
+    QStringList ids;
+    for (int i = 0; i < DeleteCount; ++i)
+        ids << QStringLiteral("<bench.%1@example.org>").arg(i * (MessageCount / DeleteCount) + 3);
+    return DeletePOP3Mail(ids, port, QStringLiteral("127.0.0.1"), user, password) ? 0 : 1;
+}
+
+// Only what downloading needs: STLS, USER, PASS, STAT, every RETR at once, count the ends.
+int childMinimal(int port, const QString& user, const QString& password)
+{
+    QSslSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    auto line = [&] {
+        while (!socket.canReadLine())
+            if (!socket.waitForReadyRead(30000))
+                return QByteArray();
+        return socket.readLine();
+    };
+    auto command = [&](const QByteArray& text) {
+        socket.write(text + "\r\n");
+        return line();
+    };
+    line();
+    if (!command("STLS").startsWith("+OK"))
+        return 1;
+    socket.startClientEncryption();
+    if (!socket.waitForEncrypted(30000))
+        return 1;
+    command("USER " + user.toUtf8());
+    if (!command("PASS " + password.toUtf8()).startsWith("+OK"))
+        return 1;
+    const int count = command("STAT").split(' ').value(1).toInt();
+    QByteArray all;
+    for (int i = 1; i <= count; ++i)
+        all += "RETR " + QByteArray::number(i) + "\r\n";
+    socket.write(all + "QUIT\r\n");
+    int ends = 0;
+    QByteArray tail;
+    while (ends < count) {
+        if (!socket.waitForReadyRead(30000))
+            return 1;
+        const QByteArray chunk = tail + socket.readAll();
+        for (qsizetype at = chunk.indexOf("\n.\r\n"); at >= 0; at = chunk.indexOf("\n.\r\n", at + 1))
+            ++ends;
+        tail = chunk.right(3);
+    }
+    return 0;
+}
+
+int runChildMode(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString mode = QString::fromLocal8Bit(argv[2]);
+    const int port = QByteArray(argv[3]).toInt();
+    const QString user = QString::fromLocal8Bit(argv[4]), password = QString::fromLocal8Bit(argv[5]);
+    const QList<QSslCertificate> ca = QSslCertificate::fromPath(QString::fromLocal8Bit(argv[6]));
+    setPop3TestCaCertificates(ca);
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.addCaCertificates(ca);
+    QSslConfiguration::setDefaultConfiguration(config);
+    if (mode == QLatin1String("receive"))
+        return childReceive(port, user, password);
+    if (mode == QLatin1String("delete"))
+        return childDelete(port, user, password);
+    return childMinimal(port, user, password);
+}
+
+} // namespace
+
+BENCHMARK(BM_MinimalPipelinedDownload)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuilletReceive)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchmailKeep)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuilletDelete100)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (argc >= 7 && QByteArray(argv[1]) == "--child")
+        return runChildMode(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath();
+    DovecotServer server;
+    QString error;
+    if (!server.start(&error)) {
+        fprintf(stderr, "dovecot: %s\n", qPrintable(error));
+        return 1;
+    }
+    g_server = &server;
+    QTemporaryDir dir;
+    g_caFile = dir.filePath(QStringLiteral("ca.pem"));
+    QFile ca(g_caFile);
+    ca.open(QIODevice::WriteOnly);
+    for (const QSslCertificate& certificate : server.caCertificates())
+        ca.write(certificate.toPem());
+    ca.close();
+
+    QRandomGenerator random(42);
+    for (int i = 0; i < MessageCount; ++i) {
+        const QByteArray message = makeMessage(i, random);
+        g_mailboxBytes += message.size();
+        g_largest = std::max<qint64>(g_largest, message.size());
+        server.addMessage(message);
+    }
+    fprintf(stderr, "mailbox: %d messages, %.1f MB, largest %.2f MB\n", MessageCount, g_mailboxBytes / 1e6,
+            g_largest / 1e6);
+    runChild(childArguments("minimal")); // let dovecot index the mailbox before anything is timed
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
