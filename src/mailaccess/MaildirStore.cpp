@@ -119,7 +119,7 @@ QList<MaildirStore::Entry> MaildirStore::scan() const
     QList<Found> found;
     for (const char* sub : {"new", "cur"}) {
         const QString folder = m_root + QLatin1Char('/') + QLatin1String(sub);
-        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
         for (const QString& name : names) {
             if (name.startsWith(QLatin1Char('.')))
                 continue; // not a message: mail programs keep such files for themselves
@@ -147,7 +147,7 @@ bool MaildirStore::locate(Entry& entry) const
         return true;
     }
     const QString cur = m_root + QLatin1String("/cur");
-    const QStringList names = QDir(cur).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = QDir(cur).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QString& name : names) {
         if (uniqueNameOf(name) == entry.uniqueName) {
             entry.path = cur + QLatin1Char('/') + name;

@@ -19,6 +19,41 @@ namespace {
 
 const QStringList FiveIds = sampleMessageIds();
 
+// Python's mailbox module in a process of its own, locking and unlocking on request.
+class PythonMailbox
+{
+public:
+    explicit PythonMailbox(const QString& path)
+    {
+        m_process.start(QStringLiteral("python3"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("import mailbox, sys\n"
+                                        "box = mailbox.mbox(sys.argv[1], create=False)\n"
+                                        "for line in sys.stdin:\n"
+                                        "    try:\n"
+                                        "        getattr(box, line.strip())()\n"
+                                        "        print(line.strip() + 'ed', flush=True)\n"
+                                        "    except mailbox.ExternalClashError:\n"
+                                        "        print('clash', flush=True)\n"),
+                         path});
+    }
+    ~PythonMailbox()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(30000);
+    }
+    QByteArray ask(const char* command)
+    {
+        m_process.write(QByteArray(command) + '\n');
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
+        }
+        return m_process.readLine().trimmed();
+    }
+
+private:
+    QProcess m_process;
+};
+
 class MboxTest : public ::testing::Test
 {
 protected:
@@ -209,7 +244,7 @@ TEST_F(MboxTest, AMailboxLockedByAnotherProgramIsLeftAlone)
     EXPECT_TRUE(QFile::exists(lockPath));
     ASSERT_TRUE(QFile::remove(lockPath));
 
-    // An fcntl lock of another process.
+    // An fcntl lock alone, of another process.
     QProcess holder;
     holder.start(QStringLiteral("python3"),
                  {QStringLiteral("-c"),
@@ -223,6 +258,21 @@ TEST_F(MboxTest, AMailboxLockedByAnotherProgramIsLeftAlone)
     EXPECT_FALSE(QFile::exists(lockPath)) << "our own dot-lock is given back";
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(30000));
+
+    // Python's mailbox module, which takes an fcntl lock and then a dot-lock of its own form.
+    PythonMailbox python(path);
+    ASSERT_EQ(python.ask("lock"), QByteArray("locked"));
+    EXPECT_FALSE(store.open(MboxStore::Access::Write, &error, 300));
+    EXPECT_TRUE(error.contains(QStringLiteral("locked"))) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(lockPath)) << "its dot-lock is left alone";
+    ASSERT_EQ(python.ask("unlock"), QByteArray("unlocked"));
+
+    // And the other way round: while we hold the mailbox, it cannot lock it.
+    ASSERT_TRUE(store.open(MboxStore::Access::Write, &error, 300)) << error.toStdString();
+    EXPECT_EQ(python.ask("lock"), QByteArray("clash"));
+    store.close();
+    EXPECT_EQ(python.ask("lock"), QByteArray("locked"));
+    EXPECT_EQ(python.ask("unlock"), QByteArray("unlocked"));
 
     EXPECT_TRUE(store.open(MboxStore::Access::Write, &error, 300)) << error.toStdString();
     EXPECT_EQ(readFileBytes(path), original);
