@@ -6,7 +6,6 @@
 #include "MimeReader.h"
 #include "Sendmail.h"
 
-#include <QFileInfo>
 
 #include <cstring>
 #include <vector>

@@ -1,6 +1,5 @@
 #include "MboxStore.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -41,7 +41,7 @@ public:
     // Locks and reads the mailbox. Read access goes on without the dot-lock when the spool
     // folder allows no lock file; Write access needs it. False, with a reason, on failure.
     bool open(Access access, QString* error, int lockWaitMs = DefaultLockWaitMs);
-    // Unlocks; pending nothing.
+    // Unlocks and forgets what was read.
     void close();
     bool isOpen() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
