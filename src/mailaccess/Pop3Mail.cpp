@@ -20,7 +20,7 @@ bool sourceIncomplete(int port, const QString& host, const QString& login, const
     return port == 0 || host.isEmpty() || login.isEmpty() || password.isEmpty();
 }
 
-// The first number after "+OK", or -1.
+// The number in the given blank-separated place of a reply text, or -1.
 qint64 numberAt(const QByteArray& text, int index)
 {
     bool ok = false;

@@ -302,6 +302,9 @@ INSTANTIATE_TEST_SUITE_P(Server, Pop3Faults, ::testing::Values(
     Fault{"password", [](FakePop3Server& s) { s.setPassword("other"); }, "login refused", 0},
     Fault{"stat", [](FakePop3Server& s) { s.setReply("STAT", "+OK many\r\n"); }, "message count", 0},
     Fault{"list_i", [](FakePop3Server& s) { s.setReply("LIST 2", "-ERR gone\r\n"); }, "size of message 2", 1},
+    // An unknown reply to RETR counts as a refusal; the next one breaks the dialogue.
+    Fault{"garbage", [](FakePop3Server& s) { s.setReply("RETR 2", "hello there\r\n\x7f\x80 junk\r\n"); },
+          "size of message 3", 1},
     Fault{"dropped_in_message", [](FakePop3Server& s) { s.setReply("RETR 2", "+OK\r\nSubject: half\r\n\r\nbo", FakePop3Server::Close); },
           "closed the connection", 1},
     Fault{"line_of_10_mb", [](FakePop3Server& s) { s.setEndlessReply("RETR 2", "+OK\r\nSubject: ", QByteArray(1 << 16, 'a')); },
