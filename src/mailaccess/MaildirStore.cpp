@@ -86,6 +86,12 @@ bool MaildirStore::isPresent() const
     return true;
 }
 
+bool MaildirStore::stillPresent() const
+{
+    return !m_root.isEmpty() && ::access(QFile::encodeName(m_root + QLatin1String("/cur")).constData(), X_OK) == 0
+        && ::access(QFile::encodeName(m_root + QLatin1String("/new")).constData(), X_OK) == 0;
+}
+
 QString MaildirStore::uniqueNameOf(const QString& fileName)
 {
     const qsizetype colon = fileName.indexOf(QLatin1Char(':'));

@@ -18,6 +18,8 @@ public:
 
     // cur/, new/ and tmp/ are there and can be read.
     bool isPresent() const;
+    // A quicker look for calls made many times in a session: cur/ and new/ can still be entered.
+    bool stillPresent() const;
 
     // The messages of new/ and cur/ in delivery order: by the delivery time and the
     // microseconds that a unique name begins with, then by name.

@@ -98,7 +98,7 @@ SimpleMapi::Session* SimpleMapi::session(LHANDLE handle) const
 
 ULONG SimpleMapi::open(LHANDLE handle, Session*& s) const
 {
-    if (!m_store.isPresent())
+    if (!m_store.stillPresent())
         return MAPI_E_NOT_AVAILABLE;
     s = session(handle);
     return s ? SUCCESS_SUCCESS : MAPI_E_INVALID_SESSION;
@@ -265,7 +265,7 @@ ULONG SimpleMapi::MAPIFreeBuffer(void* pv)
 ULONG SimpleMapi::MAPILogoff(LHANDLE lhSession, LHANDLE, FLAGS, ULONG)
 {
     const bool known = m_sessions.erase(lhSession) == 1;
-    if (!m_store.isPresent())
+    if (!m_store.stillPresent())
         return MAPI_E_NOT_AVAILABLE;
     return known ? SUCCESS_SUCCESS : MAPI_E_INVALID_SESSION;
 }

@@ -135,13 +135,17 @@ TEST_F(MapiMailTest, MissingMaildirIsNotInstalled)
     EXPECT_EQ(sendmail.callCount(), 0);
     EXPECT_EQ(remainingIds().size(), 1);
 
-    // Every call of the layer fails with 1.
+    // With the Maildir gone, even in the middle of a session, every call of the layer fails with 1.
+    ASSERT_TRUE(makeMaildir(root));
     SimpleMapi mapi(paths);
     LHANDLE session = 0;
+    ASSERT_EQ(mapi.MAPILogon(0, nullptr, nullptr, MAPI_USE_DEFAULT, 0, &session), SUCCESS_SUCCESS);
+    ASSERT_TRUE(QDir(root).removeRecursively());
     char id[MapiMessageIdLength + 1] = {};
     MapiMessage* message = nullptr;
     MapiMessage empty;
-    EXPECT_EQ(mapi.MAPILogon(0, nullptr, nullptr, MAPI_USE_DEFAULT, 0, &session), 1u);
+    LHANDLE another = 0;
+    EXPECT_EQ(mapi.MAPILogon(0, nullptr, nullptr, MAPI_USE_DEFAULT, 0, &another), 1u);
     EXPECT_EQ(mapi.MAPIFindNext(session, 0, nullptr, "", MAPI_GUARANTEE_FIFO | MAPI_LONG_MSGID, 0, id), 1u);
     EXPECT_EQ(mapi.MAPIReadMail(session, 0, "x", MAPI_SUPPRESS_ATTACH, 0, &message), 1u);
     EXPECT_EQ(mapi.MAPIDeleteMail(session, 0, "x", 0, 0), 1u);
