@@ -210,6 +210,10 @@ Pop3Connection::Status Pop3Connection::readStatus(QByteArray* text)
 bool Pop3Connection::open(const QString& host, int port)
 {
     m_socket = std::make_unique<QSslSocket>();
+    if (port < 1 || port > 65535) {
+        fail(QStringLiteral("no such port: %1").arg(port));
+        return false;
+    }
     m_socket->setReadBufferSize(SocketBufferBytes);
     if (!testCaCertificates().isEmpty()) {
         QSslConfiguration config = m_socket->sslConfiguration();

@@ -121,6 +121,18 @@ TEST(Pop3Receive, PercentRoundsHalfToEven)
     EXPECT_EQ(progress.percents, (QList<int>{0, 12, 38, 100}));
 }
 
+TEST(Pop3Receive, SizeMissingFromListIsMinusOne)
+{
+    FakePop3Server server({message("a"), message("b")});
+    server.setReply("LIST", "+OK\r\n1 1\r\n2 x\r\n.\r\n"); // a size that is no number counts as 0
+    server.setReply("LIST 1", "+OK 1\r\n");
+    server.setReply("LIST 2", "+OK 2 1\r\n");
+    RecordingProgress progress;
+    TMailUnitList list;
+    ASSERT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress));
+    EXPECT_EQ(progress.percents, (QList<int>{0, -100, 0}));
+}
+
 TEST(Pop3Receive, FailedMailboxListLeavesTheRealWindowAtZero)
 {
     FakePop3Server server({message("a", 300), message("b", 300)});
@@ -339,6 +351,7 @@ TEST(Pop3Receive, UnreachableServersGiveTheirReason)
     closed.close();
     struct Case { QString host; int port; const char* reason; };
     const Case cases[] = {{QStringLiteral("127.0.0.1"), port, "connection refused"},
+                          {QStringLiteral("127.0.0.1"), 70000, "no such port: 70000"},
                           {QStringLiteral("no-such-host.invalid"), 110, "host not found"}};
     for (const Case& c : cases) {
         TMailUnitList list;
