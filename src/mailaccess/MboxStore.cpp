@@ -1,5 +1,6 @@
 #include "MboxStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr int LockRetryMs = 100;
+// The new mailbox is written beside the old one as ".<name>.quillet-XXXXXX".
+constexpr char RewriteSuffix[] = ".quillet-";
 
 QByteArray encoded(const QString& path)
 {
@@ -189,11 +192,33 @@ bool MboxStore::open(Access access, QString* error, int lockWaitMs)
         close();
         return false;
     }
+    if (access == Access::Write)
+        removeLeftoverRewrites();
     m_access = access;
     m_readSize = info.st_size;
     m_readMtimeNs = mtimeNs(info);
     m_messages = scan(m_data);
     return true;
+}
+
+QString MboxStore::rewriteTarget() const
+{
+    const QString canonical = QFileInfo(m_path).canonicalFilePath();
+    return canonical.isEmpty() ? m_path : canonical;
+}
+
+// Only a rewrite that was cut short leaves such a file, and rewrites run under the locks we
+// now hold, so none of them is still being written.
+void MboxStore::removeLeftoverRewrites() const
+{
+    const QFileInfo spool(rewriteTarget());
+    const QString prefix = QLatin1Char('.') + spool.fileName() + QLatin1String(RewriteSuffix);
+    const QDir folder = spool.absoluteDir();
+    const QStringList leftovers = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : leftovers) {
+        if (name.size() == prefix.size() + 6)
+            ::unlink(encoded(folder.filePath(name)).constData());
+    }
 }
 
 void MboxStore::close()
@@ -303,9 +328,10 @@ bool MboxStore::removeMessages(const QSet<int>& indexes, QString* error)
     }
     kept.append(m_data.constData() + copied, m_data.size() - copied);
 
-    const QFileInfo spool(m_path);
+    // A spool that is a link is replaced where it points to, and stays a link.
+    const QFileInfo spool(rewriteTarget());
     QByteArray tempName = encoded(spool.absolutePath() + QLatin1String("/.") + spool.fileName()
-                                  + QLatin1String(".quillet-XXXXXX"));
+                                  + QLatin1String(RewriteSuffix) + QLatin1String("XXXXXX"));
     const int temp = ::mkostemp(tempName.data(), O_CLOEXEC);
     if (temp < 0) {
         *error = QStringLiteral("The mailbox \"%1\" cannot be rewritten: %2").arg(m_path, systemError(errno));
@@ -334,7 +360,7 @@ bool MboxStore::removeMessages(const QSet<int>& indexes, QString* error)
     if (::fsync(temp) != 0)
         return fail(QStringLiteral("flushing"));
     step(RewriteStep::TempWritten);
-    if (::rename(tempName.constData(), encoded(m_path).constData()) != 0)
+    if (::rename(tempName.constData(), encoded(spool.absoluteFilePath()).constData()) != 0)
         return fail(QStringLiteral("replacing"));
     ::close(temp);
     step(RewriteStep::Renamed);

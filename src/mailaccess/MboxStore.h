@@ -70,6 +70,8 @@ private:
     void dropDotLock();
     bool takeFileLock(Access access, QString* error, qint64 deadline);
     void step(RewriteStep s) const;
+    QString rewriteTarget() const;
+    void removeLeftoverRewrites() const;
 
     QString m_path;
     int m_fd = -1;

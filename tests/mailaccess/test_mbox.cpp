@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -175,6 +176,21 @@ TEST_F(MboxTest, RemovingKeepsEveryOtherByteAndTheAccessRights)
               QStringList({QStringLiteral("tom")}));
 }
 
+// A spool that links elsewhere is rewritten where the link points and stays a link.
+TEST_F(MboxTest, ALinkedSpoolStaysALink)
+{
+    const QString real = dir.filePath(QStringLiteral("home-tom-mbox"));
+    ASSERT_TRUE(QFile::rename(path, real));
+    ASSERT_TRUE(QFile::link(real, path));
+    MboxStore store(path);
+    QString error;
+    ASSERT_TRUE(store.open(MboxStore::Access::Write, &error)) << error.toStdString();
+    ASSERT_TRUE(store.removeMessages({0}, &error)) << error.toStdString();
+    store.close();
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(readFileBytes(real), without({0}));
+}
+
 // Killed between any two steps of a rewrite, the process leaves the old or the new mailbox,
 // whole, and its dot-lock does not keep the next program out.
 TEST_F(MboxTest, ACrashInTheMiddleOfARewriteLeavesAWholeMailbox)
@@ -213,6 +229,9 @@ TEST_F(MboxTest, ACrashInTheMiddleOfARewriteLeavesAWholeMailbox)
         MboxStore next(path);
         QString error;
         EXPECT_TRUE(next.open(MboxStore::Access::Write, &error, 1000)) << error.toStdString();
+        // The half-made new mailbox is cleared away by the next writer.
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("spool"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({QStringLiteral("tom"), QStringLiteral("tom.lock")}));
     }
 }
 
