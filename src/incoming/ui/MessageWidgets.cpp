@@ -44,6 +44,11 @@ TreeMessageList::TreeMessageList(QTreeView* view, const QIcon& attachmentIcon)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSortingEnabled(false);
+    // An item rule in the view's style sheet drops the selection background but keeps the
+    // selected text colour, which leaves the current row blank; paint it explicitly.
+    view->setStyleSheet(view->styleSheet()
+                        + QStringLiteral(" QTreeView::item:selected { background: palette(highlight);"
+                                         " color: palette(highlighted-text); }"));
     setMessageListColumns(view);
 }
 
