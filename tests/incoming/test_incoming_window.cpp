@@ -10,6 +10,7 @@
 #include "records/Store.h"
 #include "shell/ui/ShellDialogs.h"
 #include "shell/ui/TformMain.h"
+#include "mailaccess/ui/TProgressForm.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -176,6 +177,28 @@ TEST_F(IncomingWindowTest, RefusedLoginIsReportedOnceAfterTheCheck)
     EXPECT_EQ(shown.title, "OPERATION RESTRICTED");
     EXPECT_TRUE(shown.text.contains(server.host() + ": ")) << shown.text.toStdString();
     EXPECT_EQ(rows("lvMsgListed_List"), 1); // the Maildir was still read and sorted
+}
+
+TEST_F(IncomingWindowTest, CancelInTheProgressWindowIsNoFailure)
+{
+    // Press Cancel as soon as the retrieval shows its window.
+    struct PressCancel : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                QMetaObject::invokeMethod(watched, "btnProgrForm_CancelClick", Qt::QueuedConnection);
+            return false;
+        }
+    } press;
+    main->progressForm()->installEventFilter(&press);
+    trigger("actMain_Check");
+    trigger("actCheck_Receive");
+    main->progressForm()->removeEventFilter(&press);
+
+    EXPECT_TRUE(main->shellDialogs().shown().isEmpty());
+    EXPECT_EQ(rows("lvMsgListed_List"), 1); // the Maildir was read
+    EXPECT_LT(rows("lvMsgClean_List") + rows("lvMsgSpam_List"), 3);
+    EXPECT_FALSE(main->commandsHeld());
 }
 
 } // namespace

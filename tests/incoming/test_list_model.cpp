@@ -1,0 +1,85 @@
+#include "incoming/ui/MessageListModel.h"
+#include "incoming/ui/MessageWidgets.h"
+#include "records/QuilletError.h"
+#include "records/RecordLine.h"
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString line(const QString& from, const QString& attachments = {})
+{
+    TMailUnit unit;
+    unit.FromName = from;
+    unit.Subject = "About " + from;
+    unit.Attachments = attachments;
+    unit.Date = QDateTime(QDate(2026, 12, 14), QTime(9, 10, 11));
+    return MailUnitToStr(unit);
+}
+
+QString badDateLine()
+{
+    QStringList fields = SplitRecordLine(line("bad")).fields;
+    fields[7] = "31.31.2026";
+    RecordLineWriter writer;
+    for (const QString& f : fields)
+        writer.field(f);
+    return writer.line();
+}
+
+TEST(MessageListModel, RowIShowsLineIWithItsTickAndPaperClip)
+{
+    MessageListModel model;
+    QPixmap clip(16, 16);
+    clip.fill(Qt::red);
+    model.setAttachmentIcon(QIcon(clip));
+    model.fill({line("Ann"), line("Bob", "2")});
+
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.index(1, 0).data().toString(), "Bob");
+    EXPECT_EQ(model.index(1, 1).data().toString(), "About Bob");
+    EXPECT_TRUE(model.index(0, 0).data(Qt::DecorationRole).isNull());
+    EXPECT_FALSE(model.index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+
+    // A click on the check box goes through setData; so does the view's tick.
+    EXPECT_TRUE(model.setData(model.index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(model.checkedRows(), QList<int>{1});
+    model.setAllChecked(true);
+    EXPECT_EQ(model.index(0, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+
+    // A rebuild starts every row unticked.
+    model.fill({line("Cy")});
+    EXPECT_EQ(model.checkedRows(), QList<int>{});
+    EXPECT_FALSE(model.isChecked(5));
+}
+
+TEST(MessageListModel, DateThatDoesNotReadKeepsTheRowsBeforeIt)
+{
+    MessageListModel model;
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    EXPECT_THROW(model.fill({line("Ann"), badDateLine(), line("Cy")}), QuilletError);
+    EXPECT_EQ(reset.count(), 1);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.index(0, 0).data().toString(), "Ann");
+    model.setChecked(0, true);
+    EXPECT_TRUE(model.isChecked(0));
+}
+
+TEST(TreeMessageList, SelectsAndClearsTheCurrentRow)
+{
+    QTreeView view;
+    TreeMessageList list(&view, QIcon());
+    list.fill({line("Ann"), line("Bob")});
+    EXPECT_EQ(list.selectedRow(), -1);
+    list.selectRow(1);
+    EXPECT_EQ(list.selectedRow(), 1);
+    list.selectRow(-1);
+    EXPECT_EQ(list.selectedRow(), -1);
+    EXPECT_EQ(view.model()->headerData(2, Qt::Horizontal).toString(), "Date");
+}
+
+} // namespace
