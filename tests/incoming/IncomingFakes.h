@@ -103,7 +103,7 @@ class FakeScreen : public IncomingScreen
 public:
     explicit FakeScreen(EventLog& log) : log(log) {}
     void showPanels(const QString& name) override { panels = name; }
-    void showPage(int index) override { page_ = index; }
+    void showPage(int index) override { shownPage = index; }
     void setModeTitle(const QString& title) override { modeTitle = title; }
     void setTopBarVisible(bool v) override { topBar = v; }
     void setBottomBarVisible(bool v) override { bottomBar = v; }
@@ -117,7 +117,7 @@ public:
     FakePage& fakePage(ViewKind kind) { return pages[int(kind)]; }
 
     QString panels, modeTitle;
-    int page_ = 0;
+    int shownPage = 0;
     bool topBar = false, bottomBar = false;
     QStringList menus;
     QHash<QString, QString> captions;

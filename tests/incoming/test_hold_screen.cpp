@@ -30,11 +30,11 @@ TEST_F(HoldScreenTest, EmptyOrMissingStoreRefusesAndKeepsTheScreen)
         if (file)
             store({});
         state.CurrentMode = "msg_spam-list";
-        screen.page_ = 4;
+        screen.shownPage = 4;
         commands.hold().enter();
         EXPECT_EQ(dialogs.shown.last(), (Shown{KindMistake, TitleRestricted, NoMessagesOnHold}));
         EXPECT_EQ(state.CurrentMode, "msg_spam-list");
-        EXPECT_EQ(screen.page_, 4);
+        EXPECT_EQ(screen.shownPage, 4);
     }
 }
 
@@ -48,7 +48,7 @@ TEST_F(HoldScreenTest, EnteringShowsTheStoreWithNoCurrentRow)
 
     EXPECT_EQ(state.CurrentMode, "msg_arc-list");
     EXPECT_EQ(screen.panels, "panDB");
-    EXPECT_EQ(screen.page_, 7);
+    EXPECT_EQ(screen.shownPage, 7);
     EXPECT_EQ(screen.modeTitle, "MESSAGES ON HOLD");
     EXPECT_TRUE(screen.topBar);
     EXPECT_FALSE(screen.bottomBar);
@@ -61,7 +61,7 @@ TEST_F(HoldScreenTest, EnteringShowsTheStoreWithNoCurrentRow)
     list().selected = 1;
     commands.viewer(ViewKind::Hold).click();
     commands.viewer(ViewKind::Hold).showContent();
-    EXPECT_EQ(screen.page_, 11);
+    EXPECT_EQ(screen.shownPage, 11);
     EXPECT_EQ(state.CurrentMode, "msg_arc-item");
     commands.viewer(ViewKind::Hold).next();
     EXPECT_EQ(dialogs.shown.last().text, LastMessage);
@@ -79,7 +79,7 @@ TEST_F(HoldScreenTest, DeleteRemovesTickedLinesFromTheStoreOnly)
     EXPECT_EQ(dialogs.shown, (QList<Shown>{{KindQuestion, TitleConfirm, confirmDelete(2)},
                                            {KindInfo, TitleCompleted, Deleted}}));
     EXPECT_TRUE(log.filter("delete").filter(QRegularExpression("^delete")).isEmpty());
-    EXPECT_EQ(screen.page_, 7);
+    EXPECT_EQ(screen.shownPage, 7);
 }
 
 TEST_F(HoldScreenTest, DeletingEverythingLeavesAnEmptyStore)

@@ -120,10 +120,10 @@ TEST_F(MailCheckTest, CheckLeavesPageSelectionAndModeAlone)
     state.SourceList = {pop3Line("h")};
     access.mailboxes["h"] = {message("h", "1")};
     state.SelectedIndex = 4;
-    screen.page_ = 5;
+    screen.shownPage = 5;
     commands.check();
     EXPECT_EQ(state.SelectedIndex, 4);
-    EXPECT_EQ(screen.page_, 5);
+    EXPECT_EQ(screen.shownPage, 5);
     EXPECT_EQ(state.CurrentMode, ModeReceive);
 }
 
@@ -136,7 +136,7 @@ TEST_F(MailCheckTest, EnteringIncomingShowsTaggedMailWithFreshCounters)
 
     EXPECT_EQ(state.CurrentMode, "msg_clean");
     EXPECT_EQ(screen.panels, "panCheckClean");
-    EXPECT_EQ(screen.page_, 2);
+    EXPECT_EQ(screen.shownPage, 2);
     EXPECT_EQ(screen.modeTitle, "TAGGED MESSAGES");
     EXPECT_TRUE(screen.topBar);
     EXPECT_FALSE(screen.bottomBar);
@@ -149,7 +149,7 @@ TEST_F(MailCheckTest, EnteringIncomingShowsTaggedMailWithFreshCounters)
     commands.back();
     EXPECT_EQ(state.CurrentMode, ModeMain);
     EXPECT_EQ(screen.panels, "panMainMenu");
-    EXPECT_EQ(screen.page_, 0);
+    EXPECT_EQ(screen.shownPage, 0);
     EXPECT_FALSE(screen.topBar);
     EXPECT_EQ(screen.menus, QStringList{"menuCP"});
     EXPECT_EQ(screen.modeTitle, "TAGGED MESSAGES");

@@ -52,7 +52,7 @@ TEST_F(ViewerTest, EachScreenEntersWithItsOwnValues)
         EXPECT_EQ(state.CurrentMode, c.mode);
         EXPECT_EQ(screen.panels, c.panels);
         EXPECT_EQ(screen.modeTitle, c.title);
-        EXPECT_EQ(screen.page_, c.page);
+        EXPECT_EQ(screen.shownPage, c.page);
         EXPECT_EQ(screen.menus, c.menus);
         EXPECT_TRUE(screen.topBar);
         EXPECT_FALSE(screen.bottomBar);
@@ -71,7 +71,7 @@ TEST_F(ViewerTest, ContentShowsTheClickedMessageWithItsRowTick)
     viewer().doubleClick();
 
     EXPECT_EQ(state.CurrentMode, "msg_clean-item");
-    EXPECT_EQ(screen.page_, 5);
+    EXPECT_EQ(screen.shownPage, 5);
     EXPECT_FALSE(screen.topBar);
     EXPECT_EQ(page().from, "Sender of m1");
     EXPECT_EQ(page().subject, "Subject m1");
@@ -90,7 +90,7 @@ TEST_F(ViewerTest, NothingChosenRefusesUntilARowIsClicked)
     viewer().previous();
     viewer().next();
     EXPECT_EQ(refusals(), (QStringList{NotChosen, NoCurrentBack, NoCurrentForward}));
-    EXPECT_EQ(screen.page_, 2);
+    EXPECT_EQ(screen.shownPage, 2);
 }
 
 TEST_F(ViewerTest, RowThatNoLongerExistsCountsAsNoneChosen)
@@ -112,17 +112,17 @@ TEST_F(ViewerTest, EmptyCategoryDoesNothingButShowTheList)
     setCategory(ViewKind::Clean, {});
     state.SelectedIndex = 0;
     state.CurrentMode = "msg_clean";
-    screen.page_ = 0;
+    screen.shownPage = 0;
     viewer().showContent();
     viewer().previous();
     viewer().next();
     viewer().selectAll();
     viewer().unselectAll();
     EXPECT_TRUE(dialogs.shown.isEmpty());
-    EXPECT_EQ(screen.page_, 0);
+    EXPECT_EQ(screen.shownPage, 0);
     EXPECT_FALSE(page().checked);
     viewer().showList();
-    EXPECT_EQ(screen.page_, 2);
+    EXPECT_EQ(screen.shownPage, 2);
     EXPECT_EQ(state.CurrentMode, "msg_clean-list");
 }
 
@@ -141,7 +141,7 @@ TEST_F(ViewerTest, MovingOnTheContentPageCarriesTheCheckBoxToTheRowLeft)
     EXPECT_EQ(page().subject, "Subject m0");
     EXPECT_TRUE(page().checked);
     EXPECT_EQ(state.CurrentMode, "msg_clean-item");
-    EXPECT_EQ(screen.page_, 5);
+    EXPECT_EQ(screen.shownPage, 5);
 }
 
 TEST_F(ViewerTest, LeavingByAnotherCommandDoesNotCopyTheCheckBox)
@@ -178,7 +178,7 @@ TEST_F(ViewerTest, MovingOnTheListPageOnlyMovesTheCurrentRow)
     EXPECT_EQ(list().selected, 1);
     EXPECT_TRUE(page().subject.isEmpty());
     EXPECT_EQ(list().checkedRows(), QList<int>{});
-    EXPECT_EQ(screen.page_, 2);
+    EXPECT_EQ(screen.shownPage, 2);
 }
 
 TEST_F(ViewerTest, DisplayMessagesCopiesTheCheckBoxToTheCurrentRow)
@@ -195,7 +195,7 @@ TEST_F(ViewerTest, DisplayMessagesCopiesTheCheckBoxToTheCurrentRow)
     page().checked = false;
     viewer().showList();
     EXPECT_EQ(list().checks, (QList<bool>{true, true, false}));
-    EXPECT_EQ(screen.page_, 2);
+    EXPECT_EQ(screen.shownPage, 2);
     EXPECT_TRUE(screen.topBar);
 }
 
