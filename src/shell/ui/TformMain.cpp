@@ -531,17 +531,21 @@ void TformMain::createPopups()
 
 // ---- link panels
 
-TLinkPanel* TformMain::makePanel(const QStringList& commandNames)
+TLinkPanel* TformMain::makePanel(const QString& objectName, const QStringList& commandNames,
+                                 const std::function<void(TLinkPanel*)>& settings)
 {
     auto* panel = new TLinkPanel(m_sideBar);
+    panel->setObjectName(objectName);
     panel->Images = &m_pictureList;
-    QList<QAction*> list;
+    if (settings)
+        settings(panel);
+    QList<QAction*> commands;
     for (const QString& name : commandNames) {
         QAction* a = action(name);
         Q_ASSERT_X(a, "makePanel", qPrintable(name));
-        list.append(a);
+        commands.append(a);
     }
-    panel->setObjectName(QStringLiteral("panel_") + commandNames.first());
+    panel->AddLinks(commands);
     return panel;
 }
 
@@ -553,17 +557,9 @@ void TformMain::CreatePanel()
             out += prefix + e;
         return out;
     };
-    auto build = [&](const QString& objectName, const QStringList& commandNames,
-                     const std::function<void(TLinkPanel*)>& settings) {
-        TLinkPanel* p = makePanel(commandNames);
-        p->setObjectName(objectName);
-        if (settings)
-            settings(p);
-        QList<QAction*> list;
-        for (const QString& n : commandNames)
-            list += action(n);
-        p->AddLinks(list);
-        return p;
+    auto build = [this](const QString& objectName, const QStringList& commandNames,
+                        const std::function<void(TLinkPanel*)>& settings) {
+        return makePanel(objectName, commandNames, settings);
     };
     const auto category = [](TLinkPanel* p) {
         p->HeaderColor = QColor(0xFF, 0xEF, 0xC6);

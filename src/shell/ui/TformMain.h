@@ -105,7 +105,8 @@ private:
     void loadStores();
     void applyStoredSize();
     QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption, const QString& command);
-    TLinkPanel* makePanel(const QStringList& commandNames);
+    TLinkPanel* makePanel(const QString& objectName, const QStringList& commandNames,
+                          const std::function<void(TLinkPanel*)>& settings);
     void bindPopup(QWidget* widget, QMenu* popup);
     QSize screenSize() const;
 

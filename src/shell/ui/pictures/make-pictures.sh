@@ -16,7 +16,7 @@ icon incoming '#2E8B57' '✉' 12
 icon hold '#A0522D' '▤' 12
 icon agents '#6A5ACD' '⚙' 12
 icon secure '#228B22' '✔'
-icon exit '#C0392B' '⏻' 11
+icon exit '#C0392B' '⇥' 12
 icon tag '#D68910' '#'
 icon web '#1F77B4' '@'
 icon send '#16A085' '➤' 11

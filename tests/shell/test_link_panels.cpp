@@ -1,0 +1,259 @@
+// The side bar's link panels on the real main window: geometry, ShowPanels, the +500 picture
+// rule, and how links answer the mouse and keyboard.
+#include "ShellFixture.h"
+
+#include "shell/Commands.h"
+#include "shell/ScreenModes.h"
+#include "shell/ui/LinkPanel.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+TLinkPanel* panel(TformMain& main, const char* name)
+{
+    auto* p = main.sideBar()->findChild<TLinkPanel*>(name);
+    EXPECT_NE(p, nullptr) << name;
+    return p;
+}
+
+TLink* linkOf(TLinkPanel* p, const char* command)
+{
+    for (TLink* l : p->links())
+        if (l->command()->objectName() == QLatin1String(command))
+            return l;
+    ADD_FAILURE() << command;
+    return nullptr;
+}
+
+TLinkImage* imageOf(TLinkPanel* p, const char* command)
+{
+    for (TLinkImage* i : p->images())
+        if (i->command()->objectName() == QLatin1String(command))
+            return i;
+    ADD_FAILURE() << command;
+    return nullptr;
+}
+
+// Counts the runs of a command from now on.
+struct Runs
+{
+    explicit Runs(QAction* a) { QObject::connect(a, &QAction::triggered, [this] { ++count; }); }
+    int count = 0;
+};
+
+void sendKey(QWidget* w, QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent e(type, key, mods, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+TEST(LinkPanels, HeightsFollowTheFormula)
+{
+    const struct
+    {
+        const char* panel;
+        int height;
+    } cases[] = {{"panMainMenu_Main", 160}, {"panMainMenu_Settings", 78}, {"panIncoming", 140},
+                 {"panMailing", 120},      {"panTagged", 180},            {"panCounters", 62}};
+    ShellFixture f;
+    TformMain& main = f.start();
+    for (const auto& c : cases)
+        EXPECT_EQ(panel(main, c.panel)->height(), c.height) << c.panel;
+}
+
+TEST(LinkPanels, MainMenuScreenGeometry)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    TLinkPanel* menu = panel(main, "panMainMenu_Main");
+    TLinkPanel* settings = panel(main, "panMainMenu_Settings");
+    EXPECT_EQ(menu->geometry(), QRect(6, 6, 188, 160));
+    EXPECT_EQ(settings->geometry(), QRect(6, 172, 188, 78));
+    // The settings panel shows no header: its first command is not shown at all.
+    EXPECT_EQ(settings->headerText(), nullptr);
+    EXPECT_EQ(settings->links().size(), 3);
+    EXPECT_EQ(menu->headerText()->text(), "Help");
+    QStringList captions;
+    for (TLink* l : menu->links())
+        captions += l->text();
+    EXPECT_EQ(captions, (QStringList{"Incoming mail", "Mail on hold", "Mailing agents", "Secure list",
+                                     "Help topics", "Exit"}));
+}
+
+TEST(LinkPanels, SharedPanelsMoveWithTheirBand)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    main.panelManager().ShowPanels(Screen::CheckClean);
+    TLinkPanel* incoming = panel(main, "panIncoming");
+    TLinkPanel* counters = panel(main, "panCounters");
+    TLinkPanel* tagged = panel(main, "panTagged");
+    EXPECT_EQ(counters->y(), tagged->y() + tagged->height() + 6);
+
+    main.panelManager().ShowPanels(Screen::CheckListed);
+    TLinkPanel* permitted = panel(main, "panPermitted");
+    EXPECT_TRUE(incoming->isVisible());
+    EXPECT_TRUE(counters->isVisible());
+    EXPECT_TRUE(permitted->isVisible());
+    EXPECT_FALSE(tagged->isVisible());
+    EXPECT_EQ(permitted->y(), incoming->y() + incoming->height() + 6);
+    EXPECT_EQ(counters->y(), permitted->y() + permitted->height() + 6);
+}
+
+TEST(LinkPanels, ShowPanelsWithTheCurrentOrAnUnknownName)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    TLinkPanelManager& pm = main.panelManager();
+    TLinkPanel* menu = panel(main, "panMainMenu_Main");
+    EXPECT_EQ(pm.currentScreen(), "panMainMenu");
+    EXPECT_EQ(menu->layoutCount(), 1);
+
+    pm.ShowPanels("PANMAINMENU"); // names compare without regard to case: the screen on show
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->layoutCount(), 1);
+    EXPECT_EQ(pm.currentScreen(), "panMainMenu");
+
+    pm.ShowPanels("panNoSuchScreen");
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(panel(main, "panMainMenu_Settings")->isVisible());
+    EXPECT_EQ(pm.currentScreen(), "panMainMenu");
+}
+
+TEST(LinkPanels, DisableLinksGreysAndRemovesThePictureOnce)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    main.setMode(Mode::MailServers);
+    QAction* edit = f.act("actMailing_Edit");
+    const int picture = pictureNumber(edit);
+    TLinkPanel* mailing = panel(main, "panMailing");
+    TLink* link = linkOf(mailing, "actMailing_Edit");
+    TLinkImage* image = imageOf(mailing, "actMailing_Edit");
+    QAction* menuItem = main.findChild<QAction*>("menuPOP3_Edit");
+    QAction* popupItem = main.popup("popMenuMail")->findChild<QAction*>("popMail_Edit");
+    ASSERT_TRUE(link && image && menuItem && popupItem);
+    Runs runs(edit);
+
+    main.DisableLinks({edit});
+    main.DisableLinks({edit});
+    EXPECT_EQ(pictureNumber(edit), picture + 500);
+    EXPECT_TRUE(main.pictures().pixmap(pictureNumber(edit)).isNull());
+    EXPECT_FALSE(link->isEnabled());
+    EXPECT_FALSE(image->isEnabled());
+    EXPECT_FALSE(menuItem->isEnabled());
+    QTest::mouseClick(link, Qt::LeftButton);
+    QTest::mouseClick(image, Qt::LeftButton);
+    menuItem->trigger();
+    popupItem->trigger();
+    EXPECT_EQ(runs.count, 0);
+
+    main.EnableLinks({edit});
+    main.EnableLinks({edit});
+    EXPECT_EQ(pictureNumber(edit), picture);
+    EXPECT_FALSE(main.pictures().pixmap(picture).isNull());
+    EXPECT_TRUE(link->isEnabled());
+    EXPECT_TRUE(menuItem->isEnabled());
+    QTest::mouseClick(link, Qt::LeftButton);
+    QTest::mouseClick(image, Qt::LeftButton);
+    menuItem->trigger();
+    EXPECT_EQ(runs.count, 3);
+}
+
+TEST(LinkPanels, KeyboardOnTheFirstLink)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    main.setMode(Mode::MailServers);
+    TLinkPanel* mailing = panel(main, "panMailing");
+    TLink* first = mailing->links().first();
+    Runs runs(first->command());
+    EXPECT_EQ(first->focusPolicy(), Qt::StrongFocus); // the first link is a tab stop
+    EXPECT_EQ(mailing->links()[1]->focusPolicy() & Qt::TabFocus, 0);
+
+    sendKey(first, QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(runs.count, 0);
+    sendKey(first, QEvent::KeyPress, Qt::Key_Return);
+    EXPECT_EQ(runs.count, 1);
+    sendKey(first, QEvent::KeyPress, Qt::Key_Space);
+    EXPECT_EQ(runs.count, 1); // Space clicks on release
+    sendKey(first, QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(runs.count, 2);
+    sendKey(first, QEvent::KeyRelease, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(runs.count, 2);
+}
+
+TEST(LinkPanels, HoverAndFocusColours)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    TLinkPanel* menu = panel(main, "panMainMenu_Main");
+    TLink* link = menu->links()[1];
+    const QColor linkColor(0x31, 0x6A, 0xC5), hot(0xEB, 0x1D, 0x05);
+    EXPECT_EQ(link->textColor(), linkColor);
+
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(link, &enter);
+    EXPECT_TRUE(link->hovered);
+    EXPECT_EQ(link->textColor(), hot);
+    EXPECT_TRUE(link->font().underline());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(link, &leave);
+    EXPECT_EQ(link->textColor(), linkColor);
+    EXPECT_FALSE(link->font().underline());
+
+    // The header turns hot but is never underlined.
+    TLink* header = menu->headerText();
+    QApplication::sendEvent(header, &enter);
+    EXPECT_EQ(header->textColor(), hot);
+    EXPECT_FALSE(header->font().underline());
+}
+
+TEST(LinkPanels, CounterRowsAreDisplayOnly)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    main.setMode(Mode::Clean);
+    TLinkPanel* counters = panel(main, "panCounters");
+    QAction* clean = f.act("actLetters_Clean");
+    Runs runs(clean);
+    clean->setEnabled(false);
+    ASSERT_EQ(counters->links().size(), 3);
+    for (TLink* l : counters->links()) {
+        EXPECT_TRUE(l->isEnabled()); // never greyed
+        QTest::mouseClick(l, Qt::LeftButton);
+    }
+    for (TLinkImage* i : counters->images()) {
+        EXPECT_FALSE(i->clickable());
+        QTest::mouseClick(i, Qt::LeftButton);
+    }
+    clean->setEnabled(true);
+    QTest::mouseClick(counters->links()[0], Qt::LeftButton);
+    EXPECT_EQ(runs.count, 0);
+
+    clean->setText("Tagged messages : 12"); // the mail check sets the counters by caption
+    EXPECT_EQ(counters->links()[0]->text(), "Tagged messages : 12");
+}
+
+TEST(LinkPanels, HeaderOfACategoryPanelOpensHelpAndKeepsTheScreen)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    main.setMode(Mode::Clean);
+    TLinkPanel* tagged = panel(main, "panTagged");
+    ASSERT_NE(tagged->headerText(), nullptr);
+    EXPECT_EQ(tagged->headerText()->text(), "Tagged mail");
+    QTest::mouseClick(tagged->headerText(), Qt::LeftButton);
+    ASSERT_EQ(f.helpOpened.size(), 1);
+    EXPECT_EQ(f.helpOpened[0].second, "IDH_E1_TaggedMessages");
+    EXPECT_EQ(f.helpOpened[0].first, main.state().HelpFilePath);
+    EXPECT_EQ(main.state().CurrentMode, "msg_clean");
+    QTest::mouseClick(tagged->headerImage(), Qt::LeftButton);
+    EXPECT_EQ(f.helpOpened.size(), 2);
+}

@@ -1,0 +1,141 @@
+// The message box, shown modally for real and answered by clicking its buttons.
+#include "shell/ui/TfrmMsgBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct BoxFixture
+{
+    QWidget main;
+    TfrmMsgBox* box;
+    BoxFixture()
+    {
+        main.setGeometry(100, 100, 600, 460);
+        main.show();
+        box = new TfrmMsgBox(&main);
+    }
+    QPushButton* ok() const { return box->findChild<QPushButton*>("btControl_OK"); }
+    QPushButton* no() const { return box->findChild<QPushButton*>("btControl_Cancel"); }
+    QString visiblePicture() const
+    {
+        QString shown;
+        for (const char* name : {"imgMsgQuestion", "imgMsgWarning", "imgMsgInfo", "imgMsgMistake"}) {
+            auto* l = box->findChild<QLabel*>(name);
+            if (!l->isHidden()) {
+                EXPECT_TRUE(shown.isEmpty()) << "two pictures shown";
+                EXPECT_EQ(l->geometry(), QRect(10, 50, 36, 36));
+                shown = QLatin1String(name);
+            }
+        }
+        return shown;
+    }
+    // Runs GetAnswer; while the box is up, `act` runs (after the checks in `look`).
+    QString ask(const QString& kind, const QString& text, const std::function<void()>& act,
+                const std::function<void()>& look = {})
+    {
+        QTimer::singleShot(0, box, [this, act, look] {
+            EXPECT_TRUE(box->isVisible());
+            if (look)
+                look();
+            act();
+        });
+        return box->GetAnswer(kind, QStringLiteral("A TITLE"), text);
+    }
+};
+
+} // namespace
+
+TEST(MessageBox, KindsPicturesButtonsAndAnswers)
+{
+    const struct
+    {
+        const char* kind;
+        const char* picture;
+        bool left;
+        const char* right;
+    } cases[] = {
+        {"question", "imgMsgQuestion", true, "Yes"}, {"QUESTION", "imgMsgQuestion", true, "Yes"},
+        {"warning", "imgMsgWarning", false, "OK"},   {"Mistake", "imgMsgMistake", false, "OK"},
+        {"info", "imgMsgInfo", false, "OK"},         {"", "imgMsgInfo", false, "OK"},
+        {"whatever", "imgMsgInfo", false, "OK"},
+    };
+    BoxFixture f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString answer = f.ask(c.kind, "Some text", [&] { QTest::mouseClick(f.ok(), Qt::LeftButton); }, [&] {
+            EXPECT_EQ(f.visiblePicture(), c.picture);
+            EXPECT_EQ(!f.no()->isHidden(), c.left);
+            EXPECT_EQ(f.ok()->text(), c.right);
+            if (c.left)
+                EXPECT_EQ(f.no()->text(), "No");
+            EXPECT_EQ(f.box->findChild<QLabel*>("panTopTitle")->text(), "A TITLE");
+            EXPECT_EQ(f.box->findChild<QPlainTextEdit*>("txtMessageBox")->toPlainText(), "Some text");
+            EXPECT_EQ(f.box->findChild<QLabel*>("lblResult")->text(), "cancel");
+        });
+        EXPECT_EQ(answer, "ok");
+        EXPECT_FALSE(f.box->isVisible());
+    }
+}
+
+TEST(MessageBox, QuestionAfterInfoShowsBothButtonsAgain)
+{
+    BoxFixture f;
+    f.ask("info", "done", [&] { f.ok()->click(); });
+    const QString answer = f.ask("question", "sure?", [&] { QTest::mouseClick(f.no(), Qt::LeftButton); }, [&] {
+        EXPECT_FALSE(f.no()->isHidden());
+        EXPECT_EQ(f.no()->text(), "No");
+        EXPECT_EQ(f.ok()->text(), "Yes");
+    });
+    EXPECT_EQ(answer, "cancel");
+    f.ask("info", "done", [&] { f.ok()->click(); }, [&] { EXPECT_TRUE(f.no()->isHidden()); });
+}
+
+TEST(MessageBox, ClosingOtherwiseAnswersCancelAndKeysMayBeUsed)
+{
+    BoxFixture f;
+    EXPECT_EQ(f.ask("question", "x", [&] { f.box->close(); }), "cancel");
+    EXPECT_EQ(f.ask("question", "x", [&] { QTest::keyClick(f.box, Qt::Key_Escape); }), "cancel");
+    EXPECT_EQ(f.ask("question", "x", [&] { QTest::keyClick(f.box, Qt::Key_Return); }), "ok");
+    EXPECT_EQ(f.ask("info", "x", [&] { QTest::keyClick(f.box, Qt::Key_Enter); }), "ok");
+}
+
+TEST(MessageBox, FirstShownCentredThenWhereItWasLeft)
+{
+    BoxFixture f;
+    QPoint first;
+    f.ask("info", "x", [&] {
+        first = f.box->pos();
+        f.box->move(first + QPoint(40, 30)); // the user drags it
+        f.ok()->click();
+    });
+    EXPECT_LE((QRect(first, f.box->size()).center() - f.main.frameGeometry().center()).manhattanLength(), 2);
+    QPoint second;
+    f.ask("info", "x", [&] {
+        second = f.box->pos();
+        f.ok()->click();
+    });
+    EXPECT_EQ(second, first + QPoint(40, 30));
+}
+
+TEST(MessageBox, LayoutAsDesigned)
+{
+    BoxFixture f;
+    f.box->prepare("question", "T", "x");
+    EXPECT_EQ(f.box->size(), QSize(320, 156));
+    EXPECT_EQ(f.ok()->size(), QSize(96, 25));
+    EXPECT_EQ(f.no()->size(), QSize(96, 25));
+    EXPECT_EQ(f.ok()->focusPolicy(), Qt::NoFocus);
+    EXPECT_LT(f.no()->x(), f.ok()->x());
+    auto* text = f.box->findChild<QPlainTextEdit*>("txtMessageBox");
+    EXPECT_EQ(text->geometry(), QRect(60, 35, 251, 81));
+    EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(text->focusPolicy(), Qt::NoFocus);
+}
