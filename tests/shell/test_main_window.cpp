@@ -67,6 +67,7 @@ TEST(MainWindow, FirstStartInEmptyFolder)
     EXPECT_FALSE(f.find<QWidget>("panWorkArea_Bottom")->isVisible());
     EXPECT_EQ(visiblePanels(main), sorted({"panMainMenu_Main", "panMainMenu_Settings"}));
     EXPECT_TRUE(f.box().shown().isEmpty());
+    EXPECT_NE(main.progressForm(), nullptr);
     EXPECT_EQ(QDir(f.folder.path()).entryList(QDir::Files), QStringList()); // nothing written
 }
 

@@ -1,5 +1,6 @@
 #include "shell/ui/TformMain.h"
 
+#include "mailaccess/ui/TProgressForm.h"
 #include "records/QuilletError.h"
 #include "records/RecordLine.h"
 #include "records/Settings.h"
@@ -14,7 +15,6 @@
 #include "shell/ui/ShellStyle.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/TfrmMsgBox.h"
-#include "shell/ui/ProgressFormSlot.h"
 #include "shell/ui/WorkPages.h"
 
 #include <QAction>
@@ -74,7 +74,7 @@ TformMain::TformMain(const MainOptions& options, QWidget* parent)
 
     m_msgBox = new TfrmMsgBox(this);
     m_about = new TformAbout(this);
-    m_progressForm = createProgressForm(this);
+    m_progressForm = new TProgressForm(this);
     m_loading = new TformLoading(this);
     m_shellDialogs = std::make_unique<ShellDialogs>(m_msgBox, m_loading);
 

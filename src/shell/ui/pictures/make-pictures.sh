@@ -66,7 +66,7 @@ convert -size 310x160 gradient:'#DDE6F7'-'#8A8EB3' \
   -font DejaVu-Sans -pointsize 13 -fill '#1D2A5C' -annotate +152+120 'your mail, sorted' \
   -strip product.png
 convert -size 186x41 xc:white -fill '#E4EDFA' -draw "roundrectangle 0,4 185,36 6,6" \
-  -font DejaVu-Sans-Bold -pointsize 12 -fill '#316AC5' -gravity center \
+  -font DejaVu-Sans-Bold -pointsize 11 -fill '#316AC5' -gravity center \
   -annotate +0+0 'tagged · permitted · spam' -strip banner.png
 convert -size 600x41 gradient:'#E4EDFA'-'#B9BED7' -rotate 90 -resize 600x41! \
   -font DejaVu-Sans-Bold -pointsize 16 -fill '#1D2A5C' -gravity west -annotate +12+0 'Quillet' \

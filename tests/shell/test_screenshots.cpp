@@ -1,0 +1,119 @@
+// Draws every screen, menu and window to a PNG (for people to look at: scripts/screenshot)
+// and checks the colours that make the look.
+#include "ShellFixture.h"
+
+#include "shell/ScreenModes.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/TfrmMsgBox.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QString shotDir()
+{
+    QString dir = qEnvironmentVariable("QUILLET_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QImage save(QWidget* w, const QString& name)
+{
+    QCoreApplication::sendPostedEvents(); // pending layouts first
+    const QImage image = w->grab().toImage();
+    EXPECT_FALSE(image.isNull()) << qPrintable(name);
+    EXPECT_TRUE(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")))) << qPrintable(name);
+    return image;
+}
+
+QColor at(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
+
+} // namespace
+
+TEST(Screenshots, ScreensOfEveryMode)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    const QImage home = save(&main, "home");
+    // The side bar's colour between its panels, and a panel's link area.
+    const int sideX = main.width() - 100;
+    EXPECT_EQ(at(home, sideX, main.height() - 10), QColor(0xB9, 0xBE, 0xD7));
+    const QPoint linkArea = main.sideBar()->mapTo(&main, QPoint(100, 6 + 150));
+    EXPECT_EQ(at(home, linkArea.x(), linkArea.y()), QColor(0xE4, 0xED, 0xFA));
+
+    const char* modes[] = {"mail_servers", "msg_clean", "msg_clean-item", "msg_listed", "msg_spam-list",
+                           "msg_arc-list", "msg_arc-item", "msg_email-list"};
+    for (const char* mode : modes) {
+        main.setMode(mode);
+        const QImage image = save(&main, QStringLiteral("mode-") + QLatin1String(mode));
+        if (QLatin1String(mode) == QLatin1String("msg_clean")) {
+            const QPoint top = f.find<QWidget>("panWorkArea_Top")->mapTo(&main, QPoint(300, 2));
+            EXPECT_EQ(at(image, top.x(), top.y()), QColor(0x8A, 0x8E, 0xB3));
+            const QPoint header = main.sideBar()->findChild<QWidget*>("panTagged")->mapTo(&main, QPoint(60, 3));
+            EXPECT_EQ(at(image, header.x(), header.y()), QColor(0xFF, 0xEF, 0xC6));
+        }
+    }
+    main.setMode("main");
+    main.setMenuPanelShown(false);
+    save(&main, "home-without-side-bar");
+    main.setMenuPanelShown(true);
+}
+
+TEST(Screenshots, MenusAndPopups)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    for (QMenu* menu : main.menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        if (menu->objectName().isEmpty())
+            continue; // the bar's own overflow menu
+        menu->popup(main.mapToGlobal(QPoint(0, 0)));
+        save(menu, QStringLiteral("menu-") + menu->objectName());
+        menu->hide();
+    }
+    for (const char* name : {"popMenuMail", "popMenuClean", "popMenuListed", "popMenuSpam", "popMenuArc", "popMenuEmails"}) {
+        QMenu* popup = main.popup(name);
+        popup->popup(main.mapToGlobal(QPoint(0, 0)));
+        save(popup, QStringLiteral("popup-") + QLatin1String(name));
+        popup->hide();
+    }
+}
+
+TEST(Screenshots, SmallWindows)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    TfrmMsgBox* box = main.msgBox();
+    const struct
+    {
+        const char* kind;
+        const char* text;
+    } calls[] = {
+        {"question", "The program will exit. Do you want to proceed?"},
+        {"info", "The selected messages have been deleted."},
+        {"mistake", "You have not defined any mail agents or POP3 servers to receive messages."},
+        {"warning", "A warning."},
+    };
+    for (const auto& c : calls) {
+        box->prepare(c.kind, QStringLiteral("A TITLE"), c.text);
+        box->show();
+        const QImage image = save(box, QStringLiteral("msgbox-") + QLatin1String(c.kind));
+        EXPECT_EQ(at(image, 5, 156 - 5), QColor(0x9A, 0xB7, 0xE2)); // the button band
+        EXPECT_EQ(at(image, 0, 60), QColor(0x2D, 0x69, 0xAC));      // the frame
+        box->hide();
+    }
+    main.aboutWindow()->show();
+    const QImage about = save(main.aboutWindow(), "about");
+    EXPECT_EQ(at(about, 0, 100), QColor(0x80, 0x00, 0x00));
+    main.aboutWindow()->hide();
+
+    TformSplash splash;
+    splash.show();
+    save(&splash, "splash");
+    main.loadingWindow()->showMessage("Checking new messages...");
+    save(main.loadingWindow(), "loading");
+    main.loadingWindow()->hide();
+}
