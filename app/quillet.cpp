@@ -1,8 +1,7 @@
 // The window program.
 #include "platform/AppPaths.h"
+#include "shell/ui/QuilletApplication.h"
 #include "shell/ui/QuilletProgram.h"
-
-#include <QApplication>
 
 #ifndef QUILLET_MAKER_URL
 #define QUILLET_MAKER_URL ""
@@ -10,7 +9,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QuilletApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillet"));
     MainOptions options;
     options.programFolder = AppPaths::programFolder();

@@ -5,6 +5,7 @@
 #include "records/QuilletError.h"
 #include "shell/ScreenModes.h"
 #include "shell/ui/LinkPanel.h"
+#include "shell/ui/ShellWindows.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -417,4 +418,109 @@ TEST(MainWindow, HeldCommandsDoNothingAndComeBackAsTheyWere)
     EXPECT_FALSE(edit->isEnabled());
     mailing->trigger();
     EXPECT_EQ(runs, 1);
+}
+
+namespace {
+
+// Triggers every item of a menu and names the command each one ran ("-" for a separator).
+QStringList commandsRunBy(TformMain& main, QMenu* menu)
+{
+    QString fired;
+    QList<QMetaObject::Connection> spies;
+    for (QAction* command : main.commands())
+        spies += QObject::connect(command, &QAction::triggered, [&fired, command] { fired = command->objectName(); });
+    QStringList out;
+    for (QAction* item : menu->actions()) {
+        if (item->isSeparator()) {
+            out += QStringLiteral("-");
+            continue;
+        }
+        fired.clear();
+        item->trigger();
+        out += item->text() + QStringLiteral(" > ") + fired;
+    }
+    for (const auto& c : spies)
+        QObject::disconnect(c);
+    return out;
+}
+
+} // namespace
+
+TEST(MainWindow, MenuItemsRunTheirCommands)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    // Replace every command's own handling by nothing, so only the binding is seen.
+    for (QAction* a : main.commands())
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+
+    EXPECT_EQ(commandsRunBy(main, main.popup("popMenuSpam")),
+              (QStringList{"Delete messages > actCheckSpam_Delete", "Move to storage > actCheckSpam_Storage",
+                           "Show list of messages > actCheckSpam_ShowList",
+                           "Show message content > actCheckSpam_Content",
+                           "Previous message > actCheckSpam_PrevMessage", "Next message > actCheckSpam_NextMessage",
+                           "Add e-mail into list > actCheckSpam_Email", "-",
+                           "Select all messages > actCheckSpam_SelectAll",
+                           "Unselect all messages > actCheckSpam_UnselectAll"}));
+    EXPECT_EQ(commandsRunBy(main, main.menu("menuStore")),
+              (QStringList{"Back to begining > actDB_Back", "-", "Display of messages > actDB_ShowList",
+                           "Dsplay message content > actDB_Content", "Next message > actDB_NextMessage",
+                           "Previous message > actDB_PrevMessage", "Delete selection > actDB_Delete", "-",
+                           "Select all messages > actDB_SelectAll", "Unselect all messages > actDB_UnselectAll"}));
+    EXPECT_EQ(commandsRunBy(main, main.menu("menuCP")),
+              (QStringList{"Incoming mail > actMain_Check", "Mail on hold > actMain_Database",
+                           "Mailing agents > actMain_Mailing", "Secure list > actMain_EmailList", "-",
+                           "Anti-spam tag > actSetup_Password", "Post tag online > actSetup_UpdateWeb",
+                           "Send tag by e-mail > actSetup_Inform", "-", "Exit > actMain_Exit"}));
+    EXPECT_EQ(commandsRunBy(main, main.menu("menuMsgList")).at(6),
+              "Remove from secure list > actCheckListed_RemoveEmail");
+    EXPECT_EQ(commandsRunBy(main, main.popup("popMenuEmails")).mid(7),
+              (QStringList{"-", "Select all > actEmail_SelectAll", "Unselect all > actEmail_UnselectAll"}));
+}
+
+TEST(MainWindow, PopupMenusOpenOnTheirControls)
+{
+    const struct
+    {
+        const char* control;
+        const char* popup;
+    } cases[] = {
+        {"lvPOP3_List", "popMenuMail"},     {"lvMsgClean_List", "popMenuClean"},
+        {"pgWorkArea06", "popMenuClean"},   {"lvMsgListed_List", "popMenuListed"},
+        {"pgWorkArea10", "popMenuListed"},  {"lvMsgSpam_List", "popMenuSpam"},
+        {"pgWorkArea11", "popMenuSpam"},    {"lvMsgArc_List", "popMenuArc"},
+        {"rtfMsgArc_Text", "popMenuArc"},   {"lvEmail_List", "popMenuEmails"},
+    };
+    ShellFixture f;
+    TformMain& main = f.start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        QWidget* control = f.find<QWidget>(c.control);
+        QMenu* popup = main.popup(c.popup);
+        ASSERT_TRUE(control && popup);
+        EXPECT_EQ(control->contextMenuPolicy(), Qt::CustomContextMenu);
+        emit control->customContextMenuRequested(QPoint(5, 5));
+        EXPECT_TRUE(popup->isVisible());
+        popup->hide();
+    }
+}
+
+TEST(MainWindow, LoadingWindowAroundALongOperation)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    main.move(120, 80);
+    main.dialogs().showLoading("Checking new messages...");
+    QWidget* loading = main.loadingWindow();
+    EXPECT_TRUE(loading->isVisible());
+    EXPECT_FALSE(loading->isModal());
+    EXPECT_EQ(loading->windowTitle(), "Checking new messages...");
+    EXPECT_EQ(loading->pos(), main.frameGeometry().topLeft());
+    EXPECT_EQ(loading->size(), QSize(313, 57));
+    loading->close(); // its close box only hides it
+    EXPECT_FALSE(loading->isVisible());
+    main.dialogs().showLoading("Deleting selected messages...");
+    EXPECT_EQ(loading->windowTitle(), "Deleting selected messages...");
+    main.dialogs().closeLoading();
+    EXPECT_FALSE(loading->isVisible());
 }

@@ -1,6 +1,7 @@
 #include "shell/ui/QuilletProgram.h"
 
 #include "platform/SingleInstance.h"
+#include "shell/ui/QuilletApplication.h"
 #include "shell/ui/ShellWindows.h"
 
 #include <QApplication>
@@ -9,12 +10,13 @@
 
 int runQuillet(QApplication& app, const MainOptions& options, const QString& lockDir)
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillet"));
     SingleInstance single(lockDir);
     if (!single.acquire())
         return 0;
 
     TformMain main(options);
+    if (auto* quillet = dynamic_cast<QuilletApplication*>(&app))
+        quillet->setErrorReporter([&main](const QString& reason) { main.reportError(reason); });
     QPointer<TformSplash> splash = new TformSplash;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         splash->move(screen->geometry().center() - splash->rect().center());
@@ -26,5 +28,7 @@ int runQuillet(QApplication& app, const MainOptions& options, const QString& loc
     main.show();
     const int rc = app.exec();
     delete splash; // only when the show step never ran
+    if (auto* quillet = dynamic_cast<QuilletApplication*>(&app))
+        quillet->setErrorReporter(nullptr);
     return rc;
 }

@@ -129,6 +129,11 @@ void TformMain::runCommand(const std::function<void()>& command)
     } catch (const std::exception& e) {
         reason = QString::fromLocal8Bit(e.what());
     }
+    reportError(reason);
+}
+
+void TformMain::reportError(const QString& reason)
+{
     dialogs().GetAnswer(KindMistake, QStringLiteral("ERROR"), reason);
 }
 

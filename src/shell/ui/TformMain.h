@@ -70,6 +70,8 @@ public:
     // Runs a command under the generic error report: a failure ends the command and shows one
     // error dialog with its reason; the program runs on.
     void runCommand(const std::function<void()>& command);
+    // The generic error report: one error dialog with the reason.
+    void reportError(const QString& reason);
     // Connects an action's trigger to handler, run under the generic error report.
     void onCommand(const QString& actionName, const std::function<void()>& handler);
     // Holds back every command while a mail operation waits, and releases them after.

@@ -67,10 +67,13 @@ QWidget* messagePage(QWidget* parent, int index, const char* key)
     subject->setObjectName(QStringLiteral("txt%1_Subject").arg(k));
     for (QLineEdit* e : {from, subject})
         e->setReadOnly(true);
+    from->setAccessibleName(QObject::tr("From"));
+    subject->setAccessibleName(QObject::tr("Subject"));
     auto* text = new QPlainTextEdit(page);
     text->setObjectName(QStringLiteral("rtf%1_Text").arg(k));
     text->setReadOnly(true);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text->setAccessibleName(QObject::tr("Message text"));
     auto* check = new QCheckBox(QObject::tr("select this message"), page);
     check->setObjectName(QStringLiteral("cb%1_Del").arg(k));
     QFont bold = check->font();
