@@ -1,8 +1,10 @@
 #include "shell/Startup.h"
 
+#include "incoming/ReconcileSources.h"
+#include "mailaccess/MailAgents.h"
 #include "records/RunState.h"
 
 void reconcileSources(RunState& state)
 {
-    Q_UNUSED(state);
+    ReconcileSources(state.SourceList, DetectMailAgents(AgentPaths::fromSettings(state.SettingsList)));
 }

@@ -2,6 +2,6 @@
 
 struct RunState;
 
-// Brings SourceList into line with the mail agents installed on this computer, in memory only.
-// The mail-sources screen owns the rule; until it lands the list is kept as loaded.
+// The start-up check of the mail sources: SourceList is brought into line with the mail agents
+// installed on this computer (found where the settings say), in memory only; no file is written.
 void reconcileSources(RunState& state);

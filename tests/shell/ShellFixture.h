@@ -20,6 +20,13 @@ struct ShellFixture
     QList<QUrl> urlsOpened;
     std::unique_ptr<TformMain> main;
 
+    ShellFixture()
+    {
+        // No local mail agent unless a test makes one: the start-up check looks for them.
+        qputenv("MAILDIR", QFile::encodeName(folder.path() + QStringLiteral("/no-maildir")));
+        qputenv("MAIL", QFile::encodeName(folder.path() + QStringLiteral("/no-spool")));
+    }
+
     QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
 
     void writeFile(const QString& name, const QByteArray& bytes) const

@@ -90,6 +90,25 @@ TEST(MainWindow, LoadsSettingsSourcesAndTagsButNotSecureListOrHold)
     EXPECT_EQ(main.size(), QSize(800, 600));
 }
 
+TEST(MainWindow, StartUpCheckAddsInstalledAgentsWithoutWriting)
+{
+    ShellFixture f;
+    for (const char* sub : {"md/cur", "md/new", "md/tmp"})
+        QDir().mkpath(f.path(sub));
+    const QByteArray settings = "MaildirPath=" + QFile::encodeName(f.path("md")) + "\r\n";
+    f.writeFile("generalset.vdb", settings);
+    const QByteArray sources = "srv1\x03" "Work\x03" "pop.example\x03" "110\x03" "me\x03\x03" "yes\x03\r\n"
+                               "undefined\x03" "Unknown mail agent\x03\x03" "110\x03\x03\x03" "0\x03\r\n";
+    f.writeFile("pop3.vdb", sources);
+    TformMain& main = f.start();
+    const QStringList& list = main.state().SourceList;
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_TRUE(list[0].startsWith(QStringLiteral("msexpress\x03"))) << qPrintable(list[0]);
+    EXPECT_TRUE(list[1].startsWith(QStringLiteral("srv1\x03")));
+    EXPECT_EQ(f.readFile("pop3.vdb"), sources);
+    EXPECT_EQ(f.readFile("generalset.vdb"), settings);
+}
+
 TEST(MainWindow, ColumnCaptionsOfTheListViews)
 {
     ShellFixture f;
