@@ -84,6 +84,18 @@ TEST(LinkPanels, MainMenuScreenGeometry)
         captions += l->text();
     EXPECT_EQ(captions, (QStringList{"Incoming mail", "Mail on hold", "Mailing agents", "Secure list",
                                      "Help topics", "Exit"}));
+
+    // Header picture: its right margin equals its top margin; rows start half a row under the
+    // header, pictures at ImageLeft, links 6 pixels right of their picture.
+    EXPECT_EQ(menu->headerImage()->geometry(), QRect(188 - 16 - 3, 3, 16, 16));
+    EXPECT_EQ(menu->headerText()->x(), 12);
+    for (int i = 0; i < menu->images().size(); ++i) {
+        EXPECT_EQ(menu->images()[i]->pos(), QPoint(4, 22 + 10 + 20 * i));
+        EXPECT_EQ(menu->links()[i]->x(), 4 + 16 + 6);
+    }
+    TLinkPanel* counters = panel(main, "panCounters");
+    for (int i = 0; i < counters->images().size(); ++i)
+        EXPECT_EQ(counters->images()[i]->pos(), QPoint(2, 8 + 16 * i));
 }
 
 TEST(LinkPanels, SharedPanelsMoveWithTheirBand)
@@ -207,6 +219,15 @@ TEST(LinkPanels, HoverAndFocusColours)
     QApplication::sendEvent(link, &leave);
     EXPECT_EQ(link->textColor(), linkColor);
     EXPECT_FALSE(link->font().underline());
+
+    // Focus colour while focused and not hovered, normal colour after.
+    link->focusColor = QColor(Qt::darkGreen);
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(link, &in);
+    EXPECT_EQ(link->textColor(), QColor(Qt::darkGreen));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(link, &out);
+    EXPECT_EQ(link->textColor(), linkColor);
 
     // The header turns hot but is never underlined.
     TLink* header = menu->headerText();
