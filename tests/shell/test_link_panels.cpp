@@ -258,8 +258,10 @@ TEST(LinkPanels, CounterRowsAreDisplayOnly)
     QTest::mouseClick(counters->links()[0], Qt::LeftButton);
     EXPECT_EQ(runs.count, 0);
 
-    clean->setText("Tagged messages : 12"); // the mail check sets the counters by caption
-    EXPECT_EQ(counters->links()[0]->text(), "Tagged messages : 12");
+    clean->setText("Tagged messages : 1234"); // the mail check sets the counters by caption
+    TLink* row = counters->links()[0];
+    EXPECT_EQ(row->text(), "Tagged messages : 1234");
+    EXPECT_GE(row->width(), row->fontMetrics().horizontalAdvance(row->text()));
 }
 
 TEST(LinkPanels, HeaderOfACategoryPanelOpensHelpAndKeepsTheScreen)

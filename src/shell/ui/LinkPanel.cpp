@@ -75,6 +75,7 @@ TLink::TLink(QAction* command, QWidget* parent) : QLabel(parent), m_command(comm
 void TLink::sync()
 {
     setText(m_command->text());
+    adjustSize(); // a longer caption (a counter, say) must not be cut off
     setToolTip(m_command->statusTip());
     setStatusTip(m_command->statusTip());
     setAccessibleName(m_command->text());
