@@ -1,5 +1,7 @@
 #include "shell/ui/WorkPages.h"
 
+#include "incoming/ui/MessageWidgets.h"
+
 #include "shell/ScreenModes.h"
 #include "shell/ui/PictureList.h"
 
@@ -173,13 +175,7 @@ void setMessageColumns(QTreeView* view)
         model->setHorizontalHeaderLabels(
             {QObject::tr("From"), QObject::tr("Subject"), QObject::tr("Date")});
     }
-    QHeaderView* header = view->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(0, QHeaderView::Interactive);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->setSectionResizeMode(2, QHeaderView::Interactive);
-    header->resizeSection(0, 200);
-    header->resizeSection(2, 80);
+    setMessageListColumns(view);
 }
 
 QList<QWidget*> buildWorkPages(QWidget* parent)
