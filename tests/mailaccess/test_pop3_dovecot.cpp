@@ -1,4 +1,5 @@
-// Retrieval and deletion against a real dovecot on loopback, over STLS and implicit TLS.
+// Retrieval and deletion against a real dovecot on loopback, over STLS, implicit TLS and, where the
+// server offers no TLS at all, a plain session.
 #include "mailaccess/Pop3Mail.h"
 #include "records/QuilletError.h"
 #include "support/DovecotServer.h"
@@ -135,6 +136,41 @@ TEST_F(Pop3Dovecot, UnverifiedCertificateFailsWithoutSendingThePassword)
     }
     EXPECT_FALSE(server.log().contains(QLatin1String("Login: user=")));
     EXPECT_FALSE(server.log().contains(QLatin1String("auth failed")));
+}
+
+// A server without TLS offers no STLS: the client logs in plainly and both calls work.
+TEST(Pop3DovecotWithoutTls, RetrievesAndDeletesOverAPlainSession)
+{
+    DovecotServer server;
+    server.setTls(false);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    EXPECT_EQ(server.tlsPort(), 0);
+    server.addMessage("Message-ID: <one@x>\nSubject: one\n\nfirst\n");
+    server.addMessage("Message-ID: <two@x>\nSubject: two\n\n.dot-stuffed\n");
+    server.addMessage("Message-ID: <three@x>\nSubject: three\n\nthird\n");
+
+    TMailUnitList list;
+    QString failure;
+    ASSERT_TRUE(ReceivePOP3Mail(list, server.plainPort(), server.host(), server.user(), server.password(),
+                                nullptr, &failure))
+        << failure.toStdString() << server.log().toStdString();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].Subject, QStringLiteral("one"));
+    EXPECT_EQ(list[1].MessageId, QStringLiteral("<two@x>"));
+    EXPECT_TRUE(list[1].Body.startsWith(QLatin1String(".dot-stuffed"))) << list[1].Body.toStdString();
+
+    EXPECT_TRUE(DeletePOP3Mail({QStringLiteral("<two@x>")}, server.plainPort(), server.host(), server.user(),
+                               server.password()));
+    const QList<QByteArray> left = server.messages();
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_TRUE(left[0].contains("Subject: one"));
+    EXPECT_TRUE(left[1].contains("Subject: three"));
+
+    // Dovecot marks a login inside TLS with "TLS"; both sessions logged in without it.
+    const QString log = server.log();
+    EXPECT_EQ(log.count(QLatin1String("Login: user=<alice>")), 2) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("TLS"))) << log.toStdString();
 }
 
 } // namespace

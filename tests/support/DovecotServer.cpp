@@ -59,6 +59,24 @@ DovecotServer::~DovecotServer() { stop(); }
 
 QString DovecotServer::path(const QString& name) const { return m_dir->filePath(name); }
 
+// A self-signed certificate for "localhost" and 127.0.0.1, trusted through caCertificates().
+bool DovecotServer::makeCertificate(QString* error)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
+                   QStringLiteral("-keyout"), path(QStringLiteral("key.pem")),
+                   QStringLiteral("-out"), path(QStringLiteral("cert.pem"))});
+    if (!openssl.waitForFinished(StartTimeoutMs) || openssl.exitCode() != 0)
+        return fail(error, QStringLiteral("openssl could not make a certificate: ")
+                               + QString::fromLocal8Bit(openssl.readAllStandardError()));
+    m_certificates = QSslCertificate::fromPath(path(QStringLiteral("cert.pem")));
+    return true;
+}
+
 bool DovecotServer::start(QString* error)
 {
     stop();
@@ -86,18 +104,9 @@ bool DovecotServer::start(QString* error)
         m_mailGid = int(::getegid());
     }
 
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
-                   QStringLiteral("-keyout"), path(QStringLiteral("key.pem")),
-                   QStringLiteral("-out"), path(QStringLiteral("cert.pem"))});
-    if (!openssl.waitForFinished(StartTimeoutMs) || openssl.exitCode() != 0)
-        return fail(error, QStringLiteral("openssl could not make a certificate: ")
-                               + QString::fromLocal8Bit(openssl.readAllStandardError()));
-    m_certificates = QSslCertificate::fromPath(path(QStringLiteral("cert.pem")));
+    m_certificates.clear();
+    if (m_tls && !makeCertificate(error))
+        return false;
 
     QDir dir(m_dir->path());
     for (const char* sub : {"run", "state", "home", "mail/alice/new", "mail/alice/cur", "mail/alice/tmp"})
@@ -111,16 +120,14 @@ bool DovecotServer::start(QString* error)
 
     const auto ports = freePorts();
     m_plainPort = ports.first;
-    m_tlsPort = ports.second;
+    m_tlsPort = m_tls ? ports.second : 0;
     // Named fields, not QString::arg: the configuration itself is full of % variables.
     QString config = QStringLiteral(R"(base_dir = {dir}/run
 state_dir = {dir}/state
 log_path = {dir}/dovecot.log
 protocols = pop3
 listen = 127.0.0.1
-ssl = yes
-ssl_cert = <{dir}/cert.pem
-ssl_key = <{dir}/key.pem
+{ssl}
 disable_plaintext_auth = no
 auth_mechanisms = plain
 default_internal_user = {internal_user}
@@ -143,11 +150,7 @@ service pop3-login {
   inet_listener pop3 {
     port = {plain_port}
   }
-  inet_listener pop3s {
-    port = {tls_port}
-    ssl = yes
-  }
-}
+{tls_listener}}
 service anvil {
   chroot =
   unix_listener anvil-auth-penalty {
@@ -155,6 +158,12 @@ service anvil {
   }
 }
 )");
+    const QString ssl = m_tls ? QStringLiteral("ssl = yes\nssl_cert = <{dir}/cert.pem\nssl_key = <{dir}/key.pem")
+                              : QStringLiteral("ssl = no");
+    const QString tlsListener = m_tls ? QStringLiteral("  inet_listener pop3s {\n    port = {tls_port}\n    ssl = yes\n  }\n")
+                                      : QString();
+    config.replace(QLatin1String("{ssl}"), ssl);
+    config.replace(QLatin1String("{tls_listener}"), tlsListener);
     const QList<QPair<const char*, QString>> fields = {
         {"{dir}", m_dir->path()}, {"{internal_user}", internalUser}, {"{internal_group}", internalGroup},
         {"{login_user}", loginUser}, {"{uid}", QString::number(m_mailUid)}, {"{gid}", QString::number(m_mailGid)},

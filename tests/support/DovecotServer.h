@@ -13,7 +13,8 @@
 // passwd-file with one user, a Maildir per user, a self-signed certificate made with openssl for
 // "localhost" and 127.0.0.1), picks two free ports and runs `dovecot -F` until the object dies.
 // The plain port offers STLS; the TLS port speaks TLS at once. Trust caCertificates() in the
-// client to verify the server. Works as root (login processes as dovenull, mail as the dovecot
+// client to verify the server. After setTls(false) there is no TLS at all: no certificate, no TLS
+// port (tlsPort() is 0), no STLS, and the plain port takes USER/PASS in the clear. Works as root (login processes as dovenull, mail as the dovecot
 // user) and as an ordinary user (everything as that user).
 //
 //     DovecotServer server;
@@ -26,6 +27,7 @@ public:
     DovecotServer();
     ~DovecotServer();                              // stops the server
 
+    void setTls(bool on) { m_tls = on; }           // before start(); on by default
     bool start(QString* error = nullptr);          // false with the reason (and dovecot's log)
     void stop();
 
@@ -45,6 +47,7 @@ public:
 
 private:
     QString path(const QString& name) const;
+    bool makeCertificate(QString* error);
     QStringList messageFiles() const;
     bool waitForGreeting(QString* error);
 
@@ -54,5 +57,6 @@ private:
     int m_tlsPort = 0;
     int m_mailUid = -1, m_mailGid = -1;
     int m_next = 0;
+    bool m_tls = true;
     QList<QSslCertificate> m_certificates;
 };
