@@ -182,7 +182,7 @@ int main(int argc, char** argv)
             err() << "quillet-check: no certificate in " << parser.value(caOption) << Qt::endl;
             return 1;
         }
-        setPop3TestCaCertificates(certificates);
+        setPop3ExtraCaCertificates(certificates);
     }
 
     const QString folder = parser.isSet(folderOption) ? parser.value(folderOption) : AppPaths::programFolder();

@@ -264,7 +264,7 @@ int runChildMode(int argc, char** argv)
     const int port = QByteArray(argv[3]).toInt();
     const QString user = QString::fromLocal8Bit(argv[4]), password = QString::fromLocal8Bit(argv[5]);
     const QList<QSslCertificate> ca = QSslCertificate::fromPath(QString::fromLocal8Bit(argv[6]));
-    setPop3TestCaCertificates(ca);
+    setPop3ExtraCaCertificates(ca);
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.addCaCertificates(ca);
     QSslConfiguration::setDefaultConfiguration(config);

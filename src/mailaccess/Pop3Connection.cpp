@@ -14,7 +14,7 @@ using namespace Pop3Limits;
 
 namespace {
 
-QList<QSslCertificate>& testCaCertificates()
+QList<QSslCertificate>& extraCaCertificates()
 {
     static QList<QSslCertificate> certificates;
     return certificates;
@@ -39,9 +39,9 @@ void setPop3TestImplicitTlsPort(int port)
     testImplicitTlsPort() = port;
 }
 
-void setPop3TestCaCertificates(const QList<QSslCertificate>& certificates)
+void setPop3ExtraCaCertificates(const QList<QSslCertificate>& certificates)
 {
-    testCaCertificates() = certificates;
+    extraCaCertificates() = certificates;
 }
 
 Pop3Connection::Pop3Connection(std::function<bool()> cancelRequested)
@@ -215,9 +215,9 @@ bool Pop3Connection::open(const QString& host, int port)
         return false;
     }
     m_socket->setReadBufferSize(SocketBufferBytes);
-    if (!testCaCertificates().isEmpty()) {
+    if (!extraCaCertificates().isEmpty()) {
         QSslConfiguration config = m_socket->sslConfiguration();
-        config.addCaCertificates(testCaCertificates());
+        config.addCaCertificates(extraCaCertificates());
         m_socket->setSslConfiguration(config);
     }
     QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, [this](QAbstractSocket::SocketError error) {

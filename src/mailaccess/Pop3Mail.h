@@ -33,7 +33,8 @@ bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const Q
 bool DeletePOP3Mail(const QStringList& ids, int port, const QString& host, const QString& login,
                     const QString& password);
 
-// Tests trust their own CA through this (added to the system's CAs); verification stays on.
-void setPop3TestCaCertificates(const QList<QSslCertificate>& certificates);
+// Certificates trusted in addition to the system's CAs (a private CA, a test server's own);
+// empty: the system's only. Verification always stays on.
+void setPop3ExtraCaCertificates(const QList<QSslCertificate>& certificates);
 // Tests cannot serve on 995: this port, too, then speaks TLS at once (0: only 995).
 void setPop3TestImplicitTlsPort(int port);

@@ -39,7 +39,7 @@ protected:
     {
         QString error;
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
-        setPop3TestCaCertificates(server.caCertificates());
+        setPop3ExtraCaCertificates(server.caCertificates());
         server.addMessage(rawMessage("t1@x", "Tina <tina@x.org>", "about the tulip", "tagged"));
         server.addMessage(rawMessage("s1@x", "Sam <sam@spam.example>", "Offer one", "buy"));
         server.addMessage(rawMessage("s2@x", "Sue <sue@spam.example>", "Offer two", "buy more"));
@@ -76,7 +76,7 @@ protected:
         main->show();
         QTRY_VERIFY(main->startedUp());
     }
-    void TearDown() override { setPop3TestCaCertificates({}); }
+    void TearDown() override { setPop3ExtraCaCertificates({}); }
 
     void trigger(const char* action)
     {

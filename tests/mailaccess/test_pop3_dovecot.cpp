@@ -23,12 +23,12 @@ protected:
     {
         QString error;
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
-        setPop3TestCaCertificates(server.caCertificates());
+        setPop3ExtraCaCertificates(server.caCertificates());
         setPop3TestImplicitTlsPort(server.tlsPort());
     }
     void TearDown() override
     {
-        setPop3TestCaCertificates({});
+        setPop3ExtraCaCertificates({});
         setPop3TestImplicitTlsPort(0);
     }
 
@@ -127,7 +127,7 @@ TEST_F(Pop3Dovecot, RefusedLoginFailsRetrievalAndThrowsFromDeletion)
 // password never reaches the server.
 TEST_F(Pop3Dovecot, UnverifiedCertificateFailsWithoutSendingThePassword)
 {
-    setPop3TestCaCertificates({});
+    setPop3ExtraCaCertificates({});
     for (int port : {server.plainPort(), server.tlsPort()}) {
         TMailUnitList list;
         QString failure;
