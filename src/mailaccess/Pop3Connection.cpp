@@ -32,11 +32,22 @@ int& testImplicitTlsPort()
     return port;
 }
 
+int& testSilenceTimeoutMs()
+{
+    static int ms = 0;
+    return ms;
+}
+
 } // namespace
 
 void setPop3TestImplicitTlsPort(int port)
 {
     testImplicitTlsPort() = port;
+}
+
+void setPop3TestSilenceTimeout(int ms)
+{
+    testSilenceTimeoutMs() = ms;
 }
 
 void setPop3ExtraCaCertificates(const QList<QSslCertificate>& certificates)
@@ -252,7 +263,7 @@ bool Pop3Connection::open(const QString& host, int port)
             return false;
     }
     m_pipelining = m_capabilities.contains("PIPELINING");
-    m_timeoutMs = SilenceTimeoutMs;
+    m_timeoutMs = testSilenceTimeoutMs() > 0 ? testSilenceTimeoutMs() : SilenceTimeoutMs;
     return true;
 }
 

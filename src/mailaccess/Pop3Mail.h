@@ -38,3 +38,6 @@ bool DeletePOP3Mail(const QStringList& ids, int port, const QString& host, const
 void setPop3ExtraCaCertificates(const QList<QSslCertificate>& certificates);
 // Tests cannot serve on 995: this port, too, then speaks TLS at once (0: only 995).
 void setPop3TestImplicitTlsPort(int port);
+// Tests cannot wait a minute for a silent server: after login, this many ms of silence end the
+// session (0: Pop3Limits::SilenceTimeoutMs).
+void setPop3TestSilenceTimeout(int ms);

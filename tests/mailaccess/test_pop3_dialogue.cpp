@@ -293,7 +293,11 @@ struct Fault
     int unitsKept;
 };
 
-class Pop3Faults : public ::testing::TestWithParam<Fault> {};
+class Pop3Faults : public ::testing::TestWithParam<Fault>
+{
+protected:
+    void TearDown() override { setPop3TestSilenceTimeout(0); }
+};
 
 TEST_P(Pop3Faults, EndsTheCallAndKeepsWhatWasRead)
 {
@@ -323,6 +327,11 @@ INSTANTIATE_TEST_SUITE_P(Server, Pop3Faults, ::testing::Values(
           "longer than", 1},
     Fault{"message_over_the_limit", [](FakePop3Server& s) { s.setEndlessReply("RETR 2", "+OK\r\n", QByteArray(1000, 'b') + "\r\n"); },
           "larger than", 1},
+    Fault{"silent_in_message", [](FakePop3Server& s) {
+              setPop3TestSilenceTimeout(500);
+              s.setReply("RETR 2", "+OK\r\nSubject: half\r\n\r\nbo", FakePop3Server::Stall);
+          },
+          "did not answer in time", 1},
     Fault{"closed_after_login", [](FakePop3Server& s) { s.setReply("PASS pass", "+OK\r\n", FakePop3Server::Close); },
           "closed the connection", 0}),
     [](const auto& info) { return std::string(info.param.name); });
