@@ -85,7 +85,12 @@ TEST_F(Pop3Dovecot, RetrievesARealWorldMailboxOverStlsAndImplicitTls)
         }
         EXPECT_EQ(list[1].SenderName, QStringLiteral("Versand Köln"));
     }
-    EXPECT_TRUE(server.log().contains(QLatin1String("secured")));
+    // dovecot marks an encrypted login with "TLS" on its login line: both sessions must have it.
+    int tlsLogins = 0;
+    for (const QString& line : server.log().split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("Login: user=<alice>")) && line.contains(QLatin1String("TLS")))
+            ++tlsLogins;
+    EXPECT_EQ(tlsLogins, 2) << server.log().toStdString();
     EXPECT_EQ(server.messages().size(), 5); // the retrieval leaves every message on the server
 }
 
