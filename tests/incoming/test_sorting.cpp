@@ -21,6 +21,9 @@ struct SortCase
     QString expected;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SortCase& c, std::ostream* out) { *out << c.name; }
+
 const QString Sep(FieldSeparator);
 
 class SortingRule : public ::testing::TestWithParam<SortCase> {};
