@@ -29,6 +29,9 @@ struct Expected
     int attachments;
 };
 
+// Names the fixture in test output instead of dumping the bytes of the case.
+void PrintTo(const Expected& e, std::ostream* out) { *out << e.file; }
+
 class RealWorldMessages : public ::testing::TestWithParam<Expected> {};
 
 TEST_P(RealWorldMessages, FieldsAsTheMailCheckSeesThem)

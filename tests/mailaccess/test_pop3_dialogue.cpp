@@ -293,6 +293,8 @@ struct Fault
     int unitsKept;
 };
 
+void PrintTo(const Fault& f, std::ostream* out) { *out << f.name; }
+
 class Pop3Faults : public ::testing::TestWithParam<Fault>
 {
 protected:
