@@ -1,6 +1,7 @@
 // Reads a Maildir of 10,000 messages through the Simple MAPI layer (ReceiveMapiMail), next to
 // `cat` of the same files in the same run. Usage: bench_maildir [folder] (default: a
 // temporary folder).
+#include "BenchTimer.h"
 #include "mailaccess/MapiMail.h"
 
 #include "support/AgentStores.h"
@@ -17,19 +18,9 @@ namespace {
 
 constexpr int MessageCount = 10000;
 
-double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
-
 double catAll(const QString& root)
 {
-    QElapsedTimer t;
-    t.start();
-    QProcess cat;
-    cat.setWorkingDirectory(root);
-    cat.setStandardOutputFile(QProcess::nullDevice());
-    cat.setStandardErrorFile(QProcess::nullDevice());
-    cat.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat new/* cur/*")});
-    cat.waitForFinished(-1);
-    return seconds(t);
+    return timeTool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat new/* cur/*")}, root);
 }
 
 double receive(const AgentPaths& paths, qsizetype* count)

@@ -1,6 +1,7 @@
 // Reads an mbox spool of 10,000 messages through the automation layer (ReceiveOutlookMail),
 // next to `cat` of the same file in the same run, and deletes 100 of its messages
 // (DeleteOutlookMail: lock, read, one rewrite). Usage: bench_mbox [folder].
+#include "BenchTimer.h"
 #include "mailaccess/OutlookMail.h"
 
 #include "support/AgentStores.h"
@@ -20,8 +21,6 @@ constexpr int MessageCount = 10000;
 constexpr int DeleteCount = 100;
 constexpr int Runs = 3;
 
-double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
-
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -30,13 +29,7 @@ double median(QList<double> values)
 
 double catFile(const QString& path)
 {
-    QElapsedTimer t;
-    t.start();
-    QProcess cat;
-    cat.setStandardOutputFile(QProcess::nullDevice());
-    cat.start(QStringLiteral("cat"), {path});
-    cat.waitForFinished(-1);
-    return seconds(t);
+    return timeTool(QStringLiteral("cat"), {path});
 }
 
 void report(const char* what, double secs, double megabytes)

@@ -1,5 +1,6 @@
 // Loads, parses, formats and saves a msgstore.vdb of 50,000 messages of about 8 KB, next to
 // `cat` and `cp` of the same file. Usage: bench_store [folder] (default: a temporary folder).
+#include "BenchTimer.h"
 #include "records/Store.h"
 #include "records/TMailUnit.h"
 
@@ -13,19 +14,6 @@
 namespace {
 
 constexpr int MessageCount = 50000;
-
-double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
-
-double runTool(const QString& program, const QStringList& args)
-{
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(program, args);
-    p.waitForFinished(-1);
-    return seconds(t);
-}
 
 void report(const char* what, double secs, double megabytes)
 {
@@ -63,9 +51,9 @@ int main(int argc, char** argv)
     const double mb = double(QFileInfo(path).size()) / 1e6;
     std::printf("msgstore.vdb: %d messages, %.1f MB\n", MessageCount, mb);
 
-    runTool("cat", {path});    // warm the page cache for every reader alike
-    report("cat", runTool("cat", {path}), mb);
-    report("cp", runTool("cp", {path, copy}), mb);
+    timeTool("cat", {path});    // warm the page cache for every reader alike
+    report("cat", timeTool("cat", {path}), mb);
+    report("cp", timeTool("cp", {path, copy}), mb);
 
     QElapsedTimer t;
     t.start();
