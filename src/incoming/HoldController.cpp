@@ -3,8 +3,8 @@
 #include "incoming/SelectionRemover.h"
 #include "records/Store.h"
 
-HoldController::HoldController(RunState& state, UserDialogs& dialogs, IncomingScreen& screen)
-    : m_state(state), m_dialogs(dialogs), m_screen(screen), m_viewer(state, dialogs, screen, ViewKind::Hold)
+HoldController::HoldController(RunState& state, UserDialogs& dialogs, Screen& screen, IncomingViews& views)
+    : m_state(state), m_dialogs(dialogs), m_screen(screen), m_viewer(state, dialogs, screen, views, ViewKind::Hold)
 {
 }
 
@@ -15,22 +15,19 @@ void HoldController::enter()
     list.fill({});
     LoadStore(m_state.HoldListPath, m_state.HoldList);
     if (m_state.HoldList.isEmpty()) {
-        m_dialogs.GetAnswer(IncomingTexts::KindMistake, IncomingTexts::TitleRestricted,
-                            IncomingTexts::NoMessagesOnHold);
+        m_dialogs.refuse(IncomingTexts::NoMessagesOnHold);
         return;
     }
     m_viewer.showEntryScreen();
     list.fill(m_state.HoldList);
     list.selectRow(-1);
     list.giveFocus();
-    m_screen.showMenus(m_viewer.values().menus);
 }
 
 void HoldController::deleteSelection()
 {
     if (m_state.HoldList.isEmpty()) {
-        m_dialogs.GetAnswer(IncomingTexts::KindMistake, IncomingTexts::TitleRestricted,
-                            IncomingTexts::NothingToDelete);
+        m_dialogs.refuse(IncomingTexts::NothingToDelete);
         return;
     }
     QList<int> ticked;
@@ -38,26 +35,13 @@ void HoldController::deleteSelection()
         if (row < m_state.HoldList.size())
             ticked.append(row);
     if (ticked.isEmpty()) {
-        m_dialogs.GetAnswer(IncomingTexts::KindMistake, IncomingTexts::TitleRestricted,
-                            IncomingTexts::NoneSelectedToDelete);
+        m_dialogs.refuse(IncomingTexts::NoneSelectedToDelete);
         return;
     }
-    if (m_dialogs.GetAnswer(IncomingTexts::KindQuestion, IncomingTexts::TitleConfirm,
-                            IncomingTexts::confirmDelete(ticked.size()))
-        == IncomingTexts::AnswerCancel)
+    if (!m_dialogs.confirm(IncomingTexts::confirmDelete(ticked.size())))
         return;
     m_state.HoldList = WithoutRows(m_state.HoldList, ticked);
     SaveStore(m_state.HoldListPath, m_state.HoldList);
     m_viewer.list().fill(m_state.HoldList);
-    m_dialogs.GetAnswer(IncomingTexts::KindInfo, IncomingTexts::TitleCompleted, IncomingTexts::Deleted);
-}
-
-void ShowMainScreen(RunState& state, IncomingScreen& screen)
-{
-    state.CurrentMode = ModeMain;
-    screen.showPanels(PanelsMainMenu);
-    screen.showPage(0);
-    screen.setTopBarVisible(false);
-    screen.setBottomBarVisible(false);
-    screen.showMenus({MenuControl});
+    m_dialogs.inform(IncomingTexts::Deleted);
 }

@@ -5,7 +5,7 @@
 class HoldController
 {
 public:
-    HoldController(RunState& state, UserDialogs& dialogs, IncomingScreen& screen);
+    HoldController(RunState& state, UserDialogs& dialogs, Screen& screen, IncomingViews& views);
 
     MessageViewer& viewer() { return m_viewer; }
     void enter();
@@ -14,9 +14,6 @@ public:
 private:
     RunState& m_state;
     UserDialogs& m_dialogs;
-    IncomingScreen& m_screen;
+    Screen& m_screen;
     MessageViewer m_viewer;
 };
-
-// Back to the main screen, from Incoming mail and from the Mail on hold alike.
-void ShowMainScreen(RunState& state, IncomingScreen& screen);

@@ -2,23 +2,21 @@
 #include "incoming/ViewerValues.h"
 
 IncomingCommands::IncomingCommands(RunState& state, UserDialogs& dialogs, MailAccess& access,
-                                   IncomingScreen& screen)
-    : m_state(state), m_screen(screen), m_check(state, dialogs, access, screen),
-      m_remover(state, dialogs, access, screen),
-      m_categories{MessageViewer(state, dialogs, screen, ViewKind::Clean),
-                   MessageViewer(state, dialogs, screen, ViewKind::Listed),
-                   MessageViewer(state, dialogs, screen, ViewKind::Spam)},
-      m_hold(state, dialogs, screen)
+                                   Screen& screen, IncomingViews& views)
+    : m_state(state), m_screen(screen), m_check(state, dialogs, access, screen, views),
+      m_remover(state, dialogs, access, screen, views),
+      m_categories{MessageViewer(state, dialogs, screen, views, ViewKind::Clean),
+                   MessageViewer(state, dialogs, screen, views, ViewKind::Listed),
+                   MessageViewer(state, dialogs, screen, views, ViewKind::Spam)},
+      m_hold(state, dialogs, screen, views)
 {
 }
 
 void IncomingCommands::enterIncoming()
 {
-    m_state.CurrentMode = ModeReceive;
-    m_screen.showPanels(PanelsCheckClean);
+    m_screen.enterMode(Mode::Receive);
     viewer(ViewKind::Clean).enter();
     m_check.setCounters();
-    m_screen.showMenus(viewerValues(ViewKind::Clean).menus);
 }
 
 MessageViewer& IncomingCommands::viewer(ViewKind kind)

@@ -3,18 +3,19 @@
 #include "incoming/MailCheck.h"
 #include "incoming/MessageViewer.h"
 #include "incoming/SelectionRemover.h"
+#include "screens/ScreenModes.h"
 #include <array>
 
 // Every command of the incoming-mail screens, one method each, for the actions to call.
 class IncomingCommands
 {
 public:
-    IncomingCommands(RunState& state, UserDialogs& dialogs, MailAccess& access, IncomingScreen& screen);
+    IncomingCommands(RunState& state, UserDialogs& dialogs, MailAccess& access, Screen& screen, IncomingViews& views);
 
     // "Incoming mail" of the main screen: the Tagged mail list with fresh counters.
     void enterIncoming();
     void check() { m_check.run(); }
-    void back() { ShowMainScreen(m_state, m_screen); }
+    void back() { m_screen.enterMode(Mode::Main); }
 
     // The viewer of a category or of the mail on hold.
     MessageViewer& viewer(ViewKind kind);
@@ -26,7 +27,7 @@ public:
 
 private:
     RunState& m_state;
-    IncomingScreen& m_screen;
+    Screen& m_screen;
     MailCheck m_check;
     SelectionRemover m_remover;
     std::array<MessageViewer, 3> m_categories;

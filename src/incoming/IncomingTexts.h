@@ -4,14 +4,6 @@
 // The texts the incoming-mail commands show, each kept in one place.
 namespace IncomingTexts {
 
-inline const QString KindMistake = QStringLiteral("mistake");
-inline const QString KindInfo = QStringLiteral("info");
-inline const QString KindQuestion = QStringLiteral("question");
-inline const QString TitleRestricted = QStringLiteral("OPERATION RESTRICTED");
-inline const QString TitleCompleted = QStringLiteral("OPERATION COMPLETED");
-inline const QString TitleConfirm = QStringLiteral("CONFIRMATION REQUIRED");
-inline const QString AnswerCancel = QStringLiteral("cancel");
-
 inline const QString NoSources =
     QStringLiteral("You have not defined any mail agents or POP3 servers to receive messages.");
 inline const QString CheckingLoading = QStringLiteral("Checking new messages...");

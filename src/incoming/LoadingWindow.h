@@ -1,5 +1,5 @@
 #pragma once
-#include "records/UserDialogs.h"
+#include "screens/UserDialogs.h"
 #include <QString>
 
 // Shows the loading window for as long as it lives, so every way out closes it.

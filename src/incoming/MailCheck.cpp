@@ -2,6 +2,7 @@
 #include "incoming/IncomingTexts.h"
 #include "incoming/LoadingWindow.h"
 #include "incoming/ViewerValues.h"
+#include "screens/ScreenModes.h"
 #include "records/Settings.h"
 #include "records/Store.h"
 
@@ -77,16 +78,16 @@ QString FailureReport(const QList<SourceFailure>& failures)
     return lines.join(QLatin1Char('\n'));
 }
 
-MailCheck::MailCheck(RunState& state, UserDialogs& dialogs, MailAccess& access, IncomingScreen& screen)
-    : m_state(state), m_dialogs(dialogs), m_access(access), m_screen(screen)
+MailCheck::MailCheck(RunState& state, UserDialogs& dialogs, MailAccess& access, Screen& screen, IncomingViews& views)
+    : m_state(state), m_dialogs(dialogs), m_access(access), m_screen(screen), m_views(views)
 {
 }
 
 void MailCheck::run()
 {
-    m_state.CurrentMode = ModeReceive;
+    m_screen.enterMode(Mode::Receive);
     if (!HasActiveSource(m_state.SourceList)) {
-        m_dialogs.GetAnswer(IncomingTexts::KindMistake, IncomingTexts::TitleRestricted, IncomingTexts::NoSources);
+        m_dialogs.refuse(IncomingTexts::NoSources);
         return;
     }
 
@@ -103,12 +104,11 @@ void MailCheck::run()
     reading.messages.clear();
 
     for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam})
-        m_screen.list(kind).fill(m_state.*viewerValues(kind).lines);
+        m_views.list(kind).fill(m_state.*viewerValues(kind).lines);
     setCounters();
 
     if (!reading.failures.isEmpty())
-        m_dialogs.GetAnswer(IncomingTexts::KindMistake, IncomingTexts::TitleRestricted,
-                            FailureReport(reading.failures));
+        m_dialogs.refuse(FailureReport(reading.failures));
 }
 
 void MailCheck::setCounters()
@@ -116,6 +116,6 @@ void MailCheck::setCounters()
     for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam}) {
         const ViewerValues& values = viewerValues(kind);
         m_screen.setActionCaption(values.counterAction,
-                                  values.counterText + QString::number(m_screen.list(kind).rowCount()));
+                                  values.counterText + QString::number(m_views.list(kind).rowCount()));
     }
 }

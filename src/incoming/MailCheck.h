@@ -1,9 +1,10 @@
 #pragma once
-#include "incoming/IncomingScreen.h"
+#include "incoming/IncomingViews.h"
+#include "screens/Screen.h"
 #include "incoming/MailAccess.h"
 #include "incoming/MailSorter.h"
 #include "records/RunState.h"
-#include "records/UserDialogs.h"
+#include "screens/UserDialogs.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,7 +41,7 @@ QString FailureReport(const QList<SourceFailure>& failures);
 class MailCheck
 {
 public:
-    MailCheck(RunState& state, UserDialogs& dialogs, MailAccess& access, IncomingScreen& screen);
+    MailCheck(RunState& state, UserDialogs& dialogs, MailAccess& access, Screen& screen, IncomingViews& views);
 
     void run();
     // The three counters from the row counts of the category list views.
@@ -50,5 +51,6 @@ private:
     RunState& m_state;
     UserDialogs& m_dialogs;
     MailAccess& m_access;
-    IncomingScreen& m_screen;
+    Screen& m_screen;
+    IncomingViews& m_views;
 };

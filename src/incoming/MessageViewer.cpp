@@ -2,8 +2,8 @@
 #include "incoming/IncomingTexts.h"
 #include "incoming/MessageRows.h"
 
-MessageViewer::MessageViewer(RunState& state, UserDialogs& dialogs, IncomingScreen& screen, ViewKind kind)
-    : m_state(state), m_dialogs(dialogs), m_screen(screen), m_values(viewerValues(kind))
+MessageViewer::MessageViewer(RunState& state, UserDialogs& dialogs, Screen& screen, IncomingViews& views, ViewKind kind)
+    : m_state(state), m_dialogs(dialogs), m_screen(screen), m_views(views), m_values(viewerValues(kind))
 {
 }
 
@@ -12,17 +12,11 @@ void MessageViewer::enter()
     showEntryScreen();
     if (list().rowCount() > 0)
         list().giveFocus();
-    m_screen.showMenus(m_values.menus);
 }
 
 void MessageViewer::showEntryScreen()
 {
-    m_screen.showPanels(m_values.panels);
-    m_state.CurrentMode = m_values.enterMode;
-    m_screen.showPage(m_values.listPage);
-    m_screen.setModeTitle(m_values.modeTitle);
-    m_screen.setTopBarVisible(true);
-    m_screen.setBottomBarVisible(false);
+    m_screen.enterMode(m_values.enterMode);
     m_state.SelectedIndex = -1;
 }
 
@@ -39,9 +33,7 @@ void MessageViewer::doubleClick()
 
 void MessageViewer::showList()
 {
-    m_screen.showPage(m_values.listPage);
-    m_state.CurrentMode = m_values.listMode;
-    m_screen.setTopBarVisible(true);
+    m_screen.enterMode(m_values.listMode);
     if (list().rowCount() == 0 || !hasCurrentLine())
         return;
     list().setChecked(m_state.SelectedIndex, page().isChecked());
@@ -54,10 +46,8 @@ void MessageViewer::showContent()
         return;
     if (!hasCurrentLine())
         return refuse(IncomingTexts::NotChosen);
-    m_state.CurrentMode = m_values.itemMode;
     fillPage();
-    m_screen.showPage(m_values.contentPage);
-    m_screen.setTopBarVisible(false);
+    m_screen.enterMode(m_values.itemMode);
     page().setChecked(list().isChecked(m_state.SelectedIndex));
 }
 
@@ -111,7 +101,7 @@ bool MessageViewer::hasCurrentLine()
 
 void MessageViewer::refuse(const QString& text)
 {
-    m_dialogs.GetAnswer(IncomingTexts::KindMistake, IncomingTexts::TitleRestricted, text);
+    m_dialogs.refuse(text);
 }
 
 void MessageViewer::fillPage()

@@ -1,20 +1,21 @@
 #pragma once
-#include "incoming/IncomingScreen.h"
+#include "incoming/IncomingViews.h"
+#include "screens/Screen.h"
 #include "incoming/ViewerValues.h"
 #include "records/RunState.h"
 #include "records/TMailUnit.h"
-#include "records/UserDialogs.h"
+#include "screens/UserDialogs.h"
 
 // The list and content pages of one message screen: a category or the mail on hold. One class
 // for all four; the screen's values come from its table.
 class MessageViewer
 {
 public:
-    MessageViewer(RunState& state, UserDialogs& dialogs, IncomingScreen& screen, ViewKind kind);
+    MessageViewer(RunState& state, UserDialogs& dialogs, Screen& screen, IncomingViews& views, ViewKind kind);
 
     const ViewerValues& values() const { return m_values; }
-    MessageListView& list() { return m_screen.list(m_values.kind); }
-    MessagePage& page() { return m_screen.page(m_values.kind); }
+    MessageListView& list() { return m_views.list(m_values.kind); }
+    MessagePage& page() { return m_views.page(m_values.kind); }
 
     // Entering a category; the mail on hold has its own entry (HoldController).
     void enter();
@@ -42,7 +43,8 @@ private:
 
     RunState& m_state;
     UserDialogs& m_dialogs;
-    IncomingScreen& m_screen;
+    Screen& m_screen;
+    IncomingViews& m_views;
     const ViewerValues& m_values;
     TMailUnit m_scratch; // as in every list reader: a line that does not read shows the previous one
 };

@@ -44,8 +44,8 @@ QStringList WithoutRows(const QStringList& lines, const QList<int>& ticked)
 }
 
 SelectionRemover::SelectionRemover(RunState& state, UserDialogs& dialogs, MailAccess& access,
-                                   IncomingScreen& screen)
-    : m_state(state), m_dialogs(dialogs), m_access(access), m_screen(screen)
+                                   Screen& screen, IncomingViews& views)
+    : m_state(state), m_dialogs(dialogs), m_access(access), m_screen(screen), m_views(views)
 {
 }
 
@@ -57,7 +57,7 @@ void SelectionRemover::deleteSelection(ViewKind kind)
         return;
     deleteAtSources(m_state.*viewerValues(kind).lines, ticked, IncomingTexts::DeletingLoading);
     removeTicked(kind, ticked);
-    m_dialogs.GetAnswer(IncomingTexts::KindInfo, IncomingTexts::TitleCompleted, IncomingTexts::Deleted);
+    m_dialogs.inform(IncomingTexts::Deleted);
 }
 
 void SelectionRemover::holdSelection(ViewKind kind)
@@ -84,7 +84,7 @@ void SelectionRemover::holdSelection(ViewKind kind)
 
     deleteAtSources(lines, ticked, IncomingTexts::TransferLoading);
     removeTicked(kind, ticked);
-    m_dialogs.GetAnswer(IncomingTexts::KindInfo, IncomingTexts::TitleCompleted, IncomingTexts::PutOnHold);
+    m_dialogs.inform(IncomingTexts::PutOnHold);
 }
 
 bool SelectionRemover::confirm(ViewKind kind, const QString& empty, const QString& noneTicked,
@@ -92,20 +92,19 @@ bool SelectionRemover::confirm(ViewKind kind, const QString& empty, const QStrin
 {
     const QStringList& lines = m_state.*viewerValues(kind).lines;
     if (lines.isEmpty()) {
-        m_dialogs.GetAnswer(IncomingTexts::KindMistake, IncomingTexts::TitleRestricted, empty);
+        m_dialogs.refuse(empty);
         return false;
     }
     ticked.clear();
     // A row past the end of the list stands for no line: it is never acted on.
-    for (int row : m_screen.list(kind).checkedRows())
+    for (int row : m_views.list(kind).checkedRows())
         if (row < lines.size())
             ticked.append(row);
     if (ticked.isEmpty()) {
-        m_dialogs.GetAnswer(IncomingTexts::KindMistake, IncomingTexts::TitleRestricted, noneTicked);
+        m_dialogs.refuse(noneTicked);
         return false;
     }
-    return m_dialogs.GetAnswer(IncomingTexts::KindQuestion, IncomingTexts::TitleConfirm, question(ticked.size()))
-           != IncomingTexts::AnswerCancel;
+    return m_dialogs.confirm(question(ticked.size()));
 }
 
 void SelectionRemover::deleteAtSources(const QStringList& lines, const QList<int>& ticked,
@@ -152,5 +151,5 @@ void SelectionRemover::removeTicked(ViewKind kind, const QList<int>& ticked)
 {
     QStringList& lines = m_state.*viewerValues(kind).lines;
     lines = WithoutRows(lines, ticked);
-    m_screen.list(kind).fill(lines);
+    m_views.list(kind).fill(lines);
 }

@@ -1,15 +1,16 @@
 #pragma once
-#include "incoming/IncomingScreen.h"
+#include "incoming/IncomingViews.h"
+#include "screens/Screen.h"
 #include "incoming/MailAccess.h"
 #include "records/RunState.h"
-#include "records/UserDialogs.h"
+#include "screens/UserDialogs.h"
 
 // "Delete selection" and "Put selection on hold" of a category: the ticked rows are deleted at
 // their sources (after being stored on hold), then leave the category list.
 class SelectionRemover
 {
 public:
-    SelectionRemover(RunState& state, UserDialogs& dialogs, MailAccess& access, IncomingScreen& screen);
+    SelectionRemover(RunState& state, UserDialogs& dialogs, MailAccess& access, Screen& screen, IncomingViews& views);
 
     void deleteSelection(ViewKind kind);
     void holdSelection(ViewKind kind);
@@ -23,7 +24,8 @@ private:
     RunState& m_state;
     UserDialogs& m_dialogs;
     MailAccess& m_access;
-    IncomingScreen& m_screen;
+    Screen& m_screen;
+    IncomingViews& m_views;
 };
 
 // lines without the lines of ticked (row numbers in ascending order); the rest keep their order.

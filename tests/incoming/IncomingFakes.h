@@ -2,14 +2,15 @@
 // Scripted stand-ins for the incoming commands' surroundings. Every fake writes what it is
 // asked to do into one shared log, so a test can assert on the order of dialogs, loading
 // windows and source calls together.
-#include "incoming/IncomingScreen.h"
+#include "support/RecordingScreen.h"
+#include "incoming/IncomingViews.h"
 #include "incoming/MailAccess.h"
 #include "incoming/ViewerValues.h"
 #include "records/QuilletError.h"
 #include "records/RecordLine.h"
 #include "records/RunState.h"
 #include "records/Store.h"
-#include "records/UserDialogs.h"
+#include "screens/UserDialogs.h"
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -98,32 +99,19 @@ public:
     bool checked = false;
 };
 
-class FakeScreen : public IncomingScreen
+// The main window as the incoming commands see it: the recording screen and the message views.
+class FakeScreen : public RecordingScreen, public IncomingViews
 {
 public:
-    explicit FakeScreen(EventLog& log) : log(log) {}
-    void showPanels(const QString& name) override { panels = name; }
-    void showPage(int index) override { shownPage = index; }
-    void setModeTitle(const QString& title) override { modeTitle = title; }
-    void setTopBarVisible(bool v) override { topBar = v; }
-    void setBottomBarVisible(bool v) override { bottomBar = v; }
-    void showMenus(const QStringList& names) override { menus = names; }
-    void setActionCaption(const QString& action, const QString& caption) override { captions[action] = caption; }
-    void holdCommands(bool held) override { log.append(held ? "hold commands" : "release commands"); }
+    FakeScreen(RunState& state, EventLog& log) : RecordingScreen(state, &log) {}
     MessageListView& list(ViewKind kind) override { return lists[int(kind)]; }
     MessagePage& page(ViewKind kind) override { return pages[int(kind)]; }
 
     FakeList& fake(ViewKind kind) { return lists[int(kind)]; }
     FakePage& fakePage(ViewKind kind) { return pages[int(kind)]; }
 
-    QString panels, modeTitle;
-    int shownPage = 0;
-    bool topBar = false, bottomBar = false;
-    QStringList menus;
-    QHash<QString, QString> captions;
     FakeList lists[4];
     FakePage pages[4];
-    EventLog& log;
 };
 
 // Serves scripted mailboxes and records every call in the log.
@@ -249,6 +237,6 @@ struct IncomingFixture
     RunState state;
     EventLog log;
     FakeDialogs dialogs{log};
-    FakeScreen screen{log};
+    FakeScreen screen{state, log};
     FakeMailAccess access{log};
 };

@@ -8,6 +8,7 @@
 namespace {
 
 using namespace IncomingTexts;
+using namespace Box;
 
 class DeleteHoldTest : public ::testing::Test, public IncomingFixture
 {
@@ -22,7 +23,7 @@ protected:
     QStringList spamIds() { return ids(state.SpamList); }
     QStringList sourceCalls() { return log.filter(QRegularExpression("^(delete|loading|close)")); }
 
-    IncomingCommands commands{state, dialogs, access, screen};
+    IncomingCommands commands{state, dialogs, access, screen, screen};
 };
 
 using Command = void (IncomingCommands::*)(ViewKind);

@@ -8,6 +8,7 @@
 namespace {
 
 using namespace IncomingTexts;
+using namespace Box;
 
 class HoldScreenTest : public ::testing::Test, public IncomingFixture
 {
@@ -21,7 +22,7 @@ protected:
     }
     FakeList& list() { return screen.fake(ViewKind::Hold); }
 
-    IncomingCommands commands{state, dialogs, access, screen};
+    IncomingCommands commands{state, dialogs, access, screen, screen};
 };
 
 TEST_F(HoldScreenTest, EmptyOrMissingStoreRefusesAndKeepsTheScreen)

@@ -8,11 +8,12 @@
 namespace {
 
 using namespace IncomingTexts;
+using namespace Box;
 
 class MailCheckTest : public ::testing::Test, public IncomingFixture
 {
 protected:
-    IncomingCommands commands{state, dialogs, access, screen};
+    IncomingCommands commands{state, dialogs, access, screen, screen};
 
     QStringList categoryIds(ViewKind kind) { return ids(state.*viewerValues(kind).lines); }
 };
@@ -27,7 +28,7 @@ TEST_F(MailCheckTest, RefusesWithoutAnActiveSourceAndKeepsTheLastCheck)
         commands.check();
         EXPECT_EQ(dialogs.shown, (QList<Shown>{{KindMistake, TitleRestricted, NoSources}}));
         EXPECT_EQ(categoryIds(ViewKind::Spam), QStringList{"<old>"});
-        EXPECT_EQ(state.CurrentMode, ModeReceive);
+        EXPECT_EQ(state.CurrentMode, Mode::Receive);
     }
     EXPECT_EQ(log.filter(QRegularExpression("^receive")).size(), 0);
 }
@@ -124,7 +125,7 @@ TEST_F(MailCheckTest, CheckLeavesPageSelectionAndModeAlone)
     commands.check();
     EXPECT_EQ(state.SelectedIndex, 4);
     EXPECT_EQ(screen.shownPage, 5);
-    EXPECT_EQ(state.CurrentMode, ModeReceive);
+    EXPECT_EQ(state.CurrentMode, Mode::Receive);
 }
 
 TEST_F(MailCheckTest, EnteringIncomingShowsTaggedMailWithFreshCounters)
@@ -147,7 +148,7 @@ TEST_F(MailCheckTest, EnteringIncomingShowsTaggedMailWithFreshCounters)
     EXPECT_EQ(screen.captions["actLetters_Spam"], "Likely spam : 1");
 
     commands.back();
-    EXPECT_EQ(state.CurrentMode, ModeMain);
+    EXPECT_EQ(state.CurrentMode, Mode::Main);
     EXPECT_EQ(screen.panels, "panMainMenu");
     EXPECT_EQ(screen.shownPage, 0);
     EXPECT_FALSE(screen.topBar);

@@ -6,6 +6,7 @@
 namespace {
 
 using namespace IncomingTexts;
+using namespace Box;
 
 class ViewerTest : public ::testing::Test, public IncomingFixture
 {
@@ -35,7 +36,7 @@ protected:
         return texts;
     }
 
-    IncomingCommands commands{state, dialogs, access, screen};
+    IncomingCommands commands{state, dialogs, access, screen, screen};
 };
 
 TEST_F(ViewerTest, EachScreenEntersWithItsOwnValues)

@@ -3,7 +3,7 @@
 #include "ShellFixture.h"
 
 #include "shell/Commands.h"
-#include "shell/ScreenModes.h"
+#include "screens/ScreenModes.h"
 #include "shell/ui/LinkPanel.h"
 
 #include <QApplication>
@@ -102,13 +102,13 @@ TEST(LinkPanels, SharedPanelsMoveWithTheirBand)
 {
     ShellFixture f;
     TformMain& main = f.start();
-    main.panelManager().ShowPanels(Screen::CheckClean);
+    main.panelManager().ShowPanels(Panels::CheckClean);
     TLinkPanel* incoming = panel(main, "panIncoming");
     TLinkPanel* counters = panel(main, "panCounters");
     TLinkPanel* tagged = panel(main, "panTagged");
     EXPECT_EQ(counters->y(), tagged->y() + tagged->height() + 6);
 
-    main.panelManager().ShowPanels(Screen::CheckListed);
+    main.panelManager().ShowPanels(Panels::CheckListed);
     TLinkPanel* permitted = panel(main, "panPermitted");
     EXPECT_TRUE(incoming->isVisible());
     EXPECT_TRUE(counters->isVisible());

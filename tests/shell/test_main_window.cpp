@@ -3,7 +3,9 @@
 #include "ShellFixture.h"
 
 #include "records/QuilletError.h"
-#include "shell/ScreenModes.h"
+#include "screens/ScreenModes.h"
+#include "screens/Screen.h"
+#include "shell/MenuTables.h"
 #include "shell/ui/LinkPanel.h"
 #include "shell/ui/ShellWindows.h"
 
@@ -542,4 +544,61 @@ TEST(MainWindow, LoadingWindowAroundALongOperation)
     EXPECT_EQ(loading->windowTitle(), "Deleting selected messages...");
     main.dialogs().closeLoading();
     EXPECT_FALSE(loading->isVisible());
+}
+
+TEST(MainWindow, EveryModeRowShowsWhatItNames)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    for (const ModeScreen& row : modeTable()) {
+        SCOPED_TRACE(qPrintable(row.mode));
+        main.setMode(Mode::Main);
+        main.mainScreen().enterMode(row.mode);
+        EXPECT_EQ(main.state().CurrentMode, row.mode);
+        if (row.page)
+            EXPECT_EQ(main.pageWorkArea()->currentIndex(), *row.page);
+        if (row.title)
+            EXPECT_EQ(f.find<QLabel>("lblMode")->text(), *row.title);
+        if (row.topBar)
+            EXPECT_EQ(f.find<QWidget>("panWorkArea_Top")->isVisible(), *row.topBar);
+        if (row.bottomBar)
+            EXPECT_EQ(f.find<QWidget>("panWorkArea_Bottom")->isVisible(), *row.bottomBar);
+        if (row.menus)
+            EXPECT_EQ(visibleModeMenus(main), *row.menus);
+        if (row.panels) {
+            QStringList registered;
+            for (const PanelSpec& panel : panelTable())
+                if (panel.screens.contains(*row.panels))
+                    registered += panel.name;
+            EXPECT_EQ(visiblePanels(main), sorted(registered));
+        }
+    }
+}
+
+TEST(MainWindow, TablesNameOnlyExistingCommandsAndControls)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    auto known = [&](const QList<MenuRow>& rows) {
+        for (const MenuRow& row : rows)
+            if (!row.command.isEmpty())
+                EXPECT_NE(main.action(row.command), nullptr) << qPrintable(row.command);
+    };
+    for (const MenuSpec& menu : menuTable()) {
+        known(menu.rows);
+        EXPECT_TRUE(ModeMenus.contains(menu.name)) << qPrintable(menu.name);
+    }
+    for (const PopupSpec& popup : popupTable()) {
+        known(popup.rows);
+        for (const QString& control : popup.controls)
+            EXPECT_EQ(f.find<QWidget>(control)->contextMenuPolicy(), Qt::CustomContextMenu) << qPrintable(control);
+    }
+    for (const PanelSpec& panel : panelTable())
+        for (const QString& command : panel.commands)
+            EXPECT_NE(main.action(command), nullptr) << qPrintable(command);
+    for (const auto& [command, topic] : helpTopicTable()) {
+        f.act(command)->trigger();
+        ASSERT_FALSE(f.helpOpened.isEmpty());
+        EXPECT_EQ(f.helpOpened.last().second, topic);
+    }
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "incoming/IncomingScreen.h"
+#include "incoming/IncomingViews.h"
 #include "incoming/ui/MessageListModel.h"
 
 class QCheckBox;

@@ -4,13 +4,11 @@
 #include "incoming/IncomingCommands.h"
 #include "incoming/ui/MessageWidgets.h"
 #include "mailaccess/ui/TProgressForm.h"
-#include "shell/ScreenModes.h"
+#include "screens/ScreenModes.h"
 #include "shell/ui/LinkPanel.h"
 #include "shell/ui/TformMain.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QMenu>
 #include <QStackedWidget>
 #include <QTreeView>
 #include <memory>
@@ -20,52 +18,26 @@ namespace {
 // The paper clip of a message with attachments, in the main picture list.
 constexpr int PaperClipPicture = 90;
 
-// The incoming commands' view of the main window.
-class MainIncomingScreen : public IncomingScreen
+// The message views of the main window's four message screens.
+class MainIncomingViews : public IncomingViews
 {
 public:
-    explicit MainIncomingScreen(TformMain& main) : m_main(main)
+    explicit MainIncomingViews(TformMain& main)
     {
         for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam, ViewKind::Hold}) {
             const ViewerValues& v = viewerValues(kind);
             auto* view = main.pageWorkArea()->findChild<QTreeView*>(v.listView);
             m_lists[int(kind)] = std::make_unique<TreeMessageList>(view, main.pictures().icon(PaperClipPicture));
-            m_pages[int(kind)] = std::make_unique<WidgetMessagePage>(main.page(v.contentPage), v.fromBox,
-                                                                     v.subjectBox, v.bodyBox, v.checkBox);
+            m_pages[int(kind)] = std::make_unique<WidgetMessagePage>(main.page(*modeScreen(v.itemMode)->page),
+                                                                     v.fromBox, v.subjectBox, v.bodyBox, v.checkBox);
         }
     }
 
-    void showPanels(const QString& screenName) override { m_main.panelManager().ShowPanels(screenName); }
-    void showPage(int index) override { m_main.pageWorkArea()->setCurrentIndex(index); }
-    void setModeTitle(const QString& title) override
-    {
-        m_main.findChild<QLabel*>(QStringLiteral("lblMode"))->setText(title);
-    }
-    void setTopBarVisible(bool visible) override { bar(QStringLiteral("panWorkArea_Top"))->setVisible(visible); }
-    void setBottomBarVisible(bool visible) override
-    {
-        bar(QStringLiteral("panWorkArea_Bottom"))->setVisible(visible);
-    }
-    void showMenus(const QStringList& menuNames) override
-    {
-        for (const QString& name : ModeMenus)
-            if (QMenu* menu = m_main.menu(name))
-                menu->menuAction()->setVisible(menuNames.contains(name));
-    }
-    void setActionCaption(const QString& actionName, const QString& caption) override
-    {
-        m_main.action(actionName)->setText(caption);
-    }
-    void holdCommands(bool held) override { m_main.setCommandsHeld(held); }
     MessageListView& list(ViewKind kind) override { return *m_lists[int(kind)]; }
     MessagePage& page(ViewKind kind) override { return *m_pages[int(kind)]; }
-
     TreeMessageList& treeList(ViewKind kind) { return *m_lists[int(kind)]; }
 
 private:
-    QWidget* bar(const QString& name) { return m_main.findChild<QWidget*>(name); }
-
-    TformMain& m_main;
     std::unique_ptr<TreeMessageList> m_lists[4];
     std::unique_ptr<WidgetMessagePage> m_pages[4];
 };
@@ -75,13 +47,13 @@ class IncomingParts : public QObject
 {
 public:
     explicit IncomingParts(TformMain& main)
-        : QObject(&main), screen(main), access(main.state(), main.progressForm()),
-          commands(main.state(), main.dialogs(), access, screen)
+        : QObject(&main), views(main), access(main.state(), main.progressForm()),
+          commands(main.state(), main.dialogs(), access, main.mainScreen(), views)
     {
         setObjectName(QStringLiteral("incomingParts"));
     }
 
-    MainIncomingScreen screen;
+    MainIncomingViews views;
     AgentMailAccess access;
     IncomingCommands commands;
 };
@@ -118,7 +90,7 @@ void wireIncoming(TformMain& main)
         on("Delete", [&commands, kind] { commands.deleteSelection(kind); });
 
         // The list view's click and double click are commands too: none runs while one waits.
-        QTreeView* view = parts->screen.treeList(kind).view();
+        QTreeView* view = parts->views.treeList(kind).view();
         QObject::connect(view, &QTreeView::clicked, parts, [&main, &viewer] {
             if (!main.commandsHeld())
                 main.runCommand([&viewer] { viewer.click(); });

@@ -1,5 +1,5 @@
 #pragma once
-#include "records/UserDialogs.h"
+#include "screens/UserDialogs.h"
 
 #include <QList>
 #include <QStringList>

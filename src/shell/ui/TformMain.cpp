@@ -6,11 +6,14 @@
 #include "records/Settings.h"
 #include "records/Store.h"
 #include "shell/Commands.h"
-#include "shell/ScreenModes.h"
+#include "shell/MenuTables.h"
+#include "screens/ScreenModes.h"
 #include "shell/Startup.h"
 #include "shell/WindowSizes.h"
 #include "shell/ui/IncomingWiring.h"
 #include "shell/ui/LinkPanel.h"
+#include "shell/ui/MainScreen.h"
+#include "shell/ui/SettingsWiring.h"
 #include "shell/ui/ShellDialogs.h"
 #include "shell/ui/ShellStyle.h"
 #include "shell/ui/ShellWindows.h"
@@ -38,22 +41,6 @@ namespace {
 const QString HelpFileName = QStringLiteral("quillet-help.htm");
 const QString UserManualFileName = QStringLiteral("usermanual.htm");
 
-const QString KindMistake = QStringLiteral("mistake");
-const QString TitleRestricted = QStringLiteral("OPERATION RESTRICTED");
-
-// Help topic of each help command.
-const QList<QPair<QString, QString>> helpTopics = {
-    {QStringLiteral("actMain_Tips"), QStringLiteral("IDH_01_ProgramObjective")},
-    {QStringLiteral("actMain_Help"), QStringLiteral("IDH_ContentList")},
-    {QStringLiteral("actSetup_Help"), QStringLiteral("IDH_08_Installation")},
-    {QStringLiteral("actCheck_Help"), QStringLiteral("IDH_D1_CheckIncomings")},
-    {QStringLiteral("actCheckClean_Help"), QStringLiteral("IDH_E1_TaggedMessages")},
-    {QStringLiteral("actCheckListed_Help"), QStringLiteral("IDH_F1_PermitMessages")},
-    {QStringLiteral("actCheckSpam_Help"), QStringLiteral("IDH_G1_SpamMessages")},
-    {QStringLiteral("actDB_Help"), QStringLiteral("IDH_H1_HoldMessages")},
-    {QStringLiteral("actEmail_Help"), QStringLiteral("IDH_B1_SecureList")},
-    {QStringLiteral("actMailing_Help"), QStringLiteral("IDH_A1_ConfiguringPOP3servers")},
-};
 
 } // namespace
 
@@ -77,10 +64,12 @@ TformMain::TformMain(const MainOptions& options, QWidget* parent)
     m_progressForm = new TProgressForm(this);
     m_loading = new TformLoading(this);
     m_shellDialogs = std::make_unique<ShellDialogs>(m_msgBox, m_loading);
+    m_screen = std::make_unique<MainScreen>(*this);
 
     CreatePanel();
     connectShellCommands();
     wireIncoming(*this);
+    wireSettings(*this);
 }
 
 TformMain::~TformMain()
@@ -92,6 +81,8 @@ UserDialogs& TformMain::dialogs()
 {
     return m_options.dialogs ? *m_options.dialogs : *m_shellDialogs;
 }
+
+Screen& TformMain::mainScreen() { return *m_screen; }
 
 QAction* TformMain::action(const QString& objectName) const { return m_actions.value(objectName); }
 
@@ -134,7 +125,7 @@ void TformMain::runCommand(const std::function<void()>& command)
 
 void TformMain::reportError(const QString& reason)
 {
-    dialogs().GetAnswer(KindMistake, QStringLiteral("ERROR"), reason);
+    dialogs().reportError(reason);
 }
 
 void TformMain::onCommand(const QString& actionName, const std::function<void()>& handler)
@@ -283,6 +274,16 @@ QAction* TformMain::addMenuItem(QMenu* menu, const QString& name, const QString&
     return item;
 }
 
+void TformMain::addMenuRows(QMenu* menu, const QString& itemPrefix, const QList<MenuRow>& rows)
+{
+    for (const MenuRow& row : rows) {
+        if (row.command.isEmpty())
+            menu->addSeparator();
+        else
+            addMenuItem(menu, menuItemName(itemPrefix, row.command), row.caption, row.command);
+    }
+}
+
 void TformMain::createMenus()
 {
     QMenuBar* bar = menuBar();
@@ -293,94 +294,8 @@ void TformMain::createMenus()
         m_menus.insert(name, m);
         return m;
     };
-    auto items = [&](QMenu* m, const QString& prefix, const QList<QPair<QString, QString>>& rows) {
-        for (const auto& [caption, command] : rows) {
-            if (caption.isEmpty()) {
-                m->addSeparator();
-                continue;
-            }
-            const QString ending = command.mid(command.indexOf(QLatin1Char('_')) + 1);
-            addMenuItem(m, prefix + QLatin1Char('_') + ending, caption, command);
-        }
-    };
-    const QPair<QString, QString> separator;
-
-    items(addMenu(QStringLiteral("menuCP"), tr("Control")), QStringLiteral("menuMain"),
-          {{tr("Incoming mail"), QStringLiteral("actMain_Check")},
-           {tr("Mail on hold"), QStringLiteral("actMain_Database")},
-           {tr("Mailing agents"), QStringLiteral("actMain_Mailing")},
-           {tr("Secure list"), QStringLiteral("actMain_EmailList")},
-           separator,
-           {tr("Anti-spam tag"), QStringLiteral("actSetup_Password")},
-           {tr("Post tag online"), QStringLiteral("actSetup_UpdateWeb")},
-           {tr("Send tag by e-mail"), QStringLiteral("actSetup_Inform")},
-           separator,
-           {tr("Exit"), QStringLiteral("actMain_Exit")}});
-
-    items(addMenu(QStringLiteral("menuNewIn"), tr("Incoming mail")), QStringLiteral("menuNewIn"),
-          {{tr("Back to begining"), QStringLiteral("actCheck_Back")},
-           separator,
-           {tr("Check messages"), QStringLiteral("actCheck_Receive")},
-           {tr("Tagged mail"), QStringLiteral("actCheck_Clean")},
-           {tr("Permitted mail"), QStringLiteral("actCheck_Listed")},
-           {tr("Likely spam"), QStringLiteral("actCheck_Spam")}});
-
-    const struct
-    {
-        const char* menu;
-        const char* title;
-        const char* prefix;
-        const char* seventh;
-        const char* seventhEnding;
-    } categories[] = {
-        {"menuMsgClean", "Tagged mail", "actCheckClean_", "Unlisted addresses", "CheckEmail"},
-        {"menuMsgList", "Permitted mail", "actCheckListed_", "Remove from secure list", "RemoveEmail"},
-        {"menuMsgSpam", "Likely spam", "actCheckSpam_", "Add to secure list", "Email"},
-    };
-    for (const auto& c : categories) {
-        const QString prefix = QLatin1String(c.prefix);
-        items(addMenu(QLatin1String(c.menu), tr(c.title)), QLatin1String(c.menu),
-              {{tr("Display messages"), prefix + QStringLiteral("ShowList")},
-               {tr("Display message content"), prefix + QStringLiteral("Content")},
-               {tr("Next message"), prefix + QStringLiteral("NextMessage")},
-               {tr("Previous message"), prefix + QStringLiteral("PrevMessage")},
-               {tr("Delete selection"), prefix + QStringLiteral("Delete")},
-               {tr("Put selection on hold"), prefix + QStringLiteral("Storage")},
-               {tr(c.seventh), prefix + QLatin1String(c.seventhEnding)},
-               separator,
-               {tr("Select all messages"), prefix + QStringLiteral("SelectAll")},
-               {tr("Unselect all messages"), prefix + QStringLiteral("UnselectAll")}});
-    }
-
-    items(addMenu(QStringLiteral("menuStore"), tr("Mail on hold")), QStringLiteral("menuStore"),
-          {{tr("Back to begining"), QStringLiteral("actDB_Back")},
-           separator,
-           {tr("Display of messages"), QStringLiteral("actDB_ShowList")},
-           {tr("Dsplay message content"), QStringLiteral("actDB_Content")},
-           {tr("Next message"), QStringLiteral("actDB_NextMessage")},
-           {tr("Previous message"), QStringLiteral("actDB_PrevMessage")},
-           {tr("Delete selection"), QStringLiteral("actDB_Delete")},
-           separator,
-           {tr("Select all messages"), QStringLiteral("actDB_SelectAll")},
-           {tr("Unselect all messages"), QStringLiteral("actDB_UnselectAll")}});
-
-    items(addMenu(QStringLiteral("menuPOP3"), tr("Mailing agents")), QStringLiteral("menuPOP3"),
-          {{tr("Add POP3 server"), QStringLiteral("actMailing_Add")},
-           {tr("Edit POP3 server"), QStringLiteral("actMailing_Edit")},
-           {tr("Remove POP3 server"), QStringLiteral("actMailing_Delete")},
-           {tr("Set as outgoing agent"), QStringLiteral("actMailing_Outgoing")},
-           separator,
-           {tr("Complete"), QStringLiteral("actMailing_Complete")},
-           {tr("Cancel"), QStringLiteral("actMailing_Cancel")}});
-
-    items(addMenu(QStringLiteral("menuEmails"), tr("Secure list")), QStringLiteral("menuEmails"),
-          {{tr("Back to begining"), QStringLiteral("actEmail_Back")},
-           separator,
-           {tr("Add new e-mail"), QStringLiteral("actEmail_AddNew")},
-           {tr("Edit e-mail"), QStringLiteral("actEmail_Edit")},
-           {tr("Delete selection"), QStringLiteral("actEmail_Delete")},
-           {tr("Prepare message"), QStringLiteral("actEmail_SendMessage")},
-           {tr("Save selection on disk"), QStringLiteral("actEmail_Save")}});
+    for (const MenuSpec& spec : menuTable())
+        addMenuRows(addMenu(spec.name, spec.title), spec.itemPrefix, spec.rows);
 
     QMenu* view = addMenu(QStringLiteral("menuView"), tr("View"));
     auto* show = view->addAction(tr("Show menu panel"));
@@ -432,221 +347,52 @@ void TformMain::bindPopup(QWidget* widget, QMenu* popup)
 
 void TformMain::createPopups()
 {
-    // Pop-up menus repeat a menu's items: (popup name, item prefix, rows of caption and command).
-    struct Row
-    {
-        QString caption, command;
-    };
-    auto makePopup = [&](const QString& name, const QString& prefix, const QList<Row>& rows) {
+    for (const PopupSpec& spec : popupTable()) {
         auto* m = new QMenu(this);
-        m->setObjectName(name);
-        for (const Row& r : rows) {
-            if (r.caption.isEmpty()) {
-                m->addSeparator();
-                continue;
-            }
-            addMenuItem(m, prefix + r.command.mid(r.command.indexOf(QLatin1Char('_'))), r.caption, r.command);
+        m->setObjectName(spec.name);
+        addMenuRows(m, spec.itemPrefix, spec.rows);
+        m_popups.insert(spec.name, m);
+        for (const QString& control : spec.controls) {
+            QWidget* widget = m_pages->findChild<QWidget*>(control);
+            Q_ASSERT_X(widget, "createPopups", qPrintable(control));
+            bindPopup(widget, m);
         }
-        m_popups.insert(name, m);
-        return m;
-    };
-    const Row sep;
-
-    QMenu* mail = makePopup(QStringLiteral("popMenuMail"), QStringLiteral("popMail"),
-                            {{tr("Add POP3 server"), QStringLiteral("actMailing_Add")},
-                             {tr("Edit POP3 server"), QStringLiteral("actMailing_Edit")},
-                             {tr("Remove POP3 server"), QStringLiteral("actMailing_Delete")},
-                             {tr("Set as outgoing agent"), QStringLiteral("actMailing_Outgoing")},
-                             sep,
-                             {tr("Complete"), QStringLiteral("actMailing_Complete")},
-                             {tr("Cancel"), QStringLiteral("actMailing_Cancel")}});
-    bindPopup(m_pages->findChild<QWidget*>(QStringLiteral("lvPOP3_List")), mail);
-
-    const struct
-    {
-        const char* popup;
-        const char* prefix;
-        const char* actions;
-        const char* seventh;
-        const char* seventhEnding;
-        const char* list;
-        int messagePage;
-    } categories[] = {
-        {"popMenuClean", "popClean", "actCheckClean_", "Unlisted addresses", "CheckEmail", "lvMsgClean_List", Page::TaggedMessage},
-        {"popMenuListed", "popListed", "actCheckListed_", "Remove from secure list", "RemoveEmail", "lvMsgListed_List", Page::PermittedMessage},
-    };
-    for (const auto& c : categories) {
-        const QString a = QLatin1String(c.actions);
-        QMenu* m = makePopup(QLatin1String(c.popup), QLatin1String(c.prefix),
-                             {{tr("Display messages"), a + QStringLiteral("ShowList")},
-                              {tr("Display message content"), a + QStringLiteral("Content")},
-                              {tr("Next message"), a + QStringLiteral("NextMessage")},
-                              {tr("Previous message"), a + QStringLiteral("PrevMessage")},
-                              {tr("Delete selection"), a + QStringLiteral("Delete")},
-                              {tr("Put selection on hold"), a + QStringLiteral("Storage")},
-                              {tr(c.seventh), a + QLatin1String(c.seventhEnding)},
-                              sep,
-                              {tr("Select all messages"), a + QStringLiteral("SelectAll")},
-                              {tr("Unselect all messages"), a + QStringLiteral("UnselectAll")}});
-        bindPopup(m_pages->findChild<QWidget*>(QLatin1String(c.list)), m);
-        bindPopup(page(c.messagePage), m);
     }
-
-    QMenu* spam = makePopup(QStringLiteral("popMenuSpam"), QStringLiteral("popSpam"),
-                            {{tr("Delete messages"), QStringLiteral("actCheckSpam_Delete")},
-                             {tr("Move to storage"), QStringLiteral("actCheckSpam_Storage")},
-                             {tr("Show list of messages"), QStringLiteral("actCheckSpam_ShowList")},
-                             {tr("Show message content"), QStringLiteral("actCheckSpam_Content")},
-                             {tr("Previous message"), QStringLiteral("actCheckSpam_PrevMessage")},
-                             {tr("Next message"), QStringLiteral("actCheckSpam_NextMessage")},
-                             {tr("Add e-mail into list"), QStringLiteral("actCheckSpam_Email")},
-                             sep,
-                             {tr("Select all messages"), QStringLiteral("actCheckSpam_SelectAll")},
-                             {tr("Unselect all messages"), QStringLiteral("actCheckSpam_UnselectAll")}});
-    bindPopup(m_pages->findChild<QWidget*>(QStringLiteral("lvMsgSpam_List")), spam);
-    bindPopup(page(Page::SpamMessage), spam);
-
-    QMenu* hold = makePopup(QStringLiteral("popMenuArc"), QStringLiteral("popArc"),
-                            {{tr("Back to begining"), QStringLiteral("actDB_Back")},
-                             sep,
-                             {tr("Display messages"), QStringLiteral("actDB_ShowList")},
-                             {tr("Display message content"), QStringLiteral("actDB_Content")},
-                             {tr("Next message"), QStringLiteral("actDB_NextMessage")},
-                             {tr("Previous message"), QStringLiteral("actDB_PrevMessage")},
-                             {tr("Delete selection"), QStringLiteral("actDB_Delete")},
-                             sep,
-                             {tr("Select all messages"), QStringLiteral("actDB_SelectAll")},
-                             {tr("Unselect all messages"), QStringLiteral("actDB_UnselectAll")}});
-    bindPopup(m_pages->findChild<QWidget*>(QStringLiteral("lvMsgArc_List")), hold);
-    bindPopup(m_pages->findChild<QWidget*>(QStringLiteral("rtfMsgArc_Text")), hold);
-
-    QMenu* emails = makePopup(QStringLiteral("popMenuEmails"), QStringLiteral("popEmails"),
-                              {{tr("Back to begining"), QStringLiteral("actEmail_Back")},
-                               sep,
-                               {tr("Add new e-mail"), QStringLiteral("actEmail_AddNew")},
-                               {tr("Edit e-mail"), QStringLiteral("actEmail_Edit")},
-                               {tr("Delete selection"), QStringLiteral("actEmail_Delete")},
-                               {tr("Prepare message"), QStringLiteral("actEmail_SendMessage")},
-                               {tr("Save selection on disk"), QStringLiteral("actEmail_Save")},
-                               sep,
-                               {tr("Select all"), QStringLiteral("actEmail_SelectAll")},
-                               {tr("Unselect all"), QStringLiteral("actEmail_UnselectAll")}});
-    bindPopup(m_pages->findChild<QWidget*>(QStringLiteral("lvEmail_List")), emails);
 }
 
 // ---- link panels
 
-TLinkPanel* TformMain::makePanel(const QString& objectName, const QStringList& commandNames,
-                                 const std::function<void(TLinkPanel*)>& settings)
-{
-    auto* panel = new TLinkPanel(m_sideBar);
-    panel->setObjectName(objectName);
-    panel->Images = &m_pictureList;
-    if (settings)
-        settings(panel);
-    QList<QAction*> commands;
-    for (const QString& name : commandNames) {
-        QAction* a = action(name);
-        Q_ASSERT_X(a, "makePanel", qPrintable(name));
-        commands.append(a);
-    }
-    panel->AddLinks(commands);
-    return panel;
-}
-
 void TformMain::CreatePanel()
 {
-    auto names = [](const QString& prefix, const QStringList& endings) {
-        QStringList out;
-        for (const QString& e : endings)
-            out += prefix + e;
-        return out;
-    };
-    auto build = [this](const QString& objectName, const QStringList& commandNames,
-                        const std::function<void(TLinkPanel*)>& settings) {
-        return makePanel(objectName, commandNames, settings);
-    };
-    const auto category = [](TLinkPanel* p) {
-        p->HeaderColor = QColor(0xFF, 0xEF, 0xC6);
-        p->LinkAreaColor = QColor(0xFF, 0xFB, 0xF0);
-    };
-    const auto noHeader = [](TLinkPanel* p) {
-        p->ShowHeader = false;
-        p->HeaderHeight = 0;
-    };
-    const QStringList viewer = {QStringLiteral("ShowList"), QStringLiteral("Content"),
-                                QStringLiteral("NextMessage"), QStringLiteral("PrevMessage"),
-                                QStringLiteral("Delete"), QStringLiteral("Storage")};
-
-    TLinkPanel* mainMenu = build(QStringLiteral("panMainMenu_Main"),
-                                 names(QStringLiteral("actMain_"), {QStringLiteral("Tips"), QStringLiteral("Check"),
-                                                                    QStringLiteral("Database"), QStringLiteral("Mailing"),
-                                                                    QStringLiteral("EmailList"), QStringLiteral("Help"),
-                                                                    QStringLiteral("Exit")}),
-                                 nullptr);
-    TLinkPanel* setup = build(QStringLiteral("panMainMenu_Settings"),
-                              names(QStringLiteral("actSetup_"), {QStringLiteral("Help"), QStringLiteral("Password"),
-                                                                  QStringLiteral("UpdateWeb"), QStringLiteral("Inform")}),
-                              noHeader);
-    TLinkPanel* incoming = build(QStringLiteral("panIncoming"),
-                                 names(QStringLiteral("actCheck_"), {QStringLiteral("Help"), QStringLiteral("Back"),
-                                                                     QStringLiteral("Receive"), QStringLiteral("Clean"),
-                                                                     QStringLiteral("Listed"), QStringLiteral("Spam")}),
-                                 nullptr);
-    TLinkPanel* hold = build(QStringLiteral("panHold"),
-                             names(QStringLiteral("actDB_"), QStringList{QStringLiteral("Help"), QStringLiteral("Back")} + viewer.mid(0, 4)
-                                                                 + QStringList{QStringLiteral("Delete")}),
-                             nullptr);
-    TLinkPanel* secure = build(QStringLiteral("panSecure"),
-                               names(QStringLiteral("actEmail_"), {QStringLiteral("Help"), QStringLiteral("Back"),
-                                                                   QStringLiteral("AddNew"), QStringLiteral("Edit"),
-                                                                   QStringLiteral("Delete"), QStringLiteral("SendMessage"),
-                                                                   QStringLiteral("Save")}),
-                               nullptr);
-    TLinkPanel* mailing = build(QStringLiteral("panMailing"),
-                                names(QStringLiteral("actMailing_"), {QStringLiteral("Help"), QStringLiteral("Add"),
-                                                                      QStringLiteral("Edit"), QStringLiteral("Delete"),
-                                                                      QStringLiteral("Outgoing")}),
-                                nullptr);
-    TLinkPanel* tagged = build(QStringLiteral("panTagged"),
-                               names(QStringLiteral("actCheckClean_"),
-                                     QStringList{QStringLiteral("Help")} + viewer + QStringList{QStringLiteral("CheckEmail")}),
-                               category);
-    TLinkPanel* permitted = build(QStringLiteral("panPermitted"),
-                                  names(QStringLiteral("actCheckListed_"),
-                                        QStringList{QStringLiteral("Help")} + viewer + QStringList{QStringLiteral("RemoveEmail")}),
-                                  category);
-    TLinkPanel* spam = build(QStringLiteral("panSpam"),
-                             names(QStringLiteral("actCheckSpam_"),
-                                   QStringList{QStringLiteral("Help")} + viewer + QStringList{QStringLiteral("Email")}),
-                             category);
-    TLinkPanel* counters = build(QStringLiteral("panCounters"),
-                                 {QStringLiteral("actMain_Help"), QStringLiteral("actLetters_Clean"),
-                                  QStringLiteral("actLetters_Listed"), QStringLiteral("actLetters_Spam")},
-                                 [noHeader](TLinkPanel* p) {
-                                     noHeader(p);
-                                     p->ReadOnly = true;
-                                     p->RowHeight = 16;
-                                     p->ImageLeft = 2;
-                                     p->LinkAreaColor = QColor(0xF4, 0xF8, 0xFD);
-                                 });
-
     m_panelManager = new TLinkPanelManager(m_sideBar, this);
-    TLinkPanelManager& pm = *m_panelManager;
-    pm.AddPanel(Screen::MainMenu, mainMenu);
-    pm.AddPanel(Screen::MainMenu, setup);
-    pm.AddPanel(Screen::SetupMailing, mailing);
-    pm.AddPanel(Screen::CheckClean, incoming);
-    pm.AddPanel(Screen::CheckClean, tagged);
-    pm.AddPanel(Screen::CheckClean, counters);
-    pm.AddPanel(Screen::CheckListed, incoming);
-    pm.AddPanel(Screen::CheckListed, permitted);
-    pm.AddPanel(Screen::CheckListed, counters);
-    pm.AddPanel(Screen::CheckSpam, incoming);
-    pm.AddPanel(Screen::CheckSpam, spam);
-    pm.AddPanel(Screen::CheckSpam, counters);
-    pm.AddPanel(Screen::DB, hold);
-    pm.AddPanel(Screen::Email, secure);
+    for (const PanelSpec& spec : panelTable()) {
+        auto* panel = new TLinkPanel(m_sideBar);
+        panel->setObjectName(spec.name);
+        panel->Images = &m_pictureList;
+        if (spec.look == PanelLook::Category) {
+            panel->HeaderColor = QColor(0xFF, 0xEF, 0xC6);
+            panel->LinkAreaColor = QColor(0xFF, 0xFB, 0xF0);
+        }
+        if (spec.look == PanelLook::Headerless || spec.look == PanelLook::Counters) {
+            panel->ShowHeader = false;
+            panel->HeaderHeight = 0;
+        }
+        if (spec.look == PanelLook::Counters) {
+            panel->ReadOnly = true;
+            panel->RowHeight = 16;
+            panel->ImageLeft = 2;
+            panel->LinkAreaColor = QColor(0xF4, 0xF8, 0xFD);
+        }
+        QList<QAction*> commands;
+        for (const QString& name : spec.commands) {
+            QAction* a = action(name);
+            Q_ASSERT_X(a, "CreatePanel", qPrintable(name));
+            commands.append(a);
+        }
+        panel->AddLinks(commands);
+        for (const QString& screen : spec.screens)
+            m_panelManager->AddPanel(screen, panel);
+    }
 }
 
 // ---- modes
@@ -676,22 +422,14 @@ void TformMain::setMode(const QString& modeName)
 
 void TformMain::connectShellCommands()
 {
-    for (const auto& [command, topic] : helpTopics) {
+    for (const auto& [command, topic] : helpTopicTable()) {
         const QString t = topic;
         onCommand(command, [this, t] { showHelp(t); });
     }
     onCommand(QStringLiteral("actMain_Exit"), [this] {
-        if (dialogs().GetAnswer(QStringLiteral("question"), QStringLiteral("CONFIRMATION REQUIRED"),
-                                QStringLiteral("The program will exit. Do you want to proceed?"))
-            != QLatin1String("cancel"))
+        if (dialogs().confirm(QStringLiteral("The program will exit. Do you want to proceed?")))
             close();
     });
-    // The settings screens are not built yet: their commands only open their screens.
-    onCommand(QStringLiteral("actMain_Mailing"), [this] { setMode(Mode::MailServers); });
-    onCommand(QStringLiteral("actMain_EmailList"), [this] { setMode(Mode::EmailList); });
-    onCommand(QStringLiteral("actEmail_Back"), [this] { setMode(Mode::Main); });
-    onCommand(QStringLiteral("actMailing_Complete"), [this] { setMode(Mode::Main); });
-    onCommand(QStringLiteral("actMailing_Cancel"), [this] { setMode(Mode::Main); });
 
     // The bottom bar acts only on the mail-agents screen.
     connect(m_complete, &QPushButton::clicked, this, [this] {
@@ -723,8 +461,7 @@ void TformMain::ShowUserManual(const QString& fileName)
         m_options.openUrl ? m_options.openUrl(url) : QDesktopServices::openUrl(url);
         return;
     }
-    dialogs().GetAnswer(KindMistake, TitleRestricted,
-                        QStringLiteral("User Manual has not been found. Please download it from our "
+    dialogs().refuse(QStringLiteral("User Manual has not been found. Please download it from our "
                                        "website and install on your computer."));
 }
 

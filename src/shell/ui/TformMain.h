@@ -1,5 +1,6 @@
 #pragma once
 #include "records/RunState.h"
+#include "shell/MenuTables.h"
 #include "shell/ui/PictureList.h"
 
 #include <QHash>
@@ -26,6 +27,8 @@ class TformSplash;
 class ShellDialogs;
 class UserDialogs;
 class HelpWindow;
+class MainScreen;
+class Screen;
 
 // What the main window is given from outside; tests replace the parts that reach the desktop.
 struct MainOptions
@@ -50,6 +53,8 @@ public:
 
     RunState& state() { return m_state; }
     UserDialogs& dialogs();
+    // The one way screens' commands change the window (modes, captions, enabled links).
+    Screen& mainScreen();
     ShellDialogs& shellDialogs() { return *m_shellDialogs; }
     QAction* action(const QString& objectName) const;
     QList<QAction*> commands() const;
@@ -107,8 +112,7 @@ private:
     void loadStores();
     void applyStoredSize();
     QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption, const QString& command);
-    TLinkPanel* makePanel(const QString& objectName, const QStringList& commandNames,
-                          const std::function<void(TLinkPanel*)>& settings);
+    void addMenuRows(QMenu* menu, const QString& itemPrefix, const QList<MenuRow>& rows);
     void bindPopup(QWidget* widget, QMenu* popup);
     QSize screenSize() const;
 
@@ -128,6 +132,7 @@ private:
     QPushButton* m_cancel = nullptr;
     TLinkPanelManager* m_panelManager = nullptr;
     std::unique_ptr<ShellDialogs> m_shellDialogs;
+    std::unique_ptr<MainScreen> m_screen;
     TfrmMsgBox* m_msgBox = nullptr;
     TformAbout* m_about = nullptr;
     TformLoading* m_loading = nullptr;

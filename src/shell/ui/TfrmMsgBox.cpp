@@ -1,4 +1,5 @@
 #include "shell/ui/TfrmMsgBox.h"
+#include "screens/UserDialogs.h"
 
 #include "shell/Commands.h"
 #include "shell/ui/PictureList.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-const QString Ok = QStringLiteral("ok");
-const QString Cancel = QStringLiteral("cancel");
+const QString& Ok = Box::AnswerOk;
+const QString& Cancel = Box::AnswerCancel;
 
 QLabel* kindPicture(QWidget* parent, const char* name, const char* picture)
 {
@@ -102,11 +103,11 @@ void TfrmMsgBox::prepare(const QString& kind, const QString& title, const QStrin
     m_text->setPlainText(text);
 
     const QString k = kind.toLower();
-    const bool question = k == QLatin1String("question");
-    QLabel* shown = question                          ? m_question
-                    : k == QLatin1String("warning")   ? m_warning
-                    : k == QLatin1String("mistake")   ? m_mistake
-                                                      : m_info;
+    const bool question = k == Box::KindQuestion;
+    QLabel* shown = question                        ? m_question
+                    : k == QLatin1String("warning") ? m_warning
+                    : k == Box::KindMistake         ? m_mistake
+                                                    : m_info;
     for (QLabel* picture : {m_question, m_warning, m_info, m_mistake})
         picture->setVisible(picture == shown);
     m_cancel->setVisible(question);

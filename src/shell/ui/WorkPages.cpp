@@ -2,7 +2,7 @@
 
 #include "incoming/ui/MessageWidgets.h"
 
-#include "shell/ScreenModes.h"
+#include "screens/ScreenModes.h"
 #include "shell/ui/PictureList.h"
 
 #include <QCheckBox>
@@ -20,7 +20,7 @@ namespace {
 QWidget* emptyPage(QWidget* parent, int index)
 {
     auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("pgWorkArea%1").arg(index + 1, 2, 10, QLatin1Char('0')));
+    page->setObjectName(pageObjectName(index));
     page->setAutoFillBackground(true);
     QPalette pal = page->palette();
     pal.setColor(QPalette::Window, Qt::white);

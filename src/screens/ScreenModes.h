@@ -1,4 +1,19 @@
 #pragma once
+// The one mode table: what each screen mode of the main window shows. Commands enter a mode
+// through Screen::enterMode (screens/Screen.h); nothing else sets the panels, page, title,
+// bars or menus of a mode.
+//
+// Adding a screen (see also screens/Screen.h):
+//  1. a controller in its layer (settings/ or incoming/, Qt Core only) working on RunState and
+//     talking to the user through UserDialogs and its layer's dialogs interface
+//     (settings/SettingsDialogs.h: one call per dialog);
+//  2. the widgets: its page and dialogs in <layer>/ui, the page added to the stack in
+//     shell/ui/WorkPages.cpp under a Page number below, dialogs placed with placeDialog
+//     (screens/ui/DialogPlacement.h) and implementing the dialogs interface;
+//  3. its rows: the mode (Mode, modeTable() here), its commands (shell/Commands.cpp), its link
+//     panel, menu and pop-up (shell/MenuTables.cpp), its help topic (same file);
+//  4. the wiring in shell/ui (as shell/ui/SettingsWiring.cpp): each action's trigger calls one
+//     controller method.
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -20,6 +35,12 @@ inline constexpr int HoldMessage = 11;
 inline constexpr int Count = 12;
 } // namespace Page
 
+// A page's objectName: "pgWorkArea01" for page 0.
+inline QString pageObjectName(int index)
+{
+    return QStringLiteral("pgWorkArea%1").arg(index + 1, 2, 10, QLatin1Char('0'));
+}
+
 // Names of the screen modes (held in RunState::CurrentMode).
 namespace Mode {
 inline const QString Main = QStringLiteral("main");
@@ -39,7 +60,7 @@ inline const QString Receive = QStringLiteral("receive");
 } // namespace Mode
 
 // Screen names under which the link panels are registered.
-namespace Screen {
+namespace Panels {
 inline const QString MainMenu = QStringLiteral("panMainMenu");
 inline const QString SetupMailing = QStringLiteral("panSetupMailing");
 inline const QString CheckClean = QStringLiteral("panCheckClean");
@@ -47,7 +68,7 @@ inline const QString CheckListed = QStringLiteral("panCheckListed");
 inline const QString CheckSpam = QStringLiteral("panCheckSpam");
 inline const QString DB = QStringLiteral("panDB");
 inline const QString Email = QStringLiteral("panEmail");
-} // namespace Screen
+} // namespace Panels
 
 // Object names of the eight menus whose visibility follows the mode, in menu-bar order.
 inline const QStringList ModeMenus = {

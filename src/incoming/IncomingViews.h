@@ -35,34 +35,11 @@ public:
     virtual void setChecked(bool checked) = 0;
 };
 
-// What the incoming commands change on the main window besides dialogs.
-class IncomingScreen
+// The message views of the four screens; the rest of the window is the Screen (screens/Screen.h).
+class IncomingViews
 {
 public:
-    virtual ~IncomingScreen() = default;
-    virtual void showPanels(const QString& screenName) = 0;
-    virtual void showPage(int index) = 0;
-    virtual void setModeTitle(const QString& title) = 0;
-    virtual void setTopBarVisible(bool visible) = 0;
-    virtual void setBottomBarVisible(bool visible) = 0;
-    // Shows exactly these of the mode-dependent menus and hides the others.
-    virtual void showMenus(const QStringList& menuNames) = 0;
-    virtual void setActionCaption(const QString& actionName, const QString& caption) = 0;
-    // Keeps the main window's commands from running while a mail operation waits.
-    virtual void holdCommands(bool held) = 0;
+    virtual ~IncomingViews() = default;
     virtual MessageListView& list(ViewKind kind) = 0;
     virtual MessagePage& page(ViewKind kind) = 0;
-};
-
-// Holds the main window's commands for as long as it lives.
-class CommandHold
-{
-public:
-    explicit CommandHold(IncomingScreen& screen) : m_screen(screen) { m_screen.holdCommands(true); }
-    ~CommandHold() { m_screen.holdCommands(false); }
-    CommandHold(const CommandHold&) = delete;
-    CommandHold& operator=(const CommandHold&) = delete;
-
-private:
-    IncomingScreen& m_screen;
 };

@@ -1,4 +1,4 @@
-#include "shell/ScreenModes.h"
+#include "screens/ScreenModes.h"
 
 namespace {
 
@@ -19,26 +19,26 @@ ModeScreen sub(const QString& mode, int page, bool top)
 const QList<ModeScreen>& modeTable()
 {
     static const QList<ModeScreen> table = {
-        full(Mode::Main, Screen::MainMenu, Page::Home, std::nullopt, false, false,
+        full(Mode::Main, Panels::MainMenu, Page::Home, std::nullopt, false, false,
              {QStringLiteral("menuCP")}),
-        full(Mode::MailServers, Screen::SetupMailing, Page::MailSources,
+        full(Mode::MailServers, Panels::SetupMailing, Page::MailSources,
              QStringLiteral("MAIL AGENTS AND POP3 SERVERS"), true, true, {QStringLiteral("menuPOP3")}),
-        full(Mode::Clean, Screen::CheckClean, Page::TaggedList, QStringLiteral("TAGGED MESSAGES"),
+        full(Mode::Clean, Panels::CheckClean, Page::TaggedList, QStringLiteral("TAGGED MESSAGES"),
              true, false, {QStringLiteral("menuNewIn"), QStringLiteral("menuMsgClean")}),
         sub(Mode::CleanList, Page::TaggedList, true),
         sub(Mode::CleanItem, Page::TaggedMessage, false),
-        full(Mode::Listed, Screen::CheckListed, Page::PermittedList,
+        full(Mode::Listed, Panels::CheckListed, Page::PermittedList,
              QStringLiteral("PERMITTED MESSAGES"), true, false,
              {QStringLiteral("menuNewIn"), QStringLiteral("menuMsgList")}),
         sub(Mode::ListedList, Page::PermittedList, true),
         sub(Mode::ListedItem, Page::PermittedMessage, false),
-        full(Mode::SpamList, Screen::CheckSpam, Page::SpamList, QStringLiteral("LIKELY SPAM"), true,
+        full(Mode::SpamList, Panels::CheckSpam, Page::SpamList, QStringLiteral("LIKELY SPAM"), true,
              false, {QStringLiteral("menuNewIn"), QStringLiteral("menuMsgSpam")}),
         sub(Mode::SpamItem, Page::SpamMessage, false),
-        full(Mode::ArcList, Screen::DB, Page::HoldList, QStringLiteral("MESSAGES ON HOLD"), true,
+        full(Mode::ArcList, Panels::DB, Page::HoldList, QStringLiteral("MESSAGES ON HOLD"), true,
              false, {QStringLiteral("menuStore")}),
         sub(Mode::ArcItem, Page::HoldMessage, false),
-        full(Mode::EmailList, Screen::Email, Page::SecureList, QStringLiteral("SECURE LIST"), true,
+        full(Mode::EmailList, Panels::Email, Page::SecureList, QStringLiteral("SECURE LIST"), true,
              false, {QStringLiteral("menuEmails")}),
         {Mode::Receive, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
          std::nullopt},
