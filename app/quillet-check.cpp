@@ -158,12 +158,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillet-check"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Checks the mail of every active source and sorts it, without deleting or saving anything."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption folderOption(QStringLiteral("folder"),
-                                          QStringLiteral("The folder of the stores (default: the program folder)."),
+                                          QStringLiteral("The folder of the stores (default: the program folder, the one the window uses)."),
                                           QStringLiteral("DIR"));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("One JSON object per message, in read order."));

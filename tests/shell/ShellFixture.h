@@ -16,6 +16,7 @@ struct ShellFixture
 {
     QTemporaryDir folder;
     QSize screen{1280, 1024};
+    QString helpFolder; // empty: the program folder
     QList<QPair<QString, QString>> helpOpened; // (file, topic)
     QList<QUrl> urlsOpened;
     std::unique_ptr<TformMain> main;
@@ -46,6 +47,7 @@ struct ShellFixture
     {
         MainOptions o;
         o.programFolder = folder.path();
+        o.helpFolder = helpFolder;
         o.splashPauseMs = 0;
         o.makerUrl = QStringLiteral("https://maker.example/");
         o.screenSize = [this] { return screen; };

@@ -135,6 +135,29 @@ TEST(Program, UserManualOpensInTheBrowserOrIsReportedMissing)
     EXPECT_EQ(f.box().shown().size(), 1);
 }
 
+TEST(Program, HelpAndManualComeFromTheHelpFolderNotTheStores)
+{
+    QTemporaryDir installed;
+    ShellFixture f;
+    f.helpFolder = installed.path();
+    f.writeFile("usermanual.htm", "<html></html>"); // beside the stores: not the one to open
+    TformMain& main = f.start();
+    main.findChild<QAction*>("menuHelp_Topics")->trigger();
+    ASSERT_EQ(f.helpOpened.size(), 1);
+    EXPECT_EQ(f.helpOpened[0].first, QDir(installed.path()).filePath("quillet-help.htm"));
+
+    QAction* manual = main.findChild<QAction*>("menuHelp_Manual");
+    f.box().queueAnswers({"ok"});
+    manual->trigger();
+    EXPECT_TRUE(f.urlsOpened.isEmpty());
+    EXPECT_EQ(f.box().shown().size(), 1);
+
+    QFile::copy(QStringLiteral(QUILLET_SOURCE_DIR "/help/usermanual.htm"), QDir(installed.path()).filePath("usermanual.htm"));
+    manual->trigger();
+    ASSERT_EQ(f.urlsOpened.size(), 1);
+    EXPECT_EQ(f.urlsOpened[0], QUrl::fromLocalFile(QDir(installed.path()).filePath("usermanual.htm")));
+}
+
 TEST(Program, MakersPageFromTheHelpMenu)
 {
     ShellFixture f;

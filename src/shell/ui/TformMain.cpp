@@ -453,9 +453,16 @@ void TformMain::showHelp(const QString& topicId)
     m_helpWindow->openTopic(m_state.HelpFilePath, topicId);
 }
 
+// The help pages and the manual are installed apart from the stores.
+QString TformMain::helpFolder() const
+{
+    const QString folder = m_options.helpFolder.isEmpty() ? m_state.AppFolder : m_options.helpFolder;
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
 void TformMain::ShowUserManual(const QString& fileName)
 {
-    const QString path = JoinPath(m_state.AppFolder, fileName.toLower());
+    const QString path = JoinPath(helpFolder(), fileName.toLower());
     if (QFile::exists(path)) {
         const QUrl url = QUrl::fromLocalFile(path);
         m_options.openUrl ? m_options.openUrl(url) : QDesktopServices::openUrl(url);
@@ -509,7 +516,7 @@ void TformMain::FormShow()
         m_splash->close();
         m_splash->deleteLater();
     }
-    m_state.HelpFilePath = JoinPath(m_state.AppFolder, HelpFileName);
+    m_state.HelpFilePath = JoinPath(helpFolder(), HelpFileName);
     setMode(Mode::Main);
     loadStores();
     applyStoredSize();

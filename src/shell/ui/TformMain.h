@@ -34,6 +34,7 @@ class Screen;
 struct MainOptions
 {
     QString programFolder;                    // AppFolder; the stores live here
+    QString helpFolder;                       // the help pages and manual; empty: programFolder
     int splashPauseMs = 1500;                 // the pause of the show step
     QString makerUrl;                         // the maker's page (a build setting)
     std::function<QSize()> screenSize;        // default: the primary screen
@@ -88,6 +89,7 @@ public:
     void EnableLinks(const QList<QAction*>& commands);
     void DisableLinks(const QList<QAction*>& commands);
     void ShowUserManual(const QString& fileName);
+    QString helpFolder() const;
     void showHelp(const QString& topicId);
     void applyWindowSizeItem(int itemIndex);
     void setMenuPanelShown(bool shown);
