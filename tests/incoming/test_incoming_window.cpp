@@ -57,14 +57,7 @@ protected:
         express.Id = AgentIdExpress;
         express.Name = "Outlook Express";
         express.Active = "yes";
-        RPOP3Host pop3;
-        pop3.Id = "1234567abc";
-        pop3.Host = server.host();
-        pop3.Port = server.plainPort();
-        pop3.Login = server.user();
-        pop3.Password = server.password();
-        pop3.Active = "yes";
-        SaveStore(folder.filePath("pop3.vdb"), {POP3HostToStr(express), POP3HostToStr(pop3)});
+        SaveStore(folder.filePath("pop3.vdb"), {POP3HostToStr(express), POP3HostToStr(server.source("1234567abc"))});
 
         MainOptions options;
         options.programFolder = folder.path();

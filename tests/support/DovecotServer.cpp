@@ -222,6 +222,18 @@ void DovecotServer::stop()
     }
 }
 
+RPOP3Host DovecotServer::source(const QString& id) const
+{
+    RPOP3Host source;
+    source.Id = id;
+    source.Host = host();
+    source.Port = plainPort();
+    source.Login = user();
+    source.Password = password();
+    source.Active = QStringLiteral("yes");
+    return source;
+}
+
 void DovecotServer::addMessage(const QByteArray& raw)
 {
     // Dovecot numbers new Maildir messages by the time at the front of their names.

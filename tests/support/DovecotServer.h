@@ -1,4 +1,6 @@
 #pragma once
+#include "records/RPOP3Host.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -37,6 +39,8 @@ public:
     QString user() const { return QStringLiteral("alice"); }
     QString password() const { return QStringLiteral("s3cret pass"); }
     QList<QSslCertificate> caCertificates() const { return m_certificates; }
+    // An active mail source of this server's plain port, for the stores of a test.
+    RPOP3Host source(const QString& id) const;
 
     // Appends a message to the user's mailbox; it is the last message of the next session.
     void addMessage(const QByteArray& raw);
