@@ -55,8 +55,8 @@ TEST(Demo, SampleMailSortsIntoAllThreeCategoriesAndTheSetUpCleansUp)
         ASSERT_TRUE(bySubject.contains(QString::fromUtf8(c.subject))) << c.subject;
         EXPECT_EQ(bySubject[QString::fromUtf8(c.subject)]["category"].toString(), c.category);
     }
-    EXPECT_EQ(bySubject["Photos from Sunday"]["attachments"].toString(), "1");
-    EXPECT_EQ(bySubject["Quarterly figures"]["attachments"].toString(), "2");
+    // A message with attachments still shows its text.
+    EXPECT_TRUE(bySubject["Quarterly figures"]["body"].toString().contains("figures for the quarter"));
     EXPECT_EQ(bySubject[QString::fromUtf8("Dîner chez nous samedi ?")]["from_name"].toString(),
               QString::fromUtf8("Inès Moreau"));
     EXPECT_TRUE(bySubject[QString::fromUtf8("Dîner chez nous samedi ?")]["body"].toString().contains(

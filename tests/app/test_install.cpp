@@ -3,6 +3,7 @@
 // folder and find their help.
 #include "support/DovecotServer.h"
 #include "platform/AppPaths.h"
+#include "platform/PasswordVault.h"
 #include "records/RPOP3Host.h"
 #include "records/RunState.h"
 #include "records/Settings.h"
@@ -18,13 +19,13 @@
 
 namespace {
 
-struct Run
+struct ProgramRun
 {
     int exitCode = -1;
     QByteArray out, err;
 };
 
-Run runProgram(const QString& program, const QStringList& arguments,
+ProgramRun runProgram(const QString& program, const QStringList& arguments,
                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
@@ -44,7 +45,7 @@ QString installedPrefix()
     static QTemporaryDir prefix;
     static bool installed = false;
     if (!installed) {
-        const Run run = runProgram(QStringLiteral(QUILLET_CMAKE),
+        const ProgramRun run = runProgram(QStringLiteral(QUILLET_CMAKE),
                                    {"--install", QUILLET_BUILD_DIR, "--prefix", prefix.path()});
         EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
         installed = run.exitCode == 0;
@@ -83,11 +84,11 @@ TEST(Install, EveryFileOfADesktopProgramInItsPlace)
 
 TEST(Install, DesktopEntryAndMetainfoPassDebiansValidators)
 {
-    const Run desktop = runProgram("desktop-file-validate", {installed("share/applications/org.example.quillet.desktop")});
+    const ProgramRun desktop = runProgram("desktop-file-validate", {installed("share/applications/org.example.quillet.desktop")});
     EXPECT_EQ(desktop.exitCode, 0) << desktop.out.toStdString() << desktop.err.toStdString();
     EXPECT_EQ(desktop.out + desktop.err, "") << "warnings count too";
 
-    const Run metainfo = runProgram("appstreamcli", {"validate", "--no-net", "--pedantic",
+    const ProgramRun metainfo = runProgram("appstreamcli", {"validate", "--no-net", "--pedantic",
                                                      installed("share/metainfo/org.example.quillet.metainfo.xml")});
     EXPECT_EQ(metainfo.exitCode, 0) << metainfo.out.toStdString() << metainfo.err.toStdString();
     EXPECT_TRUE(metainfo.out.contains("Validation was successful")) << metainfo.out.toStdString();
@@ -97,7 +98,7 @@ TEST(Install, DesktopEntryAndMetainfoPassDebiansValidators)
 TEST(Install, ManualPagesNameTheirProgramAndVersion)
 {
     for (const char* page : {"quillet", "quillet-check"}) {
-        const Run man = runProgram("gzip", {"-dc", installed(QStringLiteral("share/man/man1/%1.1.gz").arg(QLatin1String(page)))});
+        const ProgramRun man = runProgram("gzip", {"-dc", installed(QStringLiteral("share/man/man1/%1.1.gz").arg(QLatin1String(page)))});
         ASSERT_EQ(man.exitCode, 0) << page;
         EXPECT_TRUE(man.out.startsWith(".TH " + QByteArray(page).toUpper() + " 1 ")) << man.out.left(80).toStdString();
         EXPECT_TRUE(man.out.contains("Quillet " QUILLET_VERSION)) << page;
@@ -113,17 +114,17 @@ TEST(Install, HelpAndVersionAnsweredBeforeAnyWindowOrStore)
     for (const char* program : {"bin/quillet", "bin/quillet-check"}) {
         SCOPED_TRACE(program);
         const QString name = QFileInfo(QLatin1String(program)).fileName();
-        const Run help = runProgram(installed(QLatin1String(program)), {"--help"}, env);
+        const ProgramRun help = runProgram(installed(QLatin1String(program)), {"--help"}, env);
         EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
         EXPECT_TRUE(help.out.startsWith("Usage: ")) << help.out.toStdString();
         EXPECT_TRUE(help.out.contains(name.toUtf8() + " [options]")) << help.out.toStdString();
         EXPECT_TRUE(help.out.contains("--version")) << help.out.toStdString();
 
-        const Run version = runProgram(installed(QLatin1String(program)), {"--version"}, env);
+        const ProgramRun version = runProgram(installed(QLatin1String(program)), {"--version"}, env);
         EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
         EXPECT_EQ(version.out, name.toUtf8() + " " QUILLET_VERSION "\n");
     }
-    const Run unknown = runProgram(installed("bin/quillet-check"), {"--bogus"}, env);
+    const ProgramRun unknown = runProgram(installed("bin/quillet-check"), {"--bogus"}, env);
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_TRUE(unknown.err.contains("Unknown option 'bogus'")) << unknown.err.toStdString();
     EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
@@ -148,7 +149,10 @@ TEST(Install, InstalledCheckReadsTheStoresOfTheUsersFolder)
     ASSERT_TRUE(QDir().mkpath(folder));
     RunState state;
     state.setFolder(folder);
+    // The password is stored protected under the user's key, as the window stores it.
+    PasswordVault::setKeyPathForTests(home.filePath(".config/quillet/password.key"));
     SaveStore(state.SourceListPath, {POP3HostToStr(server.source("0102003abc"))});
+    PasswordVault::setKeyPathForTests(QString());
     QStringList settings;
     SetSetting(settings, KeyMaildirPath, home.filePath("no-maildir"));
     SetSetting(settings, KeyMailSpoolPath, home.filePath("no-spool"));
@@ -160,7 +164,7 @@ TEST(Install, InstalledCheckReadsTheStoresOfTheUsersFolder)
         ca.write(certificate.toPem());
     ca.close();
 
-    const Run check = runProgram(installed("bin/quillet-check"), {"--ca-file", ca.fileName()},
+    const ProgramRun check = runProgram(installed("bin/quillet-check"), {"--ca-file", ca.fileName()},
                                  userEnvironment(home.path()));
     ASSERT_EQ(check.exitCode, 0) << check.err.toStdString();
     EXPECT_TRUE(check.out.contains("listed    Anna <anna@example.org>")) << check.out.toStdString();
