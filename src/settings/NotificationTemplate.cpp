@@ -83,8 +83,9 @@ QString ApplyTemplate(const QString& templateText, const QString& name, const QS
             closeAt = text.indexOf(close, pos);
         if (closeAt < 0)
             break; // an opening marker without a closing one after it
-        if (closeAt < openAt) {
-            pos = closeAt + close.size(); // a stray closing marker stays in the text
+        if (closeAt < openAt) { // a stray closing marker stays in the text
+            result.append(text.sliced(pos, closeAt + close.size() - pos));
+            pos = closeAt + close.size();
             continue;
         }
         const qsizetype innerStart = openAt + open.size();

@@ -1,9 +1,13 @@
 #include "shell/ui/SettingsWiring.h"
 
 #include "screens/ScreenModes.h"
+#include "settings/ContactMessageController.h"
 #include "settings/MailSourcesController.h"
+#include "settings/TagNotificationController.h"
 #include "settings/ui/SettingsDialogWindows.h"
 #include "shell/ui/TformMain.h"
+
+#include <QAbstractItemView>
 
 namespace {
 
@@ -13,14 +17,32 @@ class SettingsParts : public QObject
 public:
     explicit SettingsParts(TformMain& main)
         : QObject(&main), dialogs(&main, main.dialogs()),
-          mailSources(main.state(), main.dialogs(), dialogs, main.mainScreen())
+          mailSources(main.state(), main.dialogs(), dialogs, main.mainScreen()),
+          contactMessage(main.state(), main.dialogs(), dialogs),
+          tagNotification(main.state(), main.dialogs(), dialogs)
     {
         setObjectName(QStringLiteral("settingsParts"));
     }
 
     SettingsDialogWindows dialogs;
     MailSourcesController mailSources;
+    ContactMessageController contactMessage;
+    TagNotificationController tagNotification;
 };
+
+// The ticked rows of the secure list's view, row n standing for SecureList line n.
+QList<int> tickedSecureRows(const TformMain& main)
+{
+    QList<int> rows;
+    const auto* view = main.findChild<QAbstractItemView*>(QStringLiteral("lvEmail_List"));
+    if (!view || !view->model())
+        return rows;
+    const QAbstractItemModel& model = *view->model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            rows.append(row);
+    return rows;
+}
 
 } // namespace
 
@@ -31,6 +53,12 @@ void wireSettings(TformMain& main)
     main.onCommand(QStringLiteral("actMain_Mailing"), [&sources] { sources.enter(); });
     main.onCommand(QStringLiteral("actMailing_Complete"), [&sources] { sources.complete(); });
     main.onCommand(QStringLiteral("actMailing_Cancel"), [&sources] { sources.cancel(); });
+
+    TagNotificationController& notification = parts->tagNotification;
+    main.onCommand(QStringLiteral("actSetup_Inform"), [&notification] { notification.inform(); });
+    ContactMessageController& message = parts->contactMessage;
+    main.onCommand(QStringLiteral("actEmail_SendMessage"),
+                   [&main, &message] { message.sendMessage(tickedSecureRows(main)); });
 
     // The secure list is not built yet: its commands only open and leave its screen.
     Screen& screen = main.mainScreen();

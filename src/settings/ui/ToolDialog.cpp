@@ -1,0 +1,156 @@
+#include "settings/ui/ToolDialog.h"
+#include "screens/UserDialogs.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Cream = QStringLiteral("#FFFBF0");
+
+// The close picture of the title band: a click closes the dialog with "cancel".
+class ClosePicture : public QLabel
+{
+public:
+    ClosePicture(QWidget* parent, std::function<void()> close) : QLabel(parent), m_close(std::move(close))
+    {
+        setObjectName(QStringLiteral("imgCloseForm"));
+        setPixmap(style()->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16, 16));
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(16, 16);
+        setAccessibleName(QStringLiteral("Close"));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override { m_close(); }
+
+private:
+    std::function<void()> m_close;
+};
+
+QPushButton* bandButton(QWidget* band, const char* name, QStyle::StandardPixmap icon, const QString& caption)
+{
+    auto* button = new QPushButton(band->style()->standardIcon(icon), caption, band);
+    button->setObjectName(QLatin1String(name));
+    button->setAccessibleName(caption);
+    button->setAutoDefault(false);
+    button->setMinimumWidth(96);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: #F5E9DC; border: 1px solid #A88B6E; padding: 3px 8px; }"
+                                         "QPushButton:hover, QPushButton:pressed { background: #FFF7EE; }"));
+    return button;
+}
+
+} // namespace
+
+ToolDialog::ToolDialog(QWidget* parent, const QString& objectName, const QString& title, const QString& okCaption)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(objectName);
+    setWindowTitle(title);
+    setModal(true);
+    setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(objectName, Cream));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("panTop"));
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(4, 4, 4, 4);
+    auto* caption = new QLabel(title, top);
+    caption->setObjectName(QStringLiteral("panTopTitle"));
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setMinimumHeight(18);
+    caption->setStyleSheet(QStringLiteral("background: #EBDBCB; color: #755435; font-weight: bold;"));
+    topRow->addWidget(caption, 1);
+    topRow->addWidget(new ClosePicture(top, [this] { finish(Box::AnswerCancel); }));
+    outer->addWidget(top);
+
+    auto* middle = new QWidget(this);
+    m_body = new QVBoxLayout(middle);
+    m_body->setContentsMargins(8, 4, 8, 8);
+    outer->addWidget(middle, 1);
+
+    auto* band = new QWidget(this);
+    band->setObjectName(QStringLiteral("panBottom"));
+    band->setStyleSheet(QStringLiteral("#panBottom { background: #EBDBCB; border-top: 1px solid #C9B59F; }"));
+    auto* buttons = new QHBoxLayout(band);
+    buttons->setContentsMargins(6, 4, 6, 4);
+    buttons->addStretch(1);
+    QPushButton* cancel = bandButton(band, "btControl_Cancel", QStyle::SP_DialogCancelButton, tr("Cancel"));
+    QPushButton* ok = bandButton(band, "btControl_OK", QStyle::SP_DialogOkButton, okCaption);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    outer->addWidget(band);
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(Box::AnswerCancel); });
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (acceptOk())
+            finish(Box::AnswerOk);
+    });
+
+    m_result = new QLabel(Box::AnswerCancel, this);
+    m_result->setObjectName(QStringLiteral("lblResult"));
+    m_result->hide();
+}
+
+QLineEdit* ToolDialog::addLineField(QBoxLayout* layout, const QString& name, const QString& label)
+{
+    auto* field = new QLineEdit;
+    field->setObjectName(name);
+    auto* caption = new QLabel(label);
+    caption->setBuddy(field);
+    field->setAccessibleName(label.trimmed().chopped(1).trimmed());
+    auto* row = new QHBoxLayout;
+    row->addWidget(caption);
+    row->addWidget(field, 1);
+    layout->addLayout(row);
+    return field;
+}
+
+QPlainTextEdit* ToolDialog::addTextField(QBoxLayout* layout, const QString& name, const QString& label)
+{
+    auto* field = new QPlainTextEdit;
+    field->setObjectName(name);
+    field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    field->setTabChangesFocus(true);
+    auto* caption = new QLabel(label);
+    caption->setBuddy(field);
+    field->setAccessibleName(label.trimmed().chopped(1).trimmed());
+    layout->addWidget(caption);
+    layout->addWidget(field, 1);
+    return field;
+}
+
+QString ToolDialog::resultWord() const { return m_result->text(); }
+
+bool ToolDialog::runModal()
+{
+    m_result->setText(Box::AnswerCancel);
+    exec();
+    return resultWord() == Box::AnswerOk;
+}
+
+void ToolDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes as Cancel does; Enter never sends by accident from a text field.
+    if (event->key() == Qt::Key_Escape) {
+        finish(Box::AnswerCancel);
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void ToolDialog::finish(const QString& word)
+{
+    m_result->setText(word);
+    done(word == Box::AnswerOk ? Accepted : Rejected);
+}

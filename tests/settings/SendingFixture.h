@@ -1,0 +1,104 @@
+#pragma once
+// The surroundings of the sending commands: a program folder, both local mail agents present
+// (a Maildir and an mbox spool in temporary folders), a recording sendmail, a scripted message
+// box and scripted settings dialogs.
+#include "records/RunState.h"
+#include "records/Settings.h"
+#include "screens/UserDialogs.h"
+#include "settings/ContactMessageController.h"
+#include "settings/SettingsDialogs.h"
+#include "settings/TagNotificationController.h"
+#include "support/AgentStores.h"
+#include "support/RecordingSendmail.h"
+
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+struct Shown
+{
+    QString kind, title, text;
+    bool operator==(const Shown&) const = default;
+};
+
+inline void PrintTo(const Shown& s, std::ostream* os)
+{
+    *os << "{" << s.kind.toStdString() << ", " << s.title.toStdString() << ", " << s.text.toStdString() << "}";
+}
+
+class ScriptedBox : public UserDialogs
+{
+public:
+    QString GetAnswer(const QString& kind, const QString& title, const QString& text) override
+    {
+        shown.append({kind, title, text});
+        return answers.isEmpty() ? Box::AnswerOk : answers.takeFirst();
+    }
+    void showLoading(const QString&) override {}
+    void closeLoading() override {}
+
+    QList<Shown> shown;
+    QStringList answers; // next answers; "ok" when none is left
+};
+
+// Each dialog call runs the script given for it, or answers "cancel" when there is none.
+class ScriptedSettingsDialogs : public SettingsDialogs
+{
+public:
+    bool editMessage(MessageDraft& draft) override
+    {
+        ++messageEditorShown;
+        return onMessage ? onMessage(draft) : false;
+    }
+    bool editNotification(NotificationDraft& draft) override
+    {
+        ++notificationShown;
+        shownNotification = draft;
+        return onNotification ? onNotification(draft) : false;
+    }
+
+    std::function<bool(MessageDraft&)> onMessage;
+    std::function<bool(NotificationDraft&)> onNotification;
+    int messageEditorShown = 0;
+    int notificationShown = 0;
+    NotificationDraft shownNotification;
+};
+
+inline QString secureLine(const QString& address, const QString& name) { return MakeSecureLine(address, name); }
+
+class SendingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        state.setFolder(folder.path());
+        maildir = stores.filePath(QStringLiteral("Maildir"));
+        spool = stores.filePath(QStringLiteral("spool"));
+        ASSERT_TRUE(makeMaildir(maildir));
+        ASSERT_TRUE(writeFileBytes(spool, QByteArray()));
+        SetSetting(state.SettingsList, KeyMaildirPath, maildir);
+        SetSetting(state.SettingsList, KeyMailSpoolPath, spool);
+        SetSetting(state.SettingsList, KeySendmailPath, sendmail.path());
+    }
+
+    void setAgent(const QString& id) { SetSetting(state.SettingsList, KeyOutgoing, id); }
+
+    // The recipient header of each message handed to sendmail, in order.
+    QStringList sentTo() const
+    {
+        QStringList to;
+        for (int call = 1; call <= sendmail.callCount(); ++call) {
+            const QByteArray message = sendmail.message(call);
+            const qsizetype at = message.indexOf("\nTo: ");
+            to.append(at < 0 ? QString() : QString::fromUtf8(message.mid(at + 5, message.indexOf('\n', at + 1) - at - 5)));
+        }
+        return to;
+    }
+
+    QTemporaryDir folder, stores;
+    QString maildir, spool;
+    RecordingSendmail sendmail;
+    RunState state;
+    ScriptedBox box;
+    ScriptedSettingsDialogs settingsDialogs;
+};
