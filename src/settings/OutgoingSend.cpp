@@ -41,8 +41,12 @@ void addFailure(QList<QPair<QString, QStringList>>& failures, const QString& rea
 // "<agent> did not send the message to a@x, b@y and 3 more: <detail>."
 QString failureLine(const QString& agentId, const QString& detail, const QStringList& recipients)
 {
+    QStringList named = recipients.mid(0, MaxNamedRecipients);
+    for (QString& recipient : named)
+        if (recipient.isEmpty())
+            recipient = QStringLiteral("(no address)");
     QString line = QStringLiteral("%1 did not send the message to %2")
-                       .arg(agentName(agentId), recipients.mid(0, MaxNamedRecipients).join(QStringLiteral(", ")));
+                       .arg(agentName(agentId), named.join(QStringLiteral(", ")));
     if (recipients.size() > MaxNamedRecipients)
         line += QStringLiteral(" and %1 more").arg(recipients.size() - MaxNamedRecipients);
     if (!detail.isEmpty())

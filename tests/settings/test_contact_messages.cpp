@@ -180,3 +180,15 @@ TEST_F(ContactMessageTest, ReportsEveryMessageThatWasNotSent)
         EXPECT_EQ(recorder.callCount(), c.calls);
     }
 }
+
+TEST_F(ContactMessageTest, AnEntryWithoutAddressIsNamedInTheReport)
+{
+    state.SecureList.append(QStringLiteral("broken line without separator"));
+    setAgent(AgentIdExpress);
+    typeAndSend(QStringLiteral("News"), QStringLiteral("Hello"));
+    send({0, 4});
+    EXPECT_EQ(box.shown, QList<Shown>{Restricted(QStringLiteral(
+                             "1 of 2 messages could not be sent.\nOutlook Express did not send the message to "
+                             "(no address)."))});
+    EXPECT_EQ(sendmail.callCount(), 1);
+}
