@@ -1,10 +1,11 @@
 #include "MboxStore.h"
 
+#include "platform/EventTurns.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTimeZone>
 
 #include <cerrno>
@@ -134,7 +135,7 @@ bool MboxStore::takeDotLock(QString* error, qint64 deadline, bool required)
             *error = QStringLiteral("The mailbox \"%1\" is locked by another program.").arg(m_path);
             return false;
         }
-        QThread::msleep(LockRetryMs);
+        EventTurns::pause(LockRetryMs); // the windows go on repainting
     }
 }
 
@@ -161,7 +162,7 @@ bool MboxStore::takeFileLock(Access access, QString* error, qint64 deadline)
             *error = QStringLiteral("The mailbox \"%1\" is locked by another program.").arg(m_path);
             return false;
         }
-        QThread::msleep(LockRetryMs);
+        EventTurns::pause(LockRetryMs); // the windows go on repainting
     }
 }
 

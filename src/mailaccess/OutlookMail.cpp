@@ -2,6 +2,10 @@
 
 #include "OutlookAutomation.h"
 
+#include "platform/EventTurns.h"
+
+#include <QSet>
+
 namespace {
 
 struct Inbox
@@ -44,8 +48,10 @@ bool ReceiveOutlookMail(TMailUnitList& list, const AgentPaths& paths)
     if (!reachInbox(paths, inbox))
         return false;
     const int n = inbox.folder->Items().Count();
-    for (int i = 1; i <= n; ++i)
+    for (int i = 1; i <= n; ++i) {
         list.append(unitFromItem(*inbox.folder, i));
+        EventTurns::turn();
+    }
     inbox.folder->Release();
     return true;
 }
@@ -57,20 +63,19 @@ bool DeleteOutlookMail(const QStringList& ids, const AgentPaths& paths)
     Inbox inbox;
     if (!reachInbox(paths, inbox))
         return false;
-    // Deleting an item moves the later ones down a position.
+    // Deleting an item moves the later ones down a position. An item goes at the first entry
+    // that equals its id, so one look-up in the set of entries tells the same.
+    const QSet<QString> wanted(ids.cbegin(), ids.cend());
     int deleted = 0;
     const int n = inbox.folder->Items().Count();
     try {
         for (int j = 1; j <= n; ++j) {
             const int p = j - deleted;
-            const QString entryId = inbox.folder->Items()(p).EntryID();
-            for (const QString& id : ids) {
-                if (entryId == id) {
-                    inbox.folder->Items()(p).Delete();
-                    ++deleted;
-                    break;
-                }
+            if (wanted.contains(inbox.folder->Items()(p).EntryID())) {
+                inbox.folder->Items()(p).Delete();
+                ++deleted;
             }
+            EventTurns::turn();
         }
     } catch (...) {
         // Items deleted before the failure stay deleted.

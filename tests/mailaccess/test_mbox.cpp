@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -295,4 +296,20 @@ TEST_F(MboxTest, AMailboxLockedByAnotherProgramIsLeftAlone)
 
     EXPECT_TRUE(store.open(MboxStore::Access::Write, &error, 300)) << error.toStdString();
     EXPECT_EQ(readFileBytes(path), original);
+}
+
+// The windows repaint while the mailbox waits for another program's lock.
+TEST_F(MboxTest, WaitingForALockKeepsTheEventLoopTurning)
+{
+    const QString lockPath = path + QStringLiteral(".lock");
+    ASSERT_TRUE(writeFileBytes(lockPath, QByteArray::number(qint64(::getppid())) + '\n'));
+    int fired = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&fired] { ++fired; });
+    ticker.start(10);
+    MboxStore store(path);
+    QString error;
+    EXPECT_FALSE(store.open(MboxStore::Access::Write, &error, 300));
+    EXPECT_GT(fired, 1) << "the timer ran during the wait";
+    ASSERT_TRUE(QFile::remove(lockPath));
 }
