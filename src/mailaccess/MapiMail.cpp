@@ -3,6 +3,8 @@
 #include "MailAgents.h"
 #include "MapiLayer.h"
 
+#include "platform/EventTurns.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -63,10 +65,20 @@ TMailUnit unitFromMessage(const MapiMessage& message, const MapiId& id)
     return unit;
 }
 
-// Deletes the message when its id is one of ids; true when it did.
-bool deleteIfListed(SimpleMapi& mapi, LHANDLE session, const MapiId& id, const QString& entry)
+// The ids to delete as the search writes them, so that comparing needs no conversion.
+QList<QByteArray> encodedIds(const QStringList& ids)
 {
-    if (id.isEmpty() || id.toString() != entry)
+    QList<QByteArray> encoded;
+    encoded.reserve(ids.size());
+    for (const QString& entry : ids)
+        encoded.append(entry.toUtf8());
+    return encoded;
+}
+
+// Deletes the message when it is not empty and equals entry; true when it did.
+bool deleteIfListed(SimpleMapi& mapi, LHANDLE session, const MapiId& id, const QByteArray& entry)
+{
+    if (id.isEmpty() || entry != id.text)
         return false;
     mapi.MAPIDeleteMail(session, 0, id.text, 0, 0);
     return true;
@@ -94,6 +106,7 @@ bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths)
         }
         MapiId seed = id;
         found = findNext(mapi, session, seed.text, id);
+        EventTurns::turn();
     }
     mapi.MAPILogoff(session, 0, 0, 0);
     return true;
@@ -107,19 +120,32 @@ bool DeleteMapiMail(const QStringList& ids, const AgentPaths& paths)
     LHANDLE session = 0;
     if (!logOn(mapi, session))
         return false;
+    const QList<QByteArray> entries = encodedIds(ids);
+    // The last message that the walk compared with every entry and kept. Comparing it or any
+    // kept message before it again matches nothing, so after starting again from the first
+    // message the walk goes on after it instead of reading them all once more.
+    MapiId lastKept;
     MapiId id;
     ULONG found = findFirst(mapi, session, id);
     while (found == SUCCESS_SUCCESS) {
         // A deleted message cannot seed the next search: start again from the first one.
-        for (const QString& entry : ids) {
-            if (deleteIfListed(mapi, session, id, entry))
-                findFirst(mapi, session, id);
+        bool deleted = false;
+        bool emptied = false;
+        for (const QByteArray& entry : entries) {
+            if (deleteIfListed(mapi, session, id, entry)) {
+                deleted = true;
+                emptied = findFirst(mapi, session, id) != SUCCESS_SUCCESS;
+                EventTurns::turn();
+            }
         }
-        MapiId seed = id;
+        if (!deleted)
+            lastKept = id;
+        const MapiId seed = deleted && !emptied && !lastKept.isEmpty() ? lastKept : id;
         found = findNext(mapi, session, seed.text, id);
+        EventTurns::turn();
     }
     if (findFirst(mapi, session, id) == SUCCESS_SUCCESS) {
-        for (const QString& entry : ids) {
+        for (const QByteArray& entry : entries) {
             if (deleteIfListed(mapi, session, id, entry))
                 break;
         }

@@ -1,12 +1,16 @@
 #include "mailaccess/MapiLayer.h"
 #include "mailaccess/MapiMail.h"
 
+#include "platform/EventTurns.h"
 #include "support/AgentStores.h"
 #include "support/RecordingSendmail.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,13 @@ protected:
         for (qsizetype i = files.size() - 1; i >= 0; --i)
             ids.prepend(deliverToMaildir(root, agentMessage(files[i]), 1765700000 + i, 100));
         return ids;
+    }
+
+    void emptyMaildir() const
+    {
+        for (const QString& sub : {QStringLiteral("new"), QStringLiteral("cur")})
+            for (const QString& name : QDir(root + QLatin1Char('/') + sub).entryList(QDir::Files))
+                QFile::remove(root + QLatin1Char('/') + sub + QLatin1Char('/') + name);
     }
 
     QStringList fiveMessages() { return deliver(QStringList(5, QStringLiteral("plain.eml"))); }
@@ -192,9 +203,7 @@ TEST_F(MapiMailTest, DeleteRemovesExactlyTheListedMessagesInAnyOrder)
         for (int b = 0; b < 5; ++b) {
             if (a == b)
                 continue;
-            for (const QString& sub : {QStringLiteral("new"), QStringLiteral("cur")})
-                for (const QString& name : QDir(root + QLatin1Char('/') + sub).entryList(QDir::Files))
-                    QFile::remove(root + QLatin1Char('/') + sub + QLatin1Char('/') + name);
+            emptyMaildir();
             QStringList ids = fiveMessages();
             ASSERT_TRUE(DeleteMapiMail({ids[a], ids[b]}, paths));
             ids.removeAt(qMax(a, b));
@@ -202,6 +211,61 @@ TEST_F(MapiMailTest, DeleteRemovesExactlyTheListedMessagesInAnyOrder)
             EXPECT_EQ(remainingIds(), ids) << "deleting " << a << " and " << b;
         }
     }
+}
+
+// The walk keeps what it has read instead of comparing every message again after each
+// deletion; whatever the selection and its order, exactly the listed messages go.
+TEST_F(MapiMailTest, DeleteOfManyRemovesExactlyTheListedOnesWhateverTheirOrder)
+{
+    const QStringList all = deliver(QStringList(12, QStringLiteral("plain.eml")));
+    auto pick = [&all](std::initializer_list<int> positions) {
+        QStringList ids;
+        for (int p : positions)
+            ids.append(all[p]);
+        return ids;
+    };
+    QStringList reversed = all;
+    std::reverse(reversed.begin(), reversed.end());
+    const struct
+    {
+        const char* name;
+        QStringList ids;
+    } cases[] = {
+        {"every one, in order", all},
+        {"every one, last first", reversed},
+        {"every other one", pick({1, 3, 5, 7, 9, 11})},
+        {"the first ones, backwards", pick({4, 3, 2, 1, 0})},
+        {"the last ones", pick({9, 10, 11})},
+        {"scattered and repeated", pick({7, 0, 7, 2, 11, 5, 0})},
+        {"with ids of no message", pick({6, 1}) + QStringList{QString(), QStringLiteral("1765700000.M1P1.elsewhere")}},
+    };
+    for (const auto& c : cases) {
+        emptyMaildir();
+        const QStringList ids = deliver(QStringList(12, QStringLiteral("plain.eml")));
+        ASSERT_EQ(ids, all);
+        ASSERT_TRUE(DeleteMapiMail(c.ids, paths)) << c.name;
+        QStringList kept;
+        for (const QString& id : all)
+            if (!c.ids.contains(id))
+                kept.append(id);
+        EXPECT_EQ(remainingIds(), kept) << c.name;
+    }
+}
+
+// The windows repaint while a long deletion runs: the event loop turns between messages.
+TEST_F(MapiMailTest, TheEventLoopTurnsBetweenTheMessagesOfADeletion)
+{
+    const QStringList ids = deliver(QStringList(12, QStringLiteral("plain.eml")));
+    QStringList listed = ids.mid(0, 10);
+    std::reverse(listed.begin(), listed.end()); // the first message matches the last entry
+    EventTurns::setTurnInterval(0);
+    qsizetype seen = -1;
+    QTimer::singleShot(0, [&] { seen = remainingIds().size(); });
+    ASSERT_TRUE(DeleteMapiMail(listed, paths));
+    EventTurns::setTurnInterval(EventTurns::DefaultTurnIntervalMs);
+    EXPECT_LT(seen, 12) << "the timer ran only after the work had begun";
+    EXPECT_GT(seen, 2) << "the timer ran before the work was done";
+    EXPECT_EQ(remainingIds(), ids.mid(10));
 }
 
 TEST_F(MapiMailTest, DeleteWithNoMatchingIdDeletesNothing)
