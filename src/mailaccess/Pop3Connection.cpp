@@ -26,12 +26,6 @@ QByteArray replyText(const QByteArray& line, int prefix)
     return line.mid(prefix).trimmed();
 }
 
-int& testImplicitTlsPort()
-{
-    static int port = 0;
-    return port;
-}
-
 int& testSilenceTimeoutMs()
 {
     static int ms = 0;
@@ -39,11 +33,6 @@ int& testSilenceTimeoutMs()
 }
 
 } // namespace
-
-void setPop3TestImplicitTlsPort(int port)
-{
-    testImplicitTlsPort() = port;
-}
 
 void setPop3TestSilenceTimeout(int ms)
 {
@@ -83,20 +72,26 @@ bool Pop3Connection::socketGone() const
 
 QString Pop3Connection::socketFailure() const
 {
+    if (m_socketError == QAbstractSocket::SslHandshakeFailedError || tlsOnConnectFailed())
+        return QStringLiteral("TLS failure: ") + tlsFailure();
     switch (m_socketError) {
     case QAbstractSocket::HostNotFoundError:
         return QStringLiteral("host not found");
     case QAbstractSocket::ConnectionRefusedError:
         return QStringLiteral("connection refused");
-    case QAbstractSocket::SslHandshakeFailedError:
-        return QStringLiteral("TLS failure: ")
-            + (m_tlsErrors.isEmpty() ? m_socket->errorString() : m_tlsErrors.join(QStringLiteral("; ")));
     case QAbstractSocket::RemoteHostClosedError:
     case -1:
         return QStringLiteral("server closed the connection");
     default:
         return QStringLiteral("connection failed: ") + m_socket->errorString();
     }
+}
+
+// Connected, but the server never completed the handshake that TLS on connect begins with
+// (a plain server on that port answers with text, or closes).
+bool Pop3Connection::tlsOnConnectFailed() const
+{
+    return m_encryption == Pop3Encryption::Tls && m_tcpConnected && !m_socket->isEncrypted();
 }
 
 bool Pop3Connection::waitFor(const std::function<bool()>& done, int timeoutMs)
@@ -218,7 +213,7 @@ Pop3Connection::Status Pop3Connection::readStatus(QByteArray* text)
     return Status::Err;
 }
 
-bool Pop3Connection::open(const QString& host, int port)
+bool Pop3Connection::open(const QString& host, int port, const Pop3Security& security)
 {
     m_socket = std::make_unique<QSslSocket>();
     if (port < 1 || port > 65535) {
@@ -226,24 +221,27 @@ bool Pop3Connection::open(const QString& host, int port)
         return false;
     }
     m_socket->setReadBufferSize(SocketBufferBytes);
-    if (!extraCaCertificates().isEmpty()) {
+    const QList<QSslCertificate> extra = extraCaCertificates() + security.caCertificates;
+    if (!extra.isEmpty()) {
         QSslConfiguration config = m_socket->sslConfiguration();
-        config.addCaCertificates(extraCaCertificates());
+        config.addCaCertificates(extra);
         m_socket->setSslConfiguration(config);
     }
+    m_pinned = security.pinnedCertificate;
     QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, [this](QAbstractSocket::SocketError error) {
         if (!m_socketFailed)
             m_socketError = error;
         m_socketFailed = true;
     });
     QObject::connect(m_socket.get(), &QSslSocket::sslErrors, [this](const QList<QSslError>& errors) {
-        for (const QSslError& error : errors)
-            m_tlsErrors << error.errorString(); // not ignored: the handshake fails
+        judgeCertificate(errors);
     });
+    QObject::connect(m_socket.get(), &QAbstractSocket::connected, [this] { m_tcpConnected = true; });
 
+    m_encryption = security.encryption.value_or(DefaultPop3Encryption(port));
     m_timeoutMs = ConnectTimeoutMs;
     m_sinceData.start();
-    if (port == ImplicitTlsPort || (port != 0 && port == testImplicitTlsPort()))
+    if (m_encryption == Pop3Encryption::Tls)
         m_socket->connectToHostEncrypted(host, quint16(port));
     else
         m_socket->connectToHost(host, quint16(port));
@@ -256,15 +254,58 @@ bool Pop3Connection::open(const QString& host, int port)
         fail(QStringLiteral("the server refused the connection: ") + QString::fromUtf8(text));
         return false;
     }
-    if (!readCapabilities())
+    if (!readCapabilities() || !secure(security))
         return false;
-    if (!m_socket->isEncrypted() && m_capabilities.contains("STLS")) {
-        if (!startTls() || !readCapabilities())
-            return false;
-    }
     m_pipelining = m_capabilities.contains("PIPELINING");
     m_timeoutMs = testSilenceTimeoutMs() > 0 ? testSilenceTimeoutMs() : SilenceTimeoutMs;
     return true;
+}
+
+// After the first CAPA: STLS when the source asks for it. A server that does not offer it is
+// left at once: whoever strips STLS from the capabilities must not get the login.
+bool Pop3Connection::secure(const Pop3Security& security)
+{
+    if (m_encryption != Pop3Encryption::StartTls || m_socket->isEncrypted())
+        return true;
+    if (m_capabilities.contains("STLS"))
+        return startTls() && readCapabilities();
+    if (security.loopbackMayBePlain && m_socket->peerAddress().isLoopback())
+        return true; // nothing leaves this machine
+    fail(QStringLiteral("TLS failure: the server does not offer STLS, which this source's encryption "
+                        "\"%1\" requires; the login and password were not sent")
+             .arg(Pop3EncryptionCaption(Pop3Encryption::StartTls)));
+    return false;
+}
+
+// Called during the handshake: errors the pinned certificate covers are let through, nothing else.
+void Pop3Connection::judgeCertificate(const QList<QSslError>& errors)
+{
+    for (const QSslError& error : errors)
+        m_tlsErrors << error.errorString();
+    const QSslCertificate presented = m_socket->peerCertificate();
+    const CertificateRefusal::Kind kind = JudgeCertificate(errors, presented, m_pinned);
+    if (kind == CertificateRefusal::None) {
+        m_tlsErrors.clear();
+        m_socket->ignoreSslErrors();
+        return;
+    }
+    m_refusal = {kind, presented, m_tlsErrors};
+}
+
+QString Pop3Connection::tlsFailure() const
+{
+    const QString errors = m_tlsErrors.isEmpty() ? m_socket->errorString() : m_tlsErrors.join(QStringLiteral("; "));
+    const bool changed = !m_pinned.isNull() && !m_refusal.certificate.isNull()
+                         && m_refusal.certificate.toDer() != m_pinned.toDer();
+    if (changed)
+        return QStringLiteral("the server's certificate has changed since it was trusted for this source (%1)").arg(errors);
+    if (m_refusal.kind == CertificateRefusal::Untrusted)
+        return QStringLiteral("the server's certificate is not trusted (%1)").arg(errors);
+    if (m_refusal.kind == CertificateRefusal::None && tlsOnConnectFailed())
+        return QStringLiteral("the server did not start TLS, which this source's encryption \"%1\" requires; "
+                              "the login and password were not sent (%2)")
+            .arg(Pop3EncryptionCaption(Pop3Encryption::Tls), errors);
+    return errors;
 }
 
 // A server without CAPA answers -ERR: it has no capabilities, so no STLS and no pipelining.

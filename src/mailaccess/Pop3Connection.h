@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QElapsedTimer>
+#include "Pop3Security.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,9 +35,12 @@ public:
     explicit Pop3Connection(std::function<bool()> cancelRequested = {});
     ~Pop3Connection();
 
-    // Connects, reads the greeting and, where the server offers it, turns TLS on; then reads the
-    // capabilities. False with failure() set.
-    bool open(const QString& host, int port);
+    // Connects, reads the greeting and turns TLS on as security asks (at once, or by STLS); then
+    // reads the capabilities. False with failure() set; a server that does not offer the TLS
+    // asked for is left after CAPA, so nothing of the login reaches it.
+    bool open(const QString& host, int port, const Pop3Security& security = Pop3Security());
+    // Why the server's certificate was refused, when it was (kind None otherwise).
+    const CertificateRefusal& certificateRefusal() const { return m_refusal; }
     // USER and PASS; false (failure() set) when refused.
     bool login(const QString& user, const QString& password);
     bool pipelining() const { return m_pipelining; }
@@ -63,6 +67,10 @@ private:
     QString socketFailure() const;
     bool readCapabilities();
     bool startTls();
+    bool secure(const Pop3Security& security);
+    QString tlsFailure() const;
+    bool tlsOnConnectFailed() const;
+    void judgeCertificate(const QList<QSslError>& errors);
 
     std::unique_ptr<QSslSocket> m_socket;
     std::function<bool()> m_cancelRequested;
@@ -73,8 +81,12 @@ private:
     QList<QByteArray> m_capabilities;
     bool m_pipelining = false;
     bool m_socketFailed = false;
+    bool m_tcpConnected = false;
     int m_socketError = -1;
     QStringList m_tlsErrors;
+    QSslCertificate m_pinned;
+    CertificateRefusal m_refusal;
+    Pop3Encryption m_encryption = Pop3Encryption::StartTls;
     int m_timeoutMs = Pop3Limits::ConnectTimeoutMs;
     QElapsedTimer m_sinceData;            // silence of the server
 };

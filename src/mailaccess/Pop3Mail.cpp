@@ -71,9 +71,9 @@ TMailUnit mailUnit(const QString& host, const MimeBuffer& raw)
 }
 
 bool openSession(Pop3Connection& connection, const QString& host, int port, const QString& login,
-                 const QString& password)
+                 const QString& password, const Pop3Security& security)
 {
-    return connection.open(host, port) && connection.login(login, password);
+    return connection.open(host, port, security) && connection.login(login, password);
 }
 
 // STAT's message count; -1 (failure recorded) when refused or unreadable.
@@ -119,7 +119,8 @@ private:
 } // namespace
 
 bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const QString& login,
-                     const QString& password, Pop3Progress* progress, QString* failure)
+                     const QString& password, Pop3Progress* progress, QString* failure,
+                     const Pop3Security& security, CertificateRefusal* refusal)
 {
     auto failed = [failure](const QString& reason) {
         if (failure)
@@ -131,8 +132,11 @@ bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const Q
 
     ProgressWindow window(progress);
     Pop3Connection connection([&window] { return window.cancelRequested(); });
-    if (!openSession(connection, host, port, login, password))
+    if (!openSession(connection, host, port, login, password, security)) {
+        if (refusal)
+            *refusal = connection.certificateRefusal();
         return failed(connection.failure());
+    }
     const qint64 count = messageCount(connection);
     if (count < 0)
         return failed(connection.failure());
@@ -181,7 +185,7 @@ bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const Q
 }
 
 bool DeletePOP3Mail(const QStringList& ids, int port, const QString& host, const QString& login,
-                    const QString& password)
+                    const QString& password, const Pop3Security& security)
 {
     if (ids.isEmpty() || sourceIncomplete(port, host, login, password))
         return false;
@@ -190,7 +194,7 @@ bool DeletePOP3Mail(const QStringList& ids, int port, const QString& host, const
         connection.drop();
         throw QuilletError(QStringLiteral("Deleting mail on %1 failed: %2").arg(host, connection.failure()));
     };
-    if (!openSession(connection, host, port, login, password))
+    if (!openSession(connection, host, port, login, password, security))
         return raise();
     const qint64 count = messageCount(connection);
     if (count < 0)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "mailaccess/Pop3Security.h"
 #include "records/TMailUnit.h"
 
 // What the retrieval shows while it works; TProgressForm implements it, tests script it.
@@ -19,22 +20,25 @@ public:
 
 // Appends one unit per message of the mailbox, in message order. False when refused (port 0,
 // an empty host, login or password: nothing shown, nothing sent), cancelled (failure left empty)
-// or failed (failure says why); the units read before that stay in the list. Port 995 speaks TLS
-// at once; other ports upgrade with STLS when the server offers it. The certificate is always
-// verified. Waits in a local event loop, so windows repaint and Cancel works meanwhile.
+// or failed (failure says why); the units read before that stay in the list. The session is
+// protected as security says (by default: TLS at once on port 995, STLS on other ports, plain
+// only with a server on this machine that offers no STLS). The certificate is always verified;
+// when it was refused, refusal says why and holds it. Waits in a local event loop, so windows
+// repaint and Cancel works meanwhile.
 bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const QString& login,
                      const QString& password, Pop3Progress* progress = nullptr,
-                     QString* failure = nullptr);
+                     QString* failure = nullptr, const Pop3Security& security = Pop3Security(),
+                     CertificateRefusal* refusal = nullptr);
 
 // Deletes every message whose Message-ID equals one of ids (exact). True when the session ended
 // with QUIT; false when refused (no ids, port 0, an empty host, login or password). Any failure
 // while talking to the server throws QuilletError, after dropping the connection so that the
 // server deletes nothing.
 bool DeletePOP3Mail(const QStringList& ids, int port, const QString& host, const QString& login,
-                    const QString& password);
+                    const QString& password, const Pop3Security& security = Pop3Security());
 
-// Certificates trusted in addition to the system's CAs (a private CA, a test server's own);
-// empty: the system's only. Verification always stays on.
+// Certificates trusted by every session in addition to the system's CAs and its own (a test
+// server's own); empty: none. Verification always stays on.
 void setPop3ExtraCaCertificates(const QList<QSslCertificate>& certificates);
 // Tests cannot serve on 995: this port, too, then speaks TLS at once (0: only 995).
 void setPop3TestImplicitTlsPort(int port);

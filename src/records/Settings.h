@@ -11,6 +11,11 @@ inline const QString KeyPassword = QStringLiteral("Password");
 inline const QString KeyMaildirPath = QStringLiteral("MaildirPath");
 inline const QString KeyMailSpoolPath = QStringLiteral("MailSpoolPath");
 inline const QString KeySendmailPath = QStringLiteral("SendmailPath");
+// Connection security: a PEM file of private certificate authorities, and per POP3 source (the
+// key followed by the source id) its encryption word and the base64 DER of its trusted certificate.
+inline const QString KeyCaFile = QStringLiteral("CaFile");
+inline const QString KeyPop3SecurityPrefix = QStringLiteral("Pop3Security.");
+inline const QString KeyPop3PinnedCertPrefix = QStringLiteral("Pop3PinnedCert.");
 
 // The value of the first line whose key equals key without regard to case; empty if none.
 QString GetSetting(const QStringList& settings, const QString& key);

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,6 +276,59 @@ TEST(Pop3Receive, OfferedTlsThatFailsNeverFallsBackToPlain)
     EXPECT_TRUE(failure.startsWith(QStringLiteral("TLS failure"))) << failure.toStdString();
     EXPECT_EQ(server.commands(), (QByteArrayList{"CAPA", "STLS"}));
 }
+
+// The source's encryption against what the server offers. A test server is always on loopback,
+// so loopbackMayBePlain is off where a remote server is meant.
+struct EncryptionCase
+{
+    const char* name;
+    std::optional<Pop3Encryption> encryption;
+    bool loopbackMayBePlain;
+    QByteArrayList capabilities; // empty: CAPA is refused
+    QByteArrayList expected;     // every line the server received; empty: none checked but "no login"
+    const char* reason;          // empty: the retrieval succeeds
+};
+
+void PrintTo(const EncryptionCase& c, std::ostream* out) { *out << c.name; }
+
+class Pop3Encryptions : public ::testing::TestWithParam<EncryptionCase> {};
+
+TEST_P(Pop3Encryptions, LoginIsSentOnlyAsTheSourceAllows)
+{
+    const EncryptionCase& c = GetParam();
+    FakePop3Server server;
+    server.setCapabilities(c.capabilities);
+    Pop3Security security;
+    security.encryption = c.encryption;
+    security.loopbackMayBePlain = c.loopbackMayBePlain;
+    TMailUnitList list;
+    QString failure;
+    const bool read = ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, nullptr, &failure, security);
+    EXPECT_EQ(read, !*c.reason) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QLatin1String(c.reason))) << failure.toStdString();
+    if (!c.expected.isEmpty()) {
+        EXPECT_EQ(server.commands(), c.expected);
+    }
+    for (const QByteArray& line : server.commands()) {
+        EXPECT_FALSE(*c.reason && (line.startsWith("USER") || line.startsWith("PASS"))) << line.constData();
+    }
+}
+
+const EncryptionCase EncryptionCases[] = {
+    EncryptionCase{"stls_required_not_offered", Pop3Encryption::StartTls, false, {"USER", "TOP"}, {"CAPA"},
+                   "does not offer STLS, which this source's encryption \"STLS\" requires; the login and password were not sent"},
+    EncryptionCase{"stls_required_capa_refused", Pop3Encryption::StartTls, false, QByteArrayList(), {"CAPA"}, "does not offer STLS"},
+    EncryptionCase{"port_default_not_offered", std::nullopt, false, {"USER"}, {"CAPA"}, "does not offer STLS"},
+    EncryptionCase{"loopback_without_tls_talks_plain", std::nullopt, true, {"USER"},
+                   session({"STAT", "LIST", "QUIT"}), ""},
+    EncryptionCase{"none_chosen_logs_in_plainly_even_with_stls", Pop3Encryption::None, false, {"USER", "STLS"},
+                   session({"STAT", "LIST", "QUIT"}), ""},
+    EncryptionCase{"tls_on_connect_to_a_plain_server", Pop3Encryption::Tls, false, {"USER"}, QByteArrayList(),
+                   "which this source's encryption \"TLS on connect\" requires"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Choices, Pop3Encryptions, ::testing::ValuesIn(EncryptionCases),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pop3Receive, LineBreakInLoginIsNeverSent)
 {

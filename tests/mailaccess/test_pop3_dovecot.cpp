@@ -143,6 +143,84 @@ TEST_F(Pop3Dovecot, UnverifiedCertificateFailsWithoutSendingThePassword)
     EXPECT_FALSE(server.log().contains(QLatin1String("auth failed")));
 }
 
+// A certificate exception, over STLS and over TLS on connect: the self-signed certificate is
+// refused before the login, read once it is pinned, and refused again once the server's
+// certificate is replaced. The certificate kept from the refusal is the one the server presented.
+TEST(Pop3DovecotCertificate, SelfSignedIsRefusedThenPinnedThenRefusedWhenReplaced)
+{
+    DovecotServer server;
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    server.addMessage("Message-ID: <a@x>\nSubject: a\n\nx\n");
+    auto logins = [&server] { return server.log().count(QLatin1String("Login: user=<alice>")); };
+
+    struct Way { const char* name; int port; Pop3Encryption encryption; };
+    for (const Way& way : {Way{"STLS", server.plainPort(), Pop3Encryption::StartTls},
+                           Way{"TLS on connect", server.tlsPort(), Pop3Encryption::Tls}}) {
+        SCOPED_TRACE(way.name);
+        const QSslCertificate first = server.serverCertificate();
+        Pop3Security security;
+        security.encryption = way.encryption;
+        auto receive = [&](QString& failure, CertificateRefusal& refusal) {
+            TMailUnitList list;
+            const bool read = ReceivePOP3Mail(list, way.port, server.host(), server.user(), server.password(),
+                                              nullptr, &failure, security, &refusal);
+            return read ? int(list.size()) : -1;
+        };
+
+        const int before = logins();
+        QString failure;
+        CertificateRefusal refusal;
+        EXPECT_EQ(receive(failure, refusal), -1);
+        EXPECT_EQ(refusal.kind, CertificateRefusal::Untrusted);
+        EXPECT_EQ(refusal.certificate, first);
+        EXPECT_TRUE(failure.startsWith(QLatin1String("TLS failure: the server's certificate is not trusted")))
+            << failure.toStdString();
+        EXPECT_EQ(logins(), before);
+
+        security.pinnedCertificate = refusal.certificate;
+        failure.clear();
+        refusal = {};
+        EXPECT_EQ(receive(failure, refusal), 1) << failure.toStdString();
+        EXPECT_EQ(refusal.kind, CertificateRefusal::None);
+        EXPECT_EQ(logins(), before + 1);
+
+        ASSERT_TRUE(server.renewCertificate(&error)) << error.toStdString();
+        EXPECT_EQ(receive(failure, refusal), -1);
+        EXPECT_EQ(refusal.kind, CertificateRefusal::Changed);
+        EXPECT_EQ(refusal.certificate, server.serverCertificate());
+        EXPECT_NE(refusal.certificate, first);
+        EXPECT_TRUE(failure.contains(QLatin1String("certificate has changed since it was trusted"))) << failure.toStdString();
+        EXPECT_EQ(logins(), before + 1);
+    }
+}
+
+// A server whose certificate a private CA issued: trusted through that CA alone, and without
+// it refused as untrusted (an exception could cover it).
+TEST(Pop3DovecotCertificate, PrivateCaVerifiesTheServer)
+{
+    DovecotServer server;
+    server.setPrivateCa(true);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    ASSERT_NE(server.caCertificates().value(0), server.serverCertificate());
+    server.addMessage("Message-ID: <a@x>\nSubject: a\n\nx\n");
+
+    TMailUnitList list;
+    QString failure;
+    CertificateRefusal refusal;
+    Pop3Security security;
+    EXPECT_FALSE(ReceivePOP3Mail(list, server.plainPort(), server.host(), server.user(), server.password(), nullptr,
+                                 &failure, security, &refusal));
+    EXPECT_EQ(refusal.kind, CertificateRefusal::Untrusted) << failure.toStdString();
+
+    security.caCertificates = server.caCertificates();
+    EXPECT_TRUE(ReceivePOP3Mail(list, server.plainPort(), server.host(), server.user(), server.password(), nullptr,
+                                &failure, security))
+        << failure.toStdString();
+    EXPECT_EQ(list.size(), 1);
+}
+
 // A server without TLS offers no STLS: the client logs in plainly and both calls work.
 TEST(Pop3DovecotWithoutTls, RetrievesAndDeletesOverAPlainSession)
 {

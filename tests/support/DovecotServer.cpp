@@ -5,8 +5,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <csignal>
 
 #include <grp.h>
 #include <pwd.h>
@@ -59,22 +62,105 @@ DovecotServer::~DovecotServer() { stop(); }
 
 QString DovecotServer::path(const QString& name) const { return m_dir->filePath(name); }
 
-// A self-signed certificate for "localhost" and 127.0.0.1, trusted through caCertificates().
+bool DovecotServer::openssl(const QStringList& arguments, QString* error)
+{
+    QProcess process;
+    process.setWorkingDirectory(m_dir->path());
+    process.start(QStringLiteral("openssl"), arguments);
+    if (!process.waitForFinished(StartTimeoutMs) || process.exitCode() != 0)
+        return fail(error, QStringLiteral("openssl could not make a certificate: ")
+                               + QString::fromLocal8Bit(process.readAllStandardError()));
+    return true;
+}
+
+// A certificate for "localhost" and 127.0.0.1: self-signed, or issued by the private CA (made
+// on first use). caCertificates() is what a client must trust to verify it.
 bool DovecotServer::makeCertificate(QString* error)
 {
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
-                   QStringLiteral("-keyout"), path(QStringLiteral("key.pem")),
-                   QStringLiteral("-out"), path(QStringLiteral("cert.pem"))});
-    if (!openssl.waitForFinished(StartTimeoutMs) || openssl.exitCode() != 0)
-        return fail(error, QStringLiteral("openssl could not make a certificate: ")
-                               + QString::fromLocal8Bit(openssl.readAllStandardError()));
-    m_certificates = QSslCertificate::fromPath(path(QStringLiteral("cert.pem")));
+    const QStringList newKey = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                                QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                                QStringLiteral("-keyout"), path(QStringLiteral("key.pem"))};
+    const QString names = QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1");
+    if (!m_privateCa) {
+        if (!openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-days"),
+                                 QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                                 QStringLiteral("-addext"), names, QStringLiteral("-out"), path(QStringLiteral("cert.pem"))}
+                         + newKey,
+                     error))
+            return false;
+        m_certificates = QSslCertificate::fromPath(path(QStringLiteral("cert.pem")));
+        return true;
+    }
+    if (!QFile::exists(path(QStringLiteral("ca.pem")))
+        && !openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                     QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                     QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                     QStringLiteral("/CN=Quillet Test CA/O=Quillet tests"), QStringLiteral("-keyout"),
+                     path(QStringLiteral("ca-key.pem")), QStringLiteral("-out"), path(QStringLiteral("ca.pem"))},
+                    error))
+        return false;
+    if (!writeFile(path(QStringLiteral("server.ext")),
+                   (names + QStringLiteral("\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")).toUtf8()))
+        return fail(error, QStringLiteral("cannot write the certificate extensions"));
+    if (!openssl(QStringList{QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-subj"),
+                             QStringLiteral("/CN=localhost"), QStringLiteral("-out"), path(QStringLiteral("server.csr"))}
+                     + newKey,
+                 error)
+        || !openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), path(QStringLiteral("server.csr")),
+                     QStringLiteral("-CA"), path(QStringLiteral("ca.pem")), QStringLiteral("-CAkey"),
+                     path(QStringLiteral("ca-key.pem")), QStringLiteral("-CAcreateserial"), QStringLiteral("-days"),
+                     QStringLiteral("2"), QStringLiteral("-extfile"), path(QStringLiteral("server.ext")),
+                     QStringLiteral("-out"), path(QStringLiteral("cert.pem"))},
+                    error))
+        return false;
+    m_certificates = QSslCertificate::fromPath(path(QStringLiteral("ca.pem")));
     return true;
+}
+
+QString DovecotServer::caFile() const
+{
+    return path(m_privateCa ? QStringLiteral("ca.pem") : QStringLiteral("cert.pem"));
+}
+
+QSslCertificate DovecotServer::serverCertificate() const
+{
+    return QSslCertificate::fromPath(path(QStringLiteral("cert.pem"))).value(0);
+}
+
+bool DovecotServer::renewCertificate(QString* error)
+{
+    if (!makeCertificate(error))
+        return false;
+    // Dovecot reads its configuration, certificate included, again on SIGHUP.
+    ::kill(pid_t(m_process.processId()), SIGHUP);
+    return waitForCertificate(serverCertificate(), error);
+}
+
+// Until the TLS port presents expected (the fixture only looks, it trusts nothing).
+bool DovecotServer::waitForCertificate(const QSslCertificate& expected, QString* error)
+{
+    const QDeadlineTimer deadline(StartTimeoutMs);
+    while (!deadline.hasExpired()) {
+        QSslSocket socket;
+        QEventLoop loop;
+        QSslCertificate seen;
+        QObject::connect(&socket, &QSslSocket::sslErrors, &loop, [&] {
+            seen = socket.peerCertificate();
+            loop.quit();
+        });
+        QObject::connect(&socket, &QSslSocket::encrypted, &loop, [&] {
+            seen = socket.peerCertificate();
+            loop.quit();
+        });
+        QObject::connect(&socket, &QSslSocket::errorOccurred, &loop, [&] { QTimer::singleShot(20, &loop, &QEventLoop::quit); });
+        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+        socket.connectToHostEncrypted(host(), quint16(m_tlsPort));
+        loop.exec();
+        socket.abort();
+        if (seen == expected)
+            return true;
+    }
+    return fail(error, QStringLiteral("dovecot did not serve the new certificate in time: ") + log());
 }
 
 bool DovecotServer::start(QString* error)

@@ -30,6 +30,12 @@ public:
     ~DovecotServer();                              // stops the server
 
     void setTls(bool on) { m_tls = on; }           // before start(); on by default
+    // Before start(): the server's certificate is issued by a private CA of its own (then
+    // caCertificates() is that CA alone) instead of being self-signed.
+    void setPrivateCa(bool on) { m_privateCa = on; }
+    // A new key and certificate (self-signed, or from the same private CA), served from the
+    // next connection on; false with the reason.
+    bool renewCertificate(QString* error = nullptr);
     bool start(QString* error = nullptr);          // false with the reason (and dovecot's log)
     void stop();
 
@@ -41,6 +47,8 @@ public:
     QList<QSslCertificate> caCertificates() const { return m_certificates; }
     // An active mail source of this server's plain port, for the stores of a test.
     RPOP3Host source(const QString& id) const;
+    QString caFile() const;                        // the PEM file of caCertificates()
+    QSslCertificate serverCertificate() const;     // the certificate the server presents
 
     // Appends a message to the user's mailbox; it is the last message of the next session.
     void addMessage(const QByteArray& raw);
@@ -52,6 +60,8 @@ public:
 private:
     QString path(const QString& name) const;
     bool makeCertificate(QString* error);
+    bool openssl(const QStringList& arguments, QString* error);
+    bool waitForCertificate(const QSslCertificate& expected, QString* error);
     QStringList messageFiles() const;
     bool waitForGreeting(QString* error);
 
@@ -62,5 +72,6 @@ private:
     int m_mailUid = -1, m_mailGid = -1;
     int m_next = 0;
     bool m_tls = true;
+    bool m_privateCa = false;
     QList<QSslCertificate> m_certificates;
 };

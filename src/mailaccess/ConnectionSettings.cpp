@@ -1,0 +1,66 @@
+#include "mailaccess/ConnectionSettings.h"
+
+#include "records/Settings.h"
+
+#include <QFile>
+#include <QSslConfiguration>
+
+QList<QSslCertificate> SettingsCaCertificates(const QStringList& settings, QString* error)
+{
+    const QString path = GetSetting(settings, KeyCaFile);
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    QString problem;
+    QList<QSslCertificate> certificates;
+    if (!file.open(QIODevice::ReadOnly))
+        problem = file.errorString();
+    else if ((certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem)).isEmpty())
+        problem = QStringLiteral("it holds no PEM certificate");
+    if (!problem.isEmpty() && error)
+        *error = QStringLiteral("the certificate authority file %1 (setting %2) cannot be used: %3")
+                     .arg(path, KeyCaFile, problem);
+    return certificates;
+}
+
+QList<QSslCertificate> TrustedCaCertificates(const QStringList& settings, QString* error)
+{
+    return QSslConfiguration::systemCaCertificates() + SettingsCaCertificates(settings, error);
+}
+
+std::optional<Pop3Encryption> StoredPop3Encryption(const QStringList& settings, const QString& sourceId)
+{
+    return Pop3EncryptionFromWord(GetSetting(settings, KeyPop3SecurityPrefix + sourceId));
+}
+
+void SetPop3Encryption(QStringList& settings, const QString& sourceId, Pop3Encryption encryption)
+{
+    SetSetting(settings, KeyPop3SecurityPrefix + sourceId, Pop3EncryptionWord(encryption));
+}
+
+QSslCertificate PinnedCertificate(const QStringList& settings, const QString& sourceId)
+{
+    const QByteArray stored = GetSetting(settings, KeyPop3PinnedCertPrefix + sourceId).toLatin1();
+    if (stored.isEmpty())
+        return QSslCertificate();
+    const auto der = QByteArray::fromBase64Encoding(stored, QByteArray::AbortOnBase64DecodingErrors);
+    return der ? QSslCertificate(*der, QSsl::Der) : QSslCertificate();
+}
+
+void SetPinnedCertificate(QStringList& settings, const QString& sourceId, const QSslCertificate& certificate)
+{
+    const QString value = certificate.isNull() ? QString() : QString::fromLatin1(certificate.toDer().toBase64());
+    SetSetting(settings, KeyPop3PinnedCertPrefix + sourceId, value);
+}
+
+bool Pop3SecurityFromSettings(const QStringList& settings, const QString& sourceId, Pop3Security& security,
+                              QString* error)
+{
+    QString problem;
+    security.caCertificates = SettingsCaCertificates(settings, &problem);
+    security.encryption = StoredPop3Encryption(settings, sourceId);
+    security.pinnedCertificate = PinnedCertificate(settings, sourceId);
+    if (!problem.isEmpty() && error)
+        *error = problem;
+    return problem.isEmpty();
+}

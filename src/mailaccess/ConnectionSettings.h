@@ -1,0 +1,31 @@
+#pragma once
+// The connection-security settings of generalset.vdb, read and written for the window,
+// quillet-check and every TLS request of the program alike.
+#include "mailaccess/Pop3Security.h"
+
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+
+// The certificates of the file the setting "CaFile" names (none when it is not set). A file
+// that cannot be read or holds no certificate gives none, with the reason in error.
+QList<QSslCertificate> SettingsCaCertificates(const QStringList& settings, QString* error = nullptr);
+// The system's certificate authorities plus those of "CaFile": what a TLS request of the program
+// trusts (set them with QSslConfiguration::setCaCertificates).
+QList<QSslCertificate> TrustedCaCertificates(const QStringList& settings, QString* error = nullptr);
+
+// The stored encryption of a source; nullopt when none or an unknown word is stored.
+std::optional<Pop3Encryption> StoredPop3Encryption(const QStringList& settings, const QString& sourceId);
+void SetPop3Encryption(QStringList& settings, const QString& sourceId, Pop3Encryption encryption);
+
+// The certificate the user trusted for a source; null when none (or unreadable).
+QSslCertificate PinnedCertificate(const QStringList& settings, const QString& sourceId);
+// Stores the exception; a null certificate removes it.
+void SetPinnedCertificate(QStringList& settings, const QString& sourceId, const QSslCertificate& certificate);
+
+// Everything a POP3 session of this source needs: its encryption, its exception and the private
+// CAs. False, with the reason, when the "CaFile" setting cannot be used: such a source is not
+// read rather than read with less trust than the user set up.
+bool Pop3SecurityFromSettings(const QStringList& settings, const QString& sourceId, Pop3Security& security,
+                              QString* error);

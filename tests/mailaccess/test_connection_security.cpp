@@ -1,0 +1,139 @@
+// Which certificate errors an exception covers, and the connection-security settings as stored
+// in generalset.vdb.
+#include "mailaccess/ConnectionSettings.h"
+#include "records/Settings.h"
+
+#include <QFile>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QSslCertificate certificate(const char* name)
+{
+    return QSslCertificate::fromPath(QStringLiteral(QUILLET_TEST_DATA "/certificates/") + QLatin1String(name)).value(0);
+}
+
+struct Judgement
+{
+    const char* name;
+    QList<QSslError::SslError> errors;
+    const char* pinned; // "": no exception; else the certificate pinned
+    CertificateRefusal::Kind kind;
+};
+
+void PrintTo(const Judgement& j, std::ostream* out) { *out << j.name; }
+
+class CertificateJudgement : public ::testing::TestWithParam<Judgement> {};
+
+// The server always presents home-server.pem.
+TEST_P(CertificateJudgement, PinCoversOnlyTrustAndNameOfTheSameCertificate)
+{
+    const QSslCertificate presented = certificate("home-server.pem");
+    ASSERT_FALSE(presented.isNull());
+    QList<QSslError> errors;
+    for (QSslError::SslError error : GetParam().errors)
+        errors << QSslError(error, presented);
+    const QSslCertificate pinned = *GetParam().pinned ? certificate(GetParam().pinned) : QSslCertificate();
+    EXPECT_EQ(JudgeCertificate(errors, presented, pinned), GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, CertificateJudgement, ::testing::Values(
+    Judgement{"self_signed_no_pin", {QSslError::SelfSignedCertificate}, "", CertificateRefusal::Untrusted},
+    Judgement{"unknown_issuer_no_pin", {QSslError::UnableToGetLocalIssuerCertificate, QSslError::UnableToVerifyFirstCertificate},
+              "", CertificateRefusal::Untrusted},
+    Judgement{"self_signed_pinned", {QSslError::SelfSignedCertificate}, "home-server.pem", CertificateRefusal::None},
+    Judgement{"name_mismatch_pinned", {QSslError::SelfSignedCertificate, QSslError::HostNameMismatch}, "home-server.pem",
+              CertificateRefusal::None},
+    Judgement{"untrusted_root_pinned", {QSslError::SelfSignedCertificateInChain, QSslError::CertificateUntrusted},
+              "home-server.pem", CertificateRefusal::None},
+    Judgement{"other_certificate_pinned", {QSslError::SelfSignedCertificate}, "other-server.pem", CertificateRefusal::Changed},
+    Judgement{"expired_pinned", {QSslError::SelfSignedCertificate, QSslError::CertificateExpired}, "home-server.pem",
+              CertificateRefusal::Invalid},
+    Judgement{"not_yet_valid_pinned", {QSslError::CertificateNotYetValid}, "home-server.pem", CertificateRefusal::Invalid},
+    Judgement{"revoked_pinned", {QSslError::CertificateRevoked}, "home-server.pem", CertificateRefusal::Invalid},
+    Judgement{"bad_signature_pinned", {QSslError::CertificateSignatureFailed}, "home-server.pem", CertificateRefusal::Invalid},
+    Judgement{"wrong_purpose_pinned", {QSslError::InvalidPurpose}, "home-server.pem", CertificateRefusal::Invalid},
+    Judgement{"expired_no_pin", {QSslError::CertificateExpired}, "", CertificateRefusal::Invalid}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConnectionSettings, EncryptionWordsAndPortDefaults)
+{
+    EXPECT_EQ(DefaultPop3Encryption(995), Pop3Encryption::Tls);
+    EXPECT_EQ(DefaultPop3Encryption(110), Pop3Encryption::StartTls);
+    EXPECT_EQ(DefaultPop3Encryption(2110), Pop3Encryption::StartTls);
+
+    QStringList settings{"Password=tulip"};
+    EXPECT_EQ(StoredPop3Encryption(settings, "0812345abc"), std::nullopt);
+    SetPop3Encryption(settings, "0812345abc", Pop3Encryption::None);
+    SetPop3Encryption(settings, "0999999xyz", Pop3Encryption::Tls);
+    SetPop3Encryption(settings, "0999999xyz", Pop3Encryption::StartTls);
+    EXPECT_EQ(settings, (QStringList{"Password=tulip", "Pop3Security.0812345abc=none", "Pop3Security.0999999xyz=starttls"}));
+    EXPECT_EQ(StoredPop3Encryption(settings, "0812345abc"), Pop3Encryption::None);
+    EXPECT_EQ(StoredPop3Encryption(settings, "0999999xyz"), Pop3Encryption::StartTls);
+    EXPECT_EQ(StoredPop3Encryption({"Pop3Security.0812345abc=plain"}, "0812345abc"), std::nullopt);
+    EXPECT_EQ(StoredPop3Encryption({"Pop3Security.0812345abc=TLS"}, "0812345abc"), std::nullopt);
+}
+
+TEST(ConnectionSettings, PinnedCertificateIsTheBase64OfItsDer)
+{
+    const QSslCertificate home = certificate("home-server.pem");
+    QStringList settings;
+    SetPinnedCertificate(settings, "0812345abc", home);
+    ASSERT_EQ(settings.size(), 1);
+    EXPECT_EQ(settings[0], "Pop3PinnedCert.0812345abc=" + QString::fromLatin1(home.toDer().toBase64()));
+    EXPECT_EQ(PinnedCertificate(settings, "0812345abc"), home);
+    EXPECT_TRUE(PinnedCertificate(settings, "0999999xyz").isNull());
+
+    SetPinnedCertificate(settings, "0812345abc", QSslCertificate());
+    EXPECT_TRUE(settings.isEmpty());
+    EXPECT_TRUE(PinnedCertificate({"Pop3PinnedCert.0812345abc=not base64!"}, "0812345abc").isNull());
+    EXPECT_TRUE(PinnedCertificate({"Pop3PinnedCert.0812345abc=aGVsbG8="}, "0812345abc").isNull());
+}
+
+TEST(ConnectionSettings, CaFileAddsToTheSystemsAndAFaultyOneIsNamed)
+{
+    QTemporaryDir dir;
+    const QString good = QStringLiteral(QUILLET_TEST_DATA "/certificates/home-server.pem");
+    const QString empty = dir.filePath("empty.pem");
+    QFile(empty).open(QIODevice::WriteOnly);
+
+    QString error;
+    EXPECT_TRUE(SettingsCaCertificates({}, &error).isEmpty());
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(SettingsCaCertificates({"cafile=" + good}, &error), QList<QSslCertificate>{certificate("home-server.pem")});
+    EXPECT_TRUE(error.isEmpty());
+    const QList<QSslCertificate> trusted = TrustedCaCertificates({"CaFile=" + good});
+    EXPECT_EQ(trusted.size(), QSslConfiguration::systemCaCertificates().size() + 1);
+    EXPECT_TRUE(trusted.contains(certificate("home-server.pem")));
+
+    for (const QString& path : {dir.filePath("missing.pem"), empty}) {
+        error.clear();
+        EXPECT_TRUE(SettingsCaCertificates({"CaFile=" + path}, &error).isEmpty());
+        EXPECT_TRUE(error.contains(path) && error.contains("CaFile")) << error.toStdString();
+        Pop3Security security;
+        EXPECT_FALSE(Pop3SecurityFromSettings({"CaFile=" + path}, "0812345abc", security, &error));
+    }
+}
+
+TEST(ConnectionSettings, SourceSecurityGathersItsKeys)
+{
+    const QString ca = QStringLiteral(QUILLET_TEST_DATA "/certificates/other-server.pem");
+    QStringList settings{"CaFile=" + ca, "Pop3Security.0812345abc=tls"};
+    SetPinnedCertificate(settings, "0812345abc", certificate("home-server.pem"));
+    Pop3Security security;
+    QString error;
+    ASSERT_TRUE(Pop3SecurityFromSettings(settings, "0812345abc", security, &error)) << error.toStdString();
+    EXPECT_EQ(security.encryption, Pop3Encryption::Tls);
+    EXPECT_EQ(security.pinnedCertificate, certificate("home-server.pem"));
+    EXPECT_EQ(security.caCertificates, QList<QSslCertificate>{certificate("other-server.pem")});
+    EXPECT_TRUE(security.loopbackMayBePlain);
+
+    Pop3Security other;
+    ASSERT_TRUE(Pop3SecurityFromSettings(settings, "0999999xyz", other, &error));
+    EXPECT_EQ(other.encryption, std::nullopt);
+    EXPECT_TRUE(other.pinnedCertificate.isNull());
+}
+
+} // namespace
