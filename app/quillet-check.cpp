@@ -118,7 +118,7 @@ void printTable(QTextStream& out, const TMailUnitList& messages)
         << IncomingTexts::CounterSpam << counts[2] << '\n';
 }
 
-int run(const QString& folder, bool json)
+int run(const QString& folder, bool json, const QList<QSslCertificate>& extraCa)
 {
     RunState state;
     state.setFolder(folder);
@@ -131,7 +131,7 @@ int run(const QString& folder, bool json)
     }
 
     StderrProgress progress;
-    ReportingAccess access(state, &progress);
+    ReportingAccess access(state, &progress, extraCa);
     SourceReading reading = ReadActiveSources(state.SourceList, access, nullptr);
     for (const SourceFailure& failure : reading.failures)
         err() << "quillet-check: " << failure.source << ": " << failure.reason << Qt::endl;
@@ -171,25 +171,26 @@ int main(int argc, char** argv)
                                         QStringLiteral("One JSON object per message, in read order."));
     const QCommandLineOption caOption(
         QStringLiteral("ca-file"),
-        QStringLiteral("Also trust the certificates in FILE (PEM) when verifying a POP3 server, such as a private CA."),
+        QStringLiteral("Also trust the certificates in FILE (PEM) when verifying a POP3 server, such as a private "
+                       "CA; they add to those of the CaFile setting."),
         QStringLiteral("FILE"));
     parser.addOption(folderOption);
     parser.addOption(jsonOption);
     parser.addOption(caOption);
     parser.process(app);
 
+    QList<QSslCertificate> extraCa;
     if (parser.isSet(caOption)) {
-        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(parser.value(caOption));
-        if (certificates.isEmpty()) {
+        extraCa = QSslCertificate::fromPath(parser.value(caOption));
+        if (extraCa.isEmpty()) {
             err() << "quillet-check: no certificate in " << parser.value(caOption) << Qt::endl;
             return 1;
         }
-        setPop3ExtraCaCertificates(certificates);
     }
 
     const QString folder = parser.isSet(folderOption) ? parser.value(folderOption) : AppPaths::programFolder();
     try {
-        return run(folder, parser.isSet(jsonOption));
+        return run(folder, parser.isSet(jsonOption), extraCa);
     } catch (const QuilletError& e) {
         err() << "quillet-check: " << e.message() << Qt::endl;
         return 1;

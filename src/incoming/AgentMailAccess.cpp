@@ -1,21 +1,37 @@
 #include "incoming/AgentMailAccess.h"
 #include "mailaccess/AgentPaths.h"
+#include "mailaccess/ConnectionSettings.h"
 #include "mailaccess/MapiMail.h"
 #include "mailaccess/OutlookMail.h"
 #include "mailaccess/Pop3Mail.h"
 
-AgentMailAccess::AgentMailAccess(const RunState& state, Pop3Progress* progress)
-    : m_state(state), m_progress(progress)
+#include "records/QuilletError.h"
+
+AgentMailAccess::AgentMailAccess(const RunState& state, Pop3Progress* progress,
+                                 const QList<QSslCertificate>& extraCaCertificates)
+    : m_state(state), m_progress(progress), m_extraCaCertificates(extraCaCertificates)
 {
+}
+
+bool AgentMailAccess::security(const RPOP3Host& source, Pop3Security& security, QString* error) const
+{
+    const bool usable = Pop3SecurityFromSettings(m_state.SettingsList, source.Id, security, error);
+    security.caCertificates += m_extraCaCertificates;
+    return usable;
 }
 
 ReceiveOutcome AgentMailAccess::receivePop3(TMailUnitList& list, const RPOP3Host& source)
 {
+    Pop3Security protection;
     QString failure;
-    if (ReceivePOP3Mail(list, source.Port, source.Host, source.Login, source.Password, m_progress, &failure))
+    if (!security(source, protection, &failure))
+        return ReceiveOutcome::failed(failure);
+    CertificateRefusal refusal;
+    if (ReceivePOP3Mail(list, source.Port, source.Host, source.Login, source.Password, m_progress, &failure,
+                        protection, &refusal))
         return ReceiveOutcome::read();
     // The retrieval leaves the reason empty only when the user stopped it.
-    return failure.isEmpty() ? ReceiveOutcome::cancelled() : ReceiveOutcome::failed(failure);
+    return failure.isEmpty() ? ReceiveOutcome::cancelled() : ReceiveOutcome::failed(failure, refusal);
 }
 
 ReceiveOutcome AgentMailAccess::receiveMapi(TMailUnitList& list)
@@ -36,7 +52,11 @@ ReceiveOutcome AgentMailAccess::receiveOutlook(TMailUnitList& list)
 
 bool AgentMailAccess::deletePop3(const QStringList& ids, const RPOP3Host& source)
 {
-    return DeletePOP3Mail(ids, source.Port, source.Host, source.Login, source.Password);
+    Pop3Security protection;
+    QString failure;
+    if (!security(source, protection, &failure))
+        throw QuilletError(QStringLiteral("Deleting mail on %1 failed: %2").arg(source.Host, failure));
+    return DeletePOP3Mail(ids, source.Port, source.Host, source.Login, source.Password, protection);
 }
 
 bool AgentMailAccess::deleteMapi(const QStringList& ids)

@@ -9,8 +9,10 @@ class Pop3Progress;
 class AgentMailAccess : public MailAccess
 {
 public:
-    // progress: the window (or report) a POP3 retrieval shows; may be null.
-    AgentMailAccess(const RunState& state, Pop3Progress* progress);
+    // progress: the window (or report) a POP3 retrieval shows; may be null. extraCaCertificates
+    // are trusted beside the system's and those of the "CaFile" setting.
+    AgentMailAccess(const RunState& state, Pop3Progress* progress,
+                    const QList<QSslCertificate>& extraCaCertificates = {});
 
     ReceiveOutcome receivePop3(TMailUnitList& list, const RPOP3Host& source) override;
     ReceiveOutcome receiveMapi(TMailUnitList& list) override;
@@ -20,6 +22,10 @@ public:
     bool deleteOutlook(const QStringList& ids) override;
 
 private:
+    // The source's security from the settings; false with the reason when it cannot be used.
+    bool security(const RPOP3Host& source, Pop3Security& security, QString* error) const;
+
     const RunState& m_state;
     Pop3Progress* m_progress;
+    QList<QSslCertificate> m_extraCaCertificates;
 };

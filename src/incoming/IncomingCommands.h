@@ -10,7 +10,8 @@
 class IncomingCommands
 {
 public:
-    IncomingCommands(RunState& state, UserDialogs& dialogs, MailAccess& access, Screen& screen, IncomingViews& views);
+    IncomingCommands(RunState& state, UserDialogs& dialogs, MailAccess& access, Screen& screen, IncomingViews& views,
+                     CertificateDialogs* certificates = nullptr);
 
     // "Incoming mail" of the main screen: the Tagged mail list with fresh counters.
     void enterIncoming();

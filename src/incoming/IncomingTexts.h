@@ -41,4 +41,23 @@ inline const QString CounterSpam = QStringLiteral("Likely spam : ");
 // Shown once after a check in which some sources could not be read.
 inline const QString FailedSourcesIntro = QStringLiteral("Some mail sources could not be read:");
 
+// The offer, after that report, to trust a server's certificate for its source.
+inline QString certificateUntrusted(const QString& source)
+{
+    return QStringLiteral("The certificate of %1 is not trusted, so its mail was not read. "
+                          "Do you want to look at the certificate?")
+        .arg(source);
+}
+inline QString certificateChanged(const QString& source)
+{
+    return QStringLiteral("The certificate of %1 has changed since you trusted it, so its mail was not read. "
+                          "Do you want to look at the new certificate?")
+        .arg(source);
+}
+inline QString certificateTrusted(const QString& source)
+{
+    return QStringLiteral("The certificate is now trusted for %1. Check messages again to read its mail.")
+        .arg(source);
+}
+
 } // namespace IncomingTexts

@@ -1,4 +1,5 @@
 #pragma once
+#include "mailaccess/Pop3Security.h"
 #include "records/RPOP3Host.h"
 #include "records/TMailUnit.h"
 #include <QString>
@@ -10,10 +11,14 @@ struct ReceiveOutcome
     enum Status { Read, Failed, Cancelled };
     Status status = Read;
     QString reason; // why a Failed source could not be read, for the user
+    CertificateRefusal certificate; // when the server's certificate was refused
 
     static ReceiveOutcome read() { return {}; }
-    static ReceiveOutcome failed(const QString& why) { return {Failed, why}; }
-    static ReceiveOutcome cancelled() { return {Cancelled, {}}; }
+    static ReceiveOutcome failed(const QString& why, const CertificateRefusal& certificate = CertificateRefusal())
+    {
+        return {Failed, why, certificate};
+    }
+    static ReceiveOutcome cancelled() { return {Cancelled, {}, CertificateRefusal()}; }
 };
 
 // The mail sources as the incoming commands see them. Each receive appends what it read to

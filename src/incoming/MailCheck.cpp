@@ -1,4 +1,5 @@
 #include "incoming/MailCheck.h"
+#include "incoming/CertificateExceptions.h"
 #include "incoming/IncomingTexts.h"
 #include "incoming/LoadingWindow.h"
 #include "incoming/ViewerValues.h"
@@ -57,7 +58,7 @@ SourceReading ReadActiveSources(const QStringList& sourceList, MailAccess& acces
             outcome = access.receivePop3(reading.messages, source);
         }
         if (outcome.status == ReceiveOutcome::Failed)
-            reading.failures.append({sourceName(source), outcome.reason});
+            reading.failures.append({sourceName(source), outcome.reason, source.Id, outcome.certificate});
     }
     return reading;
 }
@@ -78,8 +79,10 @@ QString FailureReport(const QList<SourceFailure>& failures)
     return lines.join(QLatin1Char('\n'));
 }
 
-MailCheck::MailCheck(RunState& state, UserDialogs& dialogs, MailAccess& access, Screen& screen, IncomingViews& views)
-    : m_state(state), m_dialogs(dialogs), m_access(access), m_screen(screen), m_views(views)
+MailCheck::MailCheck(RunState& state, UserDialogs& dialogs, MailAccess& access, Screen& screen, IncomingViews& views,
+                     CertificateDialogs* certificates)
+    : m_state(state), m_dialogs(dialogs), m_access(access), m_screen(screen), m_views(views),
+      m_certificates(certificates)
 {
 }
 
@@ -109,6 +112,8 @@ void MailCheck::run()
 
     if (!reading.failures.isEmpty())
         m_dialogs.refuse(FailureReport(reading.failures));
+    if (m_certificates)
+        CertificateExceptions(m_state, m_dialogs, *m_certificates).offer(reading.failures);
 }
 
 void MailCheck::setCounters()

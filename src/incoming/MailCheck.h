@@ -1,4 +1,5 @@
 #pragma once
+#include "incoming/CertificateDialogs.h"
 #include "incoming/IncomingViews.h"
 #include "screens/Screen.h"
 #include "incoming/MailAccess.h"
@@ -14,6 +15,8 @@ struct SourceFailure
 {
     QString source;
     QString reason;
+    QString sourceId;
+    CertificateRefusal certificate = CertificateRefusal(); // when its certificate was refused
 };
 
 struct SourceReading
@@ -41,7 +44,9 @@ QString FailureReport(const QList<SourceFailure>& failures);
 class MailCheck
 {
 public:
-    MailCheck(RunState& state, UserDialogs& dialogs, MailAccess& access, Screen& screen, IncomingViews& views);
+    // certificates: where the user may trust a refused certificate after the report; none: no offer.
+    MailCheck(RunState& state, UserDialogs& dialogs, MailAccess& access, Screen& screen, IncomingViews& views,
+              CertificateDialogs* certificates = nullptr);
 
     void run();
     // The three counters from the row counts of the category list views.
@@ -53,4 +58,5 @@ private:
     MailAccess& m_access;
     Screen& m_screen;
     IncomingViews& m_views;
+    CertificateDialogs* m_certificates;
 };

@@ -11,6 +11,12 @@
 #include "shell/ui/ShellDialogs.h"
 #include "shell/ui/TformMain.h"
 #include "mailaccess/ui/TProgressForm.h"
+#include "mailaccess/ConnectionSettings.h"
+#include "incoming/ui/TformCertificate.h"
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QCryptographicHash>
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -39,7 +45,6 @@ protected:
     {
         QString error;
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
-        setPop3ExtraCaCertificates(server.caCertificates());
         server.addMessage(rawMessage("t1@x", "Tina <tina@x.org>", "about the tulip", "tagged"));
         server.addMessage(rawMessage("s1@x", "Sam <sam@spam.example>", "Offer one", "buy"));
         server.addMessage(rawMessage("s2@x", "Sue <sue@spam.example>", "Offer two", "buy more"));
@@ -51,6 +56,7 @@ protected:
         SetSetting(settings, KeyPassword, "tulip");
         SetSetting(settings, KeyMaildirPath, maildir);
         SetSetting(settings, KeyMailSpoolPath, folder.filePath("no-spool"));
+        SetSetting(settings, KeyCaFile, server.caFile()); // the window trusts the server as a private CA
         SaveStore(folder.filePath("generalset.vdb"), settings);
         SaveStore(folder.filePath("dbemail.vdb"), {MakeSecureLine("friend@x.org", "Fred")});
         RPOP3Host express;
@@ -69,8 +75,6 @@ protected:
         main->show();
         QTRY_VERIFY(main->startedUp());
     }
-    void TearDown() override { setPop3ExtraCaCertificates({}); }
-
     void trigger(const char* action)
     {
         QAction* a = main->action(QLatin1String(action));
@@ -192,6 +196,54 @@ TEST_F(IncomingWindowTest, CancelInTheProgressWindowIsNoFailure)
     EXPECT_EQ(rows("lvMsgListed_List"), 1); // the Maildir was read
     EXPECT_LT(rows("lvMsgClean_List") + rows("lvMsgSpam_List"), 3);
     EXPECT_FALSE(main->commandsHeld());
+}
+
+// Without a trusted CA the self-signed server is refused; the user looks at its certificate from
+// the report, trusts it, and the next check reads the server.
+TEST_F(IncomingWindowTest, UntrustedCertificateIsTrustedFromTheReport)
+{
+    SetSetting(main->state().SettingsList, KeyCaFile, QString());
+    SaveStore(folder.filePath("generalset.vdb"), main->state().SettingsList);
+    trigger("actMain_Check");
+
+    // The certificate dialog is modal: look at it, then trust.
+    QString fingerprint;
+    bool dialogSeen = false;
+    std::function<void()> answerDialog = [&] {
+        auto* dialog = main->findChild<TformCertificate*>("TformCertificate");
+        if (!dialog || !dialog->isVisible()) {
+            QTimer::singleShot(20, answerDialog);
+            return;
+        }
+        dialogSeen = true;
+        fingerprint = dialog->findChild<QLabel*>("lblCertificate_Fingerprint")->text();
+        const QString shots = qEnvironmentVariable("QUILLET_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            dialog->grab().save(shots + "/certificate-dialog.png");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("btControl_OK"), Qt::LeftButton);
+    };
+    QTimer::singleShot(0, answerDialog);
+    main->shellDialogs().queueAnswers({"ok", "ok", "ok"}); // report, "look at it?", "now trusted"
+    trigger("actCheck_Receive");
+
+    ASSERT_TRUE(dialogSeen);
+    const auto shown = main->shellDialogs().shown();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[0].text.contains(server.host() + ": TLS failure: the server's certificate is not trusted"))
+        << shown[0].text.toStdString();
+    EXPECT_EQ(shown[1].text, IncomingTexts::certificateUntrusted(server.host()));
+    EXPECT_EQ(shown[2].text, IncomingTexts::certificateTrusted(server.host()));
+    EXPECT_EQ(fingerprint, QString::fromLatin1(server.serverCertificate().digest(QCryptographicHash::Sha256).toHex(':').toUpper()));
+    EXPECT_EQ(rows("lvMsgListed_List"), 1); // only the Maildir was read
+
+    QStringList saved;
+    LoadStore(folder.filePath("generalset.vdb"), saved);
+    EXPECT_EQ(PinnedCertificate(saved, "1234567abc"), server.serverCertificate());
+
+    main->shellDialogs().clearShown();
+    trigger("actCheck_Receive");
+    EXPECT_TRUE(main->shellDialogs().shown().isEmpty());
+    EXPECT_EQ(rows("lvMsgClean_List") + rows("lvMsgSpam_List"), 3);
 }
 
 } // namespace

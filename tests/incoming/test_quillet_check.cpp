@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,11 +82,12 @@ protected:
     }
     void setSources(const QStringList& lines) { SaveStore(state.SourceListPath, lines); }
 
-    CheckRun run(const QStringList& extra = {"--json"})
+    CheckRun run(const QStringList& extra = {"--json"}, bool trustTheServer = true)
     {
         QProcess process;
         process.setProgram(QCoreApplication::applicationDirPath() + "/../../app/quillet-check");
-        process.setArguments(QStringList{"--folder", folder.path(), "--ca-file", folder.filePath("ca.pem")} + extra);
+        const QStringList trust = trustTheServer ? QStringList{"--ca-file", folder.filePath("ca.pem")} : QStringList{};
+        process.setArguments(QStringList{"--folder", folder.path()} + trust + extra);
         process.start();
         EXPECT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
         return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
@@ -168,6 +171,48 @@ TEST_F(QuilletCheckTest, FailedSourceIsNamedAndTheOthersStillPrinted)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(objects(result.out).size(), 2);
     EXPECT_TRUE(result.err.contains("quillet-check: 127.0.0.1: ")) << result.err.toStdString();
+}
+
+// The connection-security keys of generalset.vdb as the window stores them, read back by the
+// headless check (without --ca-file unless a row says so).
+TEST_F(QuilletCheckTest, ReadsTheSourcesSecuritySettings)
+{
+    const QString id = "0102003abc";
+    const QString certificates = QStringLiteral(QUILLET_SOURCE_DIR "/tests/mailaccess/data/certificates/");
+    const QString pin = QString::fromLatin1(server.serverCertificate().toDer().toBase64());
+    const QString otherPin = QString::fromLatin1(
+        QSslCertificate::fromPath(certificates + "other-server.pem").value(0).toDer().toBase64());
+    struct Row
+    {
+        const char* name;
+        QStringList settings;
+        bool caOption;
+        int exitCode;
+        const char* err;
+    };
+    const Row rows[] = {
+        {"nothing trusted", {}, false, 1, "the server's certificate is not trusted"},
+        {"CA file setting", {"CaFile=" + folder.filePath("ca.pem")}, false, 0, ""},
+        {"--ca-file adds to the setting", {"CaFile=" + certificates + "other-server.pem"}, true, 0, ""},
+        {"pinned certificate", {"Pop3PinnedCert." + id + "=" + pin}, false, 0, ""},
+        {"another certificate pinned", {"Pop3PinnedCert." + id + "=" + otherPin}, false, 1, "has changed since it was trusted"},
+        {"no encryption chosen", {"Pop3Security." + id + "=none"}, false, 0, ""},
+        {"TLS on connect on the STLS port", {"Pop3Security." + id + "=tls"}, true, 1, "\"TLS on connect\" requires"},
+        {"unreadable CA file", {"CaFile=" + folder.filePath("missing.pem")}, true, 1, "(setting CaFile) cannot be used"},
+    };
+    QStringList base;
+    LoadStore(state.SettingsPath, base);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SaveStore(state.SettingsPath, base + row.settings);
+        const CheckRun result = run({"--json"}, row.caOption);
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(row.err)) << result.err.toStdString();
+        EXPECT_EQ(objects(result.out).size(), row.exitCode == 0 ? 9 : 2);
+    }
+    // Four logins: the session with no encryption chosen was the only one outside TLS.
+    EXPECT_EQ(server.log().count(QRegularExpression("Login: user=<alice>.*TLS")), 3) << server.log().toStdString();
+    EXPECT_EQ(server.log().count(QLatin1String("Login: user=<alice>")), 4);
 }
 
 TEST_F(QuilletCheckTest, NoActiveSourceSaysSo)

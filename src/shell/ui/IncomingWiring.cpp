@@ -3,6 +3,7 @@
 #include "incoming/AgentMailAccess.h"
 #include "incoming/IncomingCommands.h"
 #include "incoming/ui/MessageWidgets.h"
+#include "incoming/ui/TformCertificate.h"
 #include "mailaccess/ui/TProgressForm.h"
 #include "screens/ScreenModes.h"
 #include "shell/ui/LinkPanel.h"
@@ -48,13 +49,15 @@ class IncomingParts : public QObject
 public:
     explicit IncomingParts(TformMain& main)
         : QObject(&main), views(main), access(main.state(), main.progressForm()),
-          commands(main.state(), main.dialogs(), access, main.mainScreen(), views)
+          certificates(new TformCertificate(&main)),
+          commands(main.state(), main.dialogs(), access, main.mainScreen(), views, certificates)
     {
         setObjectName(QStringLiteral("incomingParts"));
     }
 
     MainIncomingViews views;
     AgentMailAccess access;
+    TformCertificate* certificates; // owned by the main window, as every window of the run
     IncomingCommands commands;
 };
 
