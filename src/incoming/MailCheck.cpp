@@ -9,12 +9,13 @@
 
 namespace {
 
+// Two sources on one host are told apart by their names; the host stands for an unnamed one.
 QString sourceName(const RPOP3Host& source)
 {
-    if (!source.isAgent())
-        return source.Host;
     if (!source.Name.isEmpty())
         return source.Name;
+    if (!source.isAgent())
+        return source.Host;
     return source.Id == AgentIdOutlook ? QStringLiteral("MS Outlook") : QStringLiteral("Outlook Express");
 }
 
@@ -96,19 +97,21 @@ void MailCheck::run()
 
     SourceReading reading;
     {
+        // Sorting a large mailbox takes a while too: the commands stay held until the views are full.
         CommandHold hold(m_screen);
         reading = ReadActiveSources(m_state.SourceList, m_access, &m_dialogs);
+
+        m_state.TaggedList.clear();
+        m_state.PermittedList.clear();
+        m_state.SpamList.clear();
+        SortMessages(reading.messages, PrepareSorting(m_state), m_state.TaggedList, m_state.PermittedList,
+                     m_state.SpamList);
+        reading.messages.clear();
+
+        for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam})
+            m_views.list(kind).fill(m_state.*viewerValues(kind).lines);
+        setCounters();
     }
-
-    m_state.TaggedList.clear();
-    m_state.PermittedList.clear();
-    m_state.SpamList.clear();
-    SortMessages(reading.messages, PrepareSorting(m_state), m_state.TaggedList, m_state.PermittedList, m_state.SpamList);
-    reading.messages.clear();
-
-    for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam})
-        m_views.list(kind).fill(m_state.*viewerValues(kind).lines);
-    setCounters();
 
     if (!reading.failures.isEmpty())
         m_dialogs.refuse(FailureReport(reading.failures));

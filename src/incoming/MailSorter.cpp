@@ -1,4 +1,5 @@
 #include "incoming/MailSorter.h"
+#include "platform/EventTurns.h"
 #include "records/Settings.h"
 
 MailSorter::MailSorter(const QString& tag, const QStringList& tagHistory, const QStringList& secureList)
@@ -27,5 +28,6 @@ void SortMessages(TMailUnitList& messages, const MailSorter& sorter, QStringList
                               : message.Category == CategoryListed ? permitted
                                                                    : spam;
         target.append(MailUnitToStr(message));
+        EventTurns::turn();
     }
 }

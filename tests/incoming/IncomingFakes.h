@@ -183,10 +183,12 @@ inline TMailUnit message(const QString& source, const QString& id, const QString
     return unit;
 }
 
-inline QString pop3Line(const QString& host, const QString& active = "yes", const QString& id = {})
+inline QString pop3Line(const QString& host, const QString& active = "yes", const QString& id = {},
+                        const QString& name = {})
 {
     RPOP3Host source;
     source.Id = id.isEmpty() ? "id" + host : id;
+    source.Name = name;
     source.Host = host;
     source.Login = "user";
     source.Password = "secret";

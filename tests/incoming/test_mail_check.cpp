@@ -83,13 +83,16 @@ TEST_F(MailCheckTest, MissingStoresKeepTheListsInMemory)
 TEST_F(MailCheckTest, NamesEveryFailedSourceOnceAndSortsWhatTheOthersGave)
 {
     state.SourceList = {pop3Line("good1"), pop3Line("bad.example"), agentLine(AgentIdExpress),
-                        pop3Line("stopped"), pop3Line("good2")};
+                        pop3Line("stopped"), pop3Line("good2"),
+                        pop3Line("shared.example", "yes", "idWork", "Work mail"),
+                        pop3Line("shared.example", "yes", "idHome", "Home mail")};
     access.mailboxes["good1"] = {message("good1", "g1")};
     access.mailboxes["bad.example"] = {message("bad.example", "partial")};
     access.outcomes["bad.example"] = ReceiveOutcome::failed("the server refused the login");
     access.outcomes[AgentIdExpress] = ReceiveOutcome::failed("the Maildir could not be read");
     access.outcomes["stopped"] = ReceiveOutcome::cancelled();
     access.mailboxes["good2"] = {message("good2", "g2")};
+    access.outcomes["shared.example"] = ReceiveOutcome::failed("connection refused");
     commands.check();
 
     EXPECT_EQ(categoryIds(ViewKind::Spam), (QStringList{"g1", "partial", "g2"}));
@@ -97,7 +100,8 @@ TEST_F(MailCheckTest, NamesEveryFailedSourceOnceAndSortsWhatTheOthersGave)
     EXPECT_EQ(dialogs.shown[0].kind, KindMistake);
     EXPECT_EQ(dialogs.shown[0].title, TitleRestricted);
     EXPECT_EQ(dialogs.shown[0].text, FailedSourcesIntro + "\nbad.example: the server refused the login"
-                                         "\nOutlook Express: the Maildir could not be read");
+                                         "\nOutlook Express: the Maildir could not be read"
+                                         "\nWork mail: connection refused\nHome mail: connection refused");
     // The report comes after the lists are shown and counted.
     EXPECT_EQ(screen.captions["actLetters_Spam"], "Likely spam : 3");
 }

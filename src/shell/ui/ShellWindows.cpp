@@ -1,10 +1,12 @@
 #include "shell/ui/ShellWindows.h"
 
+#include "platform/EventTurns.h"
 #include "shell/Commands.h"
 #include "shell/ui/PictureList.h"
 #include "shell/ui/ShellStyle.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +14,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -43,6 +46,9 @@ private:
 };
 
 const QString Cream = QStringLiteral("#FFFBF0");
+
+// How long the loading window waits for the window manager to put it on screen.
+constexpr int MapWaitMs = 1000;
 
 } // namespace
 
@@ -78,8 +84,14 @@ void TformLoading::showMessage(const QString& title)
     if (parentWidget())
         move(parentWidget()->frameGeometry().topLeft());
     show();
-    // The operation that follows holds the thread; let the window appear first.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    raise();
+    // The work that follows lets the event loop turn only now and then: wait until the window
+    // is on screen, then paint it at once, so it never shows an empty body.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < MapWaitMs)
+        EventTurns::pause(10);
+    repaint();
 }
 
 TformAbout::TformAbout(QWidget* mainWindow)
