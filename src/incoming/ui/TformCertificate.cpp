@@ -62,8 +62,7 @@ TformCertificate::TformCertificate(QWidget* mainWindow)
     }
     auto* advice = new QLabel(tr("Trust it only if you know that this is your server's certificate, for example "
                                  "because its fingerprint is the one your server shows or its administrator gave "
-                                 "you. Only this exact certificate will be trusted, and only for this server; "
-                                 "you can remove the exception in the server's settings."),
+                                 "you. Only this exact certificate will be trusted, and only for this server."),
                               this);
     advice->setObjectName(QStringLiteral("lblCertificate_Advice"));
     advice->setWordWrap(true);
