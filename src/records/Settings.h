@@ -16,6 +16,9 @@ inline const QString KeySendmailPath = QStringLiteral("SendmailPath");
 inline const QString KeyCaFile = QStringLiteral("CaFile");
 inline const QString KeyPop3SecurityPrefix = QStringLiteral("Pop3Security.");
 inline const QString KeyPop3PinnedCertPrefix = QStringLiteral("Pop3PinnedCert.");
+// The tag web service: its base address and the user's account identifier there.
+inline const QString KeyTagServiceUrl = QStringLiteral("TagServiceUrl");
+inline const QString KeyAccountId = QStringLiteral("AccountId");
 
 // The value of the first line whose key equals key without regard to case; empty if none.
 QString GetSetting(const QStringList& settings, const QString& key);

@@ -1,4 +1,9 @@
 #pragma once
+#include <QString>
+#include <functional>
+
+class TagAccountSession;
+class TagDialogSession;
 
 struct MessageDraft;
 struct NotificationDraft;
@@ -15,4 +20,13 @@ public:
     // TformNotification, filled from draft; on "Send" draft holds the text, the subject and the
     // ticks as the user left them. False on "cancel".
     virtual bool editNotification(NotificationDraft& draft) = 0;
+
+    // TformChangePassword over session: its OK and delete link call the session. "ok" or "cancel".
+    virtual QString changeTag(TagDialogSession& session) = 0;
+    // The account identifier at the tag web service, asked before each posting. "ok" or "cancel".
+    virtual QString enterAccountId(TagAccountSession& session) = 0;
+    // A small window while the tag web service is asked; its Cancel calls cancel. Not modal to
+    // the event loop: the caller waits in its own and closes the window.
+    virtual void showTagServiceWait(const QString& host, const std::function<void()>& cancel) = 0;
+    virtual void closeTagServiceWait() = 0;
 };

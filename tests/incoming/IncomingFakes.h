@@ -3,6 +3,7 @@
 // asked to do into one shared log, so a test can assert on the order of dialogs, loading
 // windows and source calls together.
 #include "support/RecordingScreen.h"
+#include "support/ScriptedDialogs.h"
 #include "incoming/IncomingViews.h"
 #include "incoming/MailAccess.h"
 #include "incoming/ViewerValues.h"
@@ -17,32 +18,6 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <map>
-
-using EventLog = QStringList;
-
-struct Shown
-{
-    QString kind, title, text;
-    bool operator==(const Shown&) const = default;
-};
-
-class FakeDialogs : public UserDialogs
-{
-public:
-    explicit FakeDialogs(EventLog& log) : log(log) {}
-    QString GetAnswer(const QString& kind, const QString& title, const QString& text) override
-    {
-        shown.append({kind, title, text});
-        log.append(QStringLiteral("box %1: %2").arg(kind, text));
-        return answers.isEmpty() ? QStringLiteral("ok") : answers.takeFirst();
-    }
-    void showLoading(const QString& title) override { log.append("loading " + title); }
-    void closeLoading() override { log.append("close loading"); }
-
-    QList<Shown> shown;
-    QStringList answers; // next answers; "ok" when empty
-    EventLog& log;
-};
 
 class FakeList : public MessageListView
 {

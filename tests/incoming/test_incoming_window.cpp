@@ -30,14 +30,6 @@
 
 namespace {
 
-QByteArray rawMessage(const QString& id, const QString& from, const QString& subject, const QString& body)
-{
-    return QStringLiteral("Message-ID: <%1>\r\nFrom: %2\r\nTo: alice@example.org\r\nSubject: %3\r\n"
-                          "Date: Mon, 14 Dec 2026 09:12:40 +0100\r\n\r\n%4\r\n")
-        .arg(id, from, subject, body)
-        .toUtf8();
-}
-
 class IncomingWindowTest : public ::testing::Test
 {
 protected:

@@ -6,7 +6,7 @@
 #include "records/Settings.h"
 #include "screens/UserDialogs.h"
 #include "settings/ContactMessageController.h"
-#include "settings/SettingsDialogs.h"
+#include "SettingsFakes.h"
 #include "settings/TagNotificationController.h"
 #include "support/AgentStores.h"
 #include "support/RecordingSendmail.h"
@@ -14,17 +14,6 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
-
-struct Shown
-{
-    QString kind, title, text;
-    bool operator==(const Shown&) const = default;
-};
-
-inline void PrintTo(const Shown& s, std::ostream* os)
-{
-    *os << "{" << s.kind.toStdString() << ", " << s.title.toStdString() << ", " << s.text.toStdString() << "}";
-}
 
 class ScriptedBox : public UserDialogs
 {
@@ -39,29 +28,6 @@ public:
 
     QList<Shown> shown;
     QStringList answers; // next answers; "ok" when none is left
-};
-
-// Each dialog call runs the script given for it, or answers "cancel" when there is none.
-class ScriptedSettingsDialogs : public SettingsDialogs
-{
-public:
-    bool editMessage(MessageDraft& draft) override
-    {
-        ++messageEditorShown;
-        return onMessage ? onMessage(draft) : false;
-    }
-    bool editNotification(NotificationDraft& draft) override
-    {
-        ++notificationShown;
-        shownNotification = draft;
-        return onNotification ? onNotification(draft) : false;
-    }
-
-    std::function<bool(MessageDraft&)> onMessage;
-    std::function<bool(NotificationDraft&)> onNotification;
-    int messageEditorShown = 0;
-    int notificationShown = 0;
-    NotificationDraft shownNotification;
 };
 
 inline QString secureLine(const QString& address, const QString& name) { return MakeSecureLine(address, name); }

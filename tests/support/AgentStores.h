@@ -7,6 +7,8 @@
 #include <QStringList>
 
 QByteArray agentMessage(const QString& fileName);
+// A small plain-text message to alice@example.org with these fields.
+QByteArray rawMessage(const QString& id, const QString& from, const QString& subject, const QString& body);
 // The five sample messages (plain text, two attachments, a sender with a name only, an HTML
 // alternative, no sender) and their Message-IDs, in that order.
 QStringList sampleMessageFiles();

@@ -1,6 +1,7 @@
 #include "settings/ui/SettingsDialogWindows.h"
 
 #include "screens/ui/DialogPlacement.h"
+#include "settings/ui/TagDialogs.h"
 #include "settings/ui/TformMessageEditor.h"
 #include "settings/ui/TformNotification.h"
 
@@ -9,7 +10,8 @@
 SettingsDialogWindows::SettingsDialogWindows(QWidget* mainWindow, UserDialogs& dialogs)
     : m_main(mainWindow), m_dialogs(dialogs),
       m_messageEditor(new TformMessageEditor(mainWindow, dialogs)),
-      m_notification(new TformNotification(mainWindow, dialogs))
+      m_notification(new TformNotification(mainWindow, dialogs)), m_tag(new TformChangePassword(mainWindow)),
+      m_account(new TformTagAccount(mainWindow)), m_wait(new TformTagServiceWait(mainWindow))
 {
 }
 
@@ -24,3 +26,14 @@ bool SettingsDialogWindows::editNotification(NotificationDraft& draft)
     placeDialog(m_notification, m_main);
     return m_notification->edit(draft);
 }
+
+QString SettingsDialogWindows::changeTag(TagDialogSession& session) { return m_tag->run(session); }
+
+QString SettingsDialogWindows::enterAccountId(TagAccountSession& session) { return m_account->run(session); }
+
+void SettingsDialogWindows::showTagServiceWait(const QString& host, const std::function<void()>& cancel)
+{
+    m_wait->start(host, cancel);
+}
+
+void SettingsDialogWindows::closeTagServiceWait() { m_wait->finish(); }

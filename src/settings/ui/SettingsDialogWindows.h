@@ -5,6 +5,9 @@
 class QWidget;
 class TformMessageEditor;
 class TformNotification;
+class TformChangePassword;
+class TformTagAccount;
+class TformTagServiceWait;
 
 // SettingsDialogs over the real dialogs. Every dialog exists once for the run, made here with
 // the main window as parent, and is placed by placeDialog before each showing.
@@ -15,10 +18,18 @@ public:
 
     bool editMessage(MessageDraft& draft) override;
     bool editNotification(NotificationDraft& draft) override;
+    QString changeTag(TagDialogSession& session) override;
+    QString enterAccountId(TagAccountSession& session) override;
+    void showTagServiceWait(const QString& host, const std::function<void()>& cancel) override;
+    void closeTagServiceWait() override;
+
 
 private:
     QWidget* m_main;
     UserDialogs& m_dialogs;
     TformMessageEditor* m_messageEditor;
     TformNotification* m_notification;
+    TformChangePassword* m_tag;
+    TformTagAccount* m_account;
+    TformTagServiceWait* m_wait;
 };

@@ -3,7 +3,9 @@
 #include "screens/ScreenModes.h"
 #include "settings/ContactMessageController.h"
 #include "settings/MailSourcesController.h"
+#include "settings/TagController.h"
 #include "settings/TagNotificationController.h"
+#include "settings/TagPostController.h"
 #include "settings/ui/SettingsDialogWindows.h"
 #include "shell/ui/TformMain.h"
 
@@ -19,7 +21,9 @@ public:
         : QObject(&main), dialogs(&main, main.dialogs()),
           mailSources(main.state(), main.dialogs(), dialogs, main.mainScreen()),
           contactMessage(main.state(), main.dialogs(), dialogs),
-          tagNotification(main.state(), main.dialogs(), dialogs)
+          tagNotification(main.state(), main.dialogs(), dialogs),
+          tag(main.state(), main.dialogs(), dialogs),
+          tagPost(main.state(), main.dialogs(), dialogs, main.mainScreen())
     {
         setObjectName(QStringLiteral("settingsParts"));
     }
@@ -28,6 +32,8 @@ public:
     MailSourcesController mailSources;
     ContactMessageController contactMessage;
     TagNotificationController tagNotification;
+    TagController tag;
+    TagPostController tagPost;
 };
 
 // The ticked rows of the secure list's view, row n standing for SecureList line n.
@@ -53,6 +59,8 @@ void wireSettings(TformMain& main)
     main.onCommand(QStringLiteral("actMain_Mailing"), [&sources] { sources.enter(); });
     main.onCommand(QStringLiteral("actMailing_Complete"), [&sources] { sources.complete(); });
     main.onCommand(QStringLiteral("actMailing_Cancel"), [&sources] { sources.cancel(); });
+    main.onCommand(QStringLiteral("actSetup_Password"), [parts] { parts->tag.changeTag(); });
+    main.onCommand(QStringLiteral("actSetup_UpdateWeb"), [parts] { parts->tagPost.post(); });
 
     TagNotificationController& notification = parts->tagNotification;
     main.onCommand(QStringLiteral("actSetup_Inform"), [&notification] { notification.inform(); });

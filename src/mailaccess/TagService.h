@@ -1,0 +1,69 @@
+#pragma once
+// The tag web service: one GET that posts the user's anti-spam tag, answered by one word.
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QNetworkReply;
+
+inline const QString TagServicePath = QStringLiteral("/cgi-bin/quillet1reg.exe/step97changetag");
+inline const QByteArray TagServiceUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+inline const QByteArray TagServiceAccept = "text/html, */*";
+constexpr int TagServiceTimeoutMs = 60 * 1000;
+
+// Why base cannot be used as the service's address; empty when it can. The account identifier
+// travels in the query, so only https is accepted, and plain http only to this computer.
+QString TagServiceBaseProblem(const QUrl& base);
+// base's scheme, authority and path, then the fixed path and "?regCode=" id "&&regTag=" tag.
+// Each value is percent-encoded as a query value, so no character of it can add or change a
+// parameter; the doubled "&&" between the two stays as the service expects it.
+QUrl TagServiceAddress(const QUrl& base, const QString& accountId, const QString& tag);
+// The host named in the messages: the base's host, with its port when one is given.
+QString TagServiceHost(const QUrl& base);
+
+// What the request trusts: the system's certificate authorities (an empty list) or, when the
+// setting "CaFile" names a file, the system's plus those in it. False, with the reason, when that file gives no certificate: the
+// request is then not made rather than made with other trust than the user set up.
+bool TagServiceCaCertificates(const QStringList& settings, QList<QSslCertificate>& certificates, QString* error);
+
+struct TagServiceOptions
+{
+    QList<QSslCertificate> caCertificates; // trusted authorities; empty: the system's
+    int timeoutMs = TagServiceTimeoutMs;   // the whole request, from start to the last byte
+};
+
+struct TagServiceResult
+{
+    enum Outcome { Replied, Failed, Cancelled };
+    Outcome outcome = Failed;
+    QString body;  // Replied: the whole body, as sent
+    QString error; // Failed: the reason, for the generic error report
+};
+
+// Makes the GET and waits for it in a local event loop, so windows repaint and a Cancel button
+// can call cancel(). Certificates are always verified.
+class TagServiceClient : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TagServiceClient(QObject* parent = nullptr);
+
+    TagServiceResult get(const QUrl& url, const TagServiceOptions& options = {});
+    // Ends a get() that waits; it then returns Cancelled.
+    void cancel();
+    bool waiting() const { return !m_reply.isNull(); }
+
+signals:
+    void started();
+
+private:
+    QNetworkAccessManager m_manager;
+    QPointer<QNetworkReply> m_reply;
+    bool m_cancelled = false;
+};

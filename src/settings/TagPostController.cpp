@@ -1,0 +1,131 @@
+#include "settings/TagPostController.h"
+
+#include "mailaccess/TagService.h"
+#include "records/QuilletError.h"
+#include "records/Settings.h"
+#include "records/Store.h"
+#include "settings/SettingsDialogs.h"
+#include "settings/TagController.h"
+
+#ifndef QUILLET_TAG_SERVICE_URL
+#define QUILLET_TAG_SERVICE_URL "https://quillet.example.org"
+#endif
+
+QString TagPostTexts::failure(const QString& host)
+{
+    return QStringLiteral("The operation could not be performed, either because you are not connected to the "
+                          "Internet or there are technical difficulties on the ")
+        + host + QStringLiteral(" server. Please try again later.");
+}
+
+QString TagPostTexts::accountNotFound(const QString& host)
+{
+    return QStringLiteral("Your account identifier was not found at %1. Please check it and try again.").arg(host);
+}
+
+QString TagPostTexts::noEmail(const QString& host)
+{
+    return QStringLiteral("Your profile at %1 does not contain your e-mail address. Please add it there and try again.")
+        .arg(host);
+}
+
+QString TagPostTexts::saved(const QString& host)
+{
+    return QStringLiteral("Your new anti-spam tag has been saved at %1.").arg(host);
+}
+
+namespace {
+
+// Shows the waiting window for as long as it lives, so every way out closes it.
+class WaitWindow
+{
+public:
+    WaitWindow(SettingsDialogs& dialogs, const QString& host, const std::function<void()>& cancel) : m_dialogs(dialogs)
+    {
+        m_dialogs.showTagServiceWait(host, cancel);
+    }
+    ~WaitWindow() { m_dialogs.closeTagServiceWait(); }
+    WaitWindow(const WaitWindow&) = delete;
+    WaitWindow& operator=(const WaitWindow&) = delete;
+
+private:
+    SettingsDialogs& m_dialogs;
+};
+
+} // namespace
+
+bool TagAccountSession::ok(const QString& field)
+{
+    const QString id = OneLineText(field).trimmed();
+    if (id.isEmpty()) {
+        m_dialogs.refuse(TagPostTexts::NoAccountId);
+        return false;
+    }
+    m_accepted = id;
+    return true;
+}
+
+QString DefaultTagServiceUrl() { return QStringLiteral(QUILLET_TAG_SERVICE_URL); }
+
+TagPostController::TagPostController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs,
+                                     Screen& screen)
+    : m_state(state), m_dialogs(dialogs), m_settingsDialogs(settingsDialogs), m_screen(screen),
+      m_timeoutMs(TagServiceTimeoutMs)
+{
+}
+
+void TagPostController::post()
+{
+    const QString tag = GetSetting(m_state.SettingsList, KeyPassword);
+    if (tag.isEmpty()) {
+        m_dialogs.refuse(TagPostTexts::NoTag);
+        return;
+    }
+    const QString setting = GetSetting(m_state.SettingsList, KeyTagServiceUrl).trimmed();
+    const QUrl base(setting.isEmpty() ? DefaultTagServiceUrl() : setting, QUrl::StrictMode);
+    if (const QString problem = TagServiceBaseProblem(base); !problem.isEmpty())
+        throw QuilletError(problem);
+    const QString host = TagServiceHost(base);
+
+    const QString storedId = GetSetting(m_state.SettingsList, KeyAccountId);
+    TagAccountSession account(m_dialogs, storedId, host);
+    if (m_settingsDialogs.enterAccountId(account) == Box::AnswerCancel)
+        return;
+    const QString accountId = account.acceptedAccountId();
+    if (accountId != storedId) {
+        SetSetting(m_state.SettingsList, KeyAccountId, accountId);
+        SaveStore(m_state.SettingsPath, m_state.SettingsList);
+    }
+
+    TagServiceOptions options;
+    options.timeoutMs = m_timeoutMs;
+    QString problem;
+    if (!TagServiceCaCertificates(m_state.SettingsList, options.caCertificates, &problem))
+        throw QuilletError(problem);
+
+    TagServiceResult result;
+    {
+        CommandHold hold(m_screen);
+        TagServiceClient client;
+        WaitWindow wait(m_settingsDialogs, host, [&client] { client.cancel(); });
+        result = client.get(TagServiceAddress(base, accountId.toUpper(), tag), options);
+    }
+    if (result.outcome == TagServiceResult::Cancelled)
+        return;
+    if (result.outcome == TagServiceResult::Failed)
+        throw QuilletError(result.error);
+
+    const QString& reply = result.body;
+    if (reply == QLatin1String("noregcode"))
+        m_dialogs.refuse(TagPostTexts::accountNotFound(host));
+    else if (reply == QLatin1String("notag"))
+        m_dialogs.refuse(TagPostTexts::failure(host));
+    else if (reply == QLatin1String("noemail"))
+        m_dialogs.refuse(TagPostTexts::noEmail(host));
+    else if (reply.isEmpty() || reply == QLatin1String("mistake"))
+        m_dialogs.refuse(TagPostTexts::failure(host));
+    else if (reply.compare(tag, Qt::CaseInsensitive) == 0)
+        m_dialogs.inform(TagPostTexts::saved(host));
+    else
+        m_dialogs.refuse(TagPostTexts::failure(host));
+}

@@ -1,0 +1,196 @@
+#include "settings/ui/TagDialogs.h"
+
+#include "screens/ui/DialogPlacement.h"
+#include "settings/TagController.h"
+#include "settings/TagPostController.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace {
+
+// A one-line field that drops line breaks and other control characters as they are typed or
+// pasted, so what the user sees is what is stored.
+QLineEdit* oneLineField(const QString& objectName, const QString& accessibleName, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setAccessibleName(accessibleName);
+    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
+        const QString clean = OneLineText(text);
+        if (clean != text) {
+            const int cursor = field->cursorPosition();
+            field->setText(clean);
+            field->setCursorPosition(cursor);
+        }
+    });
+    return field;
+}
+
+QLabel* fieldLabel(const QString& text, QWidget* buddy, const QRect& where, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(where);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+TformChangePassword::TformChangePassword(QWidget* mainWindow)
+    : SettingsDialogFrame(mainWindow, QStringLiteral("TformChangePassword"), tr("CHANGE ANTI-SPAM TAG"), QSize(409, 391))
+{
+    m_tag = oneLineField(QStringLiteral("txtChangePsw_Psw"), tr("Anti-spam tag"), this);
+    m_tag->setGeometry(130, 40, 258, 22);
+    fieldLabel(tr("Anti-spam tag :"), m_tag, QRect(16, 40, 110, 22), this);
+
+    m_model = new QStandardItemModel(this);
+    m_list = new QTableView(this);
+    m_list->setObjectName(QStringLiteral("lvChangePsw_List"));
+    m_list->setAccessibleName(TagTexts::HistoryCaption);
+    m_list->setModel(m_model);
+    m_list->setGeometry(16, 76, 377, 236);
+    m_list->setShowGrid(true);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setDefaultSectionSize(20);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->horizontalHeader()->setSectionsClickable(false);
+    m_list->setStyleSheet(QStringLiteral("QTableView { background: white; gridline-color: #D8D8D8; }"));
+
+    auto* link = new LinkLabel(QStringLiteral("lbChangePsw_Delete"), tr("Delete selected anti-spam tags"), this);
+    link->setGeometry(16, 320, 260, 20);
+    connect(link, &LinkLabel::clicked, this, &TformChangePassword::deleteTicked);
+
+    okButton()->setDefault(true); // Enter in the field is OK: the tag stays one line
+}
+
+QString TformChangePassword::run(TagDialogSession& session)
+{
+    m_session = &session;
+    m_tag->setText(session.tag());
+    m_model->setHorizontalHeaderLabels({session.historyCaption()});
+    fillHistory();
+    m_tag->setFocus();
+    m_tag->selectAll();
+    const QString result = SettingsDialogFrame::run();
+    m_session = nullptr;
+    return result;
+}
+
+void TformChangePassword::fillHistory()
+{
+    m_model->removeRows(0, m_model->rowCount());
+    for (const QString& line : m_session->history()) {
+        auto* item = new QStandardItem(line);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        m_model->appendRow(item);
+    }
+}
+
+void TformChangePassword::okClicked()
+{
+    if (m_session && m_session->ok(m_tag->text()))
+        accept();
+}
+
+void TformChangePassword::deleteTicked()
+{
+    if (!m_session)
+        return;
+    QList<int> ticked;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (m_model->item(row)->checkState() == Qt::Checked)
+            ticked.append(row);
+    if (m_session->deleteRows(ticked))
+        fillHistory();
+}
+
+TformTagAccount::TformTagAccount(QWidget* mainWindow)
+    : SettingsDialogFrame(mainWindow, QStringLiteral("TformTagAccount"), tr("POST TAG ONLINE"), QSize(409, 176))
+{
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("lblTagAccount_Text"));
+    m_text->setWordWrap(true);
+    m_text->setGeometry(16, 36, 377, 48);
+    m_id = oneLineField(QStringLiteral("txtTagAccount_Id"), tr("Account identifier"), this);
+    m_id->setGeometry(130, 94, 258, 22);
+    fieldLabel(tr("Account identifier :"), m_id, QRect(16, 94, 112, 22), this);
+    okButton()->setText(tr("Post"));
+    okButton()->setDefault(true);
+}
+
+QString TformTagAccount::run(TagAccountSession& session)
+{
+    m_session = &session;
+    m_text->setText(tr("Your anti-spam tag will be posted to %1 under your account identifier there. "
+                       "It is sent in capital letters.").arg(session.host()));
+    m_id->setText(session.accountId());
+    m_id->setFocus();
+    m_id->selectAll();
+    const QString result = SettingsDialogFrame::run();
+    m_session = nullptr;
+    return result;
+}
+
+void TformTagAccount::okClicked()
+{
+    if (m_session && m_session->ok(m_id->text()))
+        accept();
+}
+
+TformTagServiceWait::TformTagServiceWait(QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("TformTagServiceWait"));
+    setWindowTitle(tr("Post tag online"));
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(313, 84);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
+    setPalette(pal);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("lblTagServiceWait_Text"));
+    m_text->setWordWrap(true);
+    m_text->setGeometry(12, 8, 289, 36);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("btTagServiceWait_Cancel"));
+    cancel->setGeometry(313 - 12 - 96, 50, 96, 25);
+    connect(cancel, &QPushButton::clicked, this, &TformTagServiceWait::cancel);
+}
+
+void TformTagServiceWait::start(const QString& host, const std::function<void()>& cancel)
+{
+    m_cancel = cancel;
+    m_text->setText(tr("Posting your anti-spam tag to %1 ...").arg(host));
+    placeDialog(this, parentWidget());
+    show();
+}
+
+void TformTagServiceWait::finish()
+{
+    m_cancel = nullptr;
+    hide();
+}
+
+void TformTagServiceWait::cancel()
+{
+    if (m_cancel)
+        m_cancel();
+}
+
+void TformTagServiceWait::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        cancel();
+    else
+        QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,68 @@
+#pragma once
+#include "settings/ui/SettingsDialogFrame.h"
+
+#include <functional>
+
+class QLineEdit;
+class QStandardItemModel;
+class QTableView;
+class TagAccountSession;
+class TagDialogSession;
+
+// The anti-spam tag dialog: the tag field, the earlier tags with check boxes and the link that
+// deletes the ticked ones. What OK and the link do is the session's (settings/TagController.h).
+class TformChangePassword : public SettingsDialogFrame
+{
+    Q_OBJECT
+public:
+    explicit TformChangePassword(QWidget* mainWindow);
+    QString run(TagDialogSession& session);
+
+protected:
+    void okClicked() override;
+
+private:
+    void fillHistory();
+    void deleteTicked();
+
+    TagDialogSession* m_session = nullptr;
+    QLineEdit* m_tag;
+    QTableView* m_list;
+    QStandardItemModel* m_model;
+};
+
+// The account identifier at the tag web service, asked before each posting.
+class TformTagAccount : public SettingsDialogFrame
+{
+    Q_OBJECT
+public:
+    explicit TformTagAccount(QWidget* mainWindow);
+    QString run(TagAccountSession& session);
+
+protected:
+    void okClicked() override;
+
+private:
+    TagAccountSession* m_session = nullptr;
+    QLabel* m_text;
+    QLineEdit* m_id;
+};
+
+// The small window shown while the tag web service is asked, with its Cancel button.
+class TformTagServiceWait : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TformTagServiceWait(QWidget* mainWindow);
+    void start(const QString& host, const std::function<void()>& cancel);
+    void finish();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void cancel();
+
+    QLabel* m_text;
+    std::function<void()> m_cancel;
+};

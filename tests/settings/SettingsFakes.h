@@ -1,0 +1,66 @@
+#pragma once
+// The settings dialogs as a script: each dialog call runs the test's handler with what the
+// dialog shows (what a user would do there), or answers "cancel" when there is none. The tag
+// dialogs also write into a log shared with the other fakes.
+#include "settings/ContactMessageController.h"
+#include "settings/SettingsDialogs.h"
+#include "settings/TagNotificationController.h"
+#include "settings/TagController.h"
+#include "settings/TagPostController.h"
+#include "support/ScriptedDialogs.h"
+
+#include <functional>
+
+class ScriptedSettingsDialogs : public SettingsDialogs
+{
+public:
+    ScriptedSettingsDialogs() : log(ownLog) {}
+    explicit ScriptedSettingsDialogs(EventLog& log) : log(log) {}
+
+    bool editMessage(MessageDraft& draft) override
+    {
+        ++messageEditorShown;
+        return onMessage ? onMessage(draft) : false;
+    }
+    bool editNotification(NotificationDraft& draft) override
+    {
+        ++notificationShown;
+        shownNotification = draft;
+        return onNotification ? onNotification(draft) : false;
+    }
+
+    QString changeTag(TagDialogSession& session) override
+    {
+        log.append(QStringLiteral("tag dialog"));
+        return onChangeTag ? onChangeTag(session) : Box::AnswerCancel;
+    }
+    // Without a handler the stored identifier is confirmed with OK.
+    QString enterAccountId(TagAccountSession& session) override
+    {
+        log.append(QStringLiteral("account dialog: ") + session.accountId());
+        if (onAccount)
+            return onAccount(session);
+        return session.ok(session.accountId()) ? Box::AnswerOk : Box::AnswerCancel;
+    }
+    void showTagServiceWait(const QString& host, const std::function<void()>& cancel) override
+    {
+        log.append(QStringLiteral("wait: ") + host);
+        cancelWait = cancel;
+    }
+    void closeTagServiceWait() override
+    {
+        log.append(QStringLiteral("close wait"));
+        cancelWait = nullptr;
+    }
+
+    std::function<bool(MessageDraft&)> onMessage;
+    std::function<bool(NotificationDraft&)> onNotification;
+    int messageEditorShown = 0;
+    int notificationShown = 0;
+    NotificationDraft shownNotification;
+    std::function<QString(TagDialogSession&)> onChangeTag;
+    std::function<QString(TagAccountSession&)> onAccount;
+    std::function<void()> cancelWait; // the waiting window's Cancel while it is shown
+    EventLog ownLog;
+    EventLog& log;
+};

@@ -1,0 +1,208 @@
+// The tag commands in the real main window: the tag changed through its dialog sorts the next
+// check (old tag: Permitted, new tag: Tagged), and the tag is posted to the stand-in service.
+#include "support/AgentStores.h"
+#include "support/FakeTagService.h"
+
+#include "mailaccess/TagService.h"
+#include "records/RPOP3Host.h"
+#include "records/Settings.h"
+#include "records/Store.h"
+#include "settings/TagController.h"
+#include "settings/TagPostController.h"
+#include "settings/ui/TagDialogs.h"
+#include "shell/ui/ShellDialogs.h"
+#include "shell/ui/TformMain.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class TagWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.listen());
+        service.setAccounts({QStringLiteral("AB12")});
+        const QString maildir = folder.filePath("Maildir");
+        ASSERT_TRUE(makeMaildir(maildir));
+        deliverToMaildir(maildir, rawMessage("old@x", "Olga <olga@x.org>", "Hello", "our word is sunflower"), 1765700000, 1);
+        deliverToMaildir(maildir, rawMessage("new@x", "Nils <nils@x.org>", "tulip news", "hi"), 1765700001, 2);
+        deliverToMaildir(maildir, rawMessage("spam@x", "Sam <sam@spam.example>", "Offer", "buy"), 1765700002, 3);
+
+        QStringList settings;
+        SetSetting(settings, KeyPassword, "sunflower");
+        SetSetting(settings, KeyMaildirPath, maildir);
+        SetSetting(settings, KeyMailSpoolPath, folder.filePath("no-spool"));
+        SetSetting(settings, KeyTagServiceUrl, service.baseUrl().toString());
+        SaveStore(folder.filePath("generalset.vdb"), settings);
+        RPOP3Host express;
+        express.Id = AgentIdExpress;
+        express.Name = "Outlook Express";
+        express.Active = "yes";
+        SaveStore(folder.filePath("pop3.vdb"), {POP3HostToStr(express)});
+
+        MainOptions options;
+        options.programFolder = folder.path();
+        options.splashPauseMs = 0;
+        options.screenSize = [] { return QSize(1280, 1024); };
+        options.openHelp = [](const QString&, const QString&) {};
+        options.openUrl = [](const QUrl&) { return true; };
+        main = std::make_unique<TformMain>(options);
+        main->show();
+        QTRY_VERIFY(main->startedUp());
+    }
+
+    void trigger(const char* action)
+    {
+        QAction* a = main->action(QLatin1String(action));
+        ASSERT_TRUE(a) << action;
+        ASSERT_TRUE(a->isEnabled()) << action;
+        a->trigger();
+    }
+    // Runs what the user does in a modal dialog once it is open.
+    template <typename Dialog>
+    void whenShown(std::function<void(Dialog*)> steps)
+    {
+        QTimer::singleShot(0, main.get(), [this, steps] {
+            auto* dialog = main->findChild<Dialog*>();
+            ASSERT_TRUE(dialog && dialog->isVisible());
+            steps(dialog);
+        });
+    }
+    static void click(QWidget* dialog, const char* name)
+    {
+        auto* button = dialog->findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void type(QWidget* dialog, const char* field, const QString& text)
+    {
+        auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(field));
+        ASSERT_TRUE(edit) << field;
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    int rows(const char* view) { return main->findChild<QTreeView*>(QLatin1String(view))->model()->rowCount(); }
+
+    FakeTagService service;
+    QTemporaryDir folder;
+    std::unique_ptr<TformMain> main;
+};
+
+TEST_F(TagWindowTest, ANewTagEnteredInTheDialogSortsTheNextCheck)
+{
+    whenShown<TformChangePassword>([](TformChangePassword* dialog) {
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("txtChangePsw_Psw")->text(), "sunflower");
+        EXPECT_EQ(dialog->findChild<QTableView*>("lvChangePsw_List")->model()->rowCount(), 0);
+        type(dialog, "txtChangePsw_Psw", "tulip");
+        click(dialog, "btControl_OK");
+    });
+    main->shellDialogs().queueAnswers({"ok"});
+    trigger("actSetup_Password");
+
+    ASSERT_EQ(main->shellDialogs().shown().size(), 1);
+    EXPECT_EQ(main->shellDialogs().shown().first().text, TagTexts::Changed);
+    QStringList history;
+    ASSERT_TRUE(LoadStore(folder.filePath("dbpsw.vdb"), history));
+    EXPECT_EQ(history, QStringList{"sunflower"});
+
+    trigger("actMain_Check");
+    trigger("actCheck_Receive");
+    ASSERT_EQ(rows("lvMsgClean_List"), 1);
+    EXPECT_EQ(main->findChild<QTreeView*>("lvMsgClean_List")->model()->index(0, 1).data().toString(), "tulip news");
+    ASSERT_EQ(rows("lvMsgListed_List"), 1);
+    EXPECT_EQ(main->findChild<QTreeView*>("lvMsgListed_List")->model()->index(0, 0).data().toString(), "Olga");
+    EXPECT_EQ(rows("lvMsgSpam_List"), 1);
+}
+
+TEST_F(TagWindowTest, TickedEarlierTagsAreDeletedThroughTheLinkAndKeptByCancel)
+{
+    SaveStore(folder.filePath("dbpsw.vdb"), {"one", "two", "three"});
+    whenShown<TformChangePassword>([](TformChangePassword* dialog) {
+        auto* list = dialog->findChild<QTableView*>("lvChangePsw_List");
+        auto* model = static_cast<QStandardItemModel*>(list->model());
+        ASSERT_EQ(model->rowCount(), 3);
+        EXPECT_EQ(model->horizontalHeaderItem(0)->text(), TagTexts::HistoryCaption);
+        model->item(0)->setCheckState(Qt::Checked);
+        model->item(2)->setCheckState(Qt::Checked);
+        auto* link = dialog->findChild<QLabel*>("lbChangePsw_Delete");
+        QTest::mouseClick(link, Qt::LeftButton);
+        ASSERT_EQ(model->rowCount(), 1);
+        EXPECT_EQ(model->item(0)->text(), "two");
+        EXPECT_EQ(model->item(0)->checkState(), Qt::Unchecked);
+        click(dialog, "btControl_Cancel");
+    });
+    main->shellDialogs().queueAnswers({"ok"});
+    trigger("actSetup_Password");
+    QStringList history;
+    ASSERT_TRUE(LoadStore(folder.filePath("dbpsw.vdb"), history));
+    EXPECT_EQ(history, (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(main->state().TagHistoryList, history);
+}
+
+TEST_F(TagWindowTest, PostingAsksForTheAccountWaitsWithCommandsHeldAndReportsTheSuccess)
+{
+    bool heldMeanwhile = false;
+    bool waitShown = false;
+    QObject::connect(&service, &FakeTagService::requestReceived, main.get(), [&] {
+        heldMeanwhile = main->commandsHeld();
+        auto* wait = main->findChild<TformTagServiceWait*>();
+        waitShown = wait && wait->isVisible();
+    });
+    whenShown<TformTagAccount>([](TformTagAccount* dialog) {
+        type(dialog, "txtTagAccount_Id", "ab12");
+        click(dialog, "btControl_OK");
+    });
+    main->shellDialogs().queueAnswers({"ok"});
+    trigger("actSetup_UpdateWeb");
+
+    ASSERT_EQ(service.requests().size(), 1);
+    EXPECT_TRUE(service.requests().first().startsWith(
+        "GET /cgi-bin/quillet1reg.exe/step97changetag?regCode=AB12&&regTag=sunflower HTTP/1.1\r\n"));
+    EXPECT_TRUE(heldMeanwhile);
+    EXPECT_TRUE(waitShown);
+    EXPECT_FALSE(main->commandsHeld());
+    EXPECT_FALSE(main->findChild<TformTagServiceWait*>()->isVisible());
+    ASSERT_EQ(main->shellDialogs().shown().size(), 1);
+    EXPECT_EQ(main->shellDialogs().shown().first().text, TagPostTexts::saved(TagServiceHost(service.baseUrl())));
+    EXPECT_EQ(GetSetting(main->state().SettingsList, KeyAccountId), "ab12");
+}
+
+TEST_F(TagWindowTest, CancelInTheWaitingWindowEndsTheWaitAndAFailureReachesTheErrorReport)
+{
+    service.setSilent(true);
+    const auto pressCancel = QObject::connect(&service, &FakeTagService::requestReceived, main.get(), [&] {
+        auto* wait = main->findChild<TformTagServiceWait*>();
+        ASSERT_TRUE(wait && wait->isVisible());
+        click(wait, "btTagServiceWait_Cancel");
+    });
+    SetSetting(main->state().SettingsList, KeyAccountId, "AB12");
+    whenShown<TformTagAccount>([](TformTagAccount* dialog) { click(dialog, "btControl_OK"); });
+    trigger("actSetup_UpdateWeb");
+    EXPECT_TRUE(main->shellDialogs().shown().isEmpty());
+    EXPECT_FALSE(main->commandsHeld());
+
+    QObject::disconnect(pressCancel);
+    service.setSilent(false);
+    service.setStatus(404, "Not Found");
+    whenShown<TformTagAccount>([](TformTagAccount* dialog) { click(dialog, "btControl_OK"); });
+    main->shellDialogs().queueAnswers({"ok"});
+    trigger("actSetup_UpdateWeb");
+    ASSERT_EQ(main->shellDialogs().shown().size(), 1);
+    EXPECT_EQ(main->shellDialogs().shown().first().title, Box::TitleError);
+    EXPECT_TRUE(main->shellDialogs().shown().first().text.contains("404 Not Found"));
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include "FakeTagService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSslServer>
+#include <QTcpSocket>
+
+namespace {
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// The value of one query parameter, decoded; the service's "&&" only adds an empty parameter.
+QByteArray queryValue(const QByteArray& query, const QByteArray& name)
+{
+    for (const QByteArray& pair : query.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq > 0 && pair.left(eq) == name)
+            return QByteArray::fromPercentEncoding(pair.mid(eq + 1));
+    }
+    return {};
+}
+
+} // namespace
+
+FakeTagService::FakeTagService(QObject* parent) : QObject(parent) {}
+
+FakeTagService::~FakeTagService() = default;
+
+bool FakeTagService::listen(quint16 port, QString* error)
+{
+    m_server = std::make_unique<QTcpServer>();
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &FakeTagService::onConnection);
+    if (!m_server->listen(QHostAddress::LocalHost, port))
+        return fail(error, m_server->errorString());
+    return true;
+}
+
+bool FakeTagService::listenTls(const QSslCertificate& certificate, const QSslKey& key, quint16 port, QString* error)
+{
+    auto server = std::make_unique<QSslServer>();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients bring no certificate
+    server->setSslConfiguration(tls);
+    m_server = std::move(server);
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &FakeTagService::onConnection);
+    if (!m_server->listen(QHostAddress::LocalHost, port))
+        return fail(error, m_server->errorString());
+    return true;
+}
+
+int FakeTagService::port() const { return m_server ? m_server->serverPort() : 0; }
+
+QUrl FakeTagService::baseUrl() const
+{
+    const bool tls = dynamic_cast<QSslServer*>(m_server.get()) != nullptr;
+    return QUrl(QStringLiteral("%1://%2:%3").arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host()).arg(port()));
+}
+
+void FakeTagService::setReply(const QByteArray& body)
+{
+    m_fixed = true;
+    m_fixedBody = body;
+}
+
+void FakeTagService::setStatus(int code, const QByteArray& reason)
+{
+    m_status = code;
+    m_reason = reason;
+}
+
+void FakeTagService::onConnection()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void FakeTagService::onReadyRead(QTcpSocket* socket)
+{
+    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0) {
+        socket->setProperty("buffer", buffer);
+        return;
+    }
+    socket->setProperty("buffer", buffer.mid(end + 4));
+    const QByteArray head = buffer.left(end + 4);
+    m_requests.append(head);
+    emit requestReceived(head);
+    if (m_silent)
+        return;
+
+    const QByteArray requestLine = head.left(head.indexOf("\r\n"));
+    const QByteArrayList parts = requestLine.split(' ');
+    QByteArray body;
+    if (m_status == 200)
+        body = m_fixed ? m_fixedBody : serviceAnswer(parts.value(1));
+    socket->write("HTTP/1.1 " + QByteArray::number(m_status) + ' ' + m_reason + "\r\n"
+                  "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size())
+                  + "\r\nConnection: close\r\n\r\n" + body);
+    socket->disconnectFromHost();
+}
+
+QByteArray FakeTagService::serviceAnswer(const QByteArray& target) const
+{
+    const qsizetype mark = target.indexOf('?');
+    const QByteArray query = mark < 0 ? QByteArray() : target.mid(mark + 1);
+    const QString account = QString::fromUtf8(queryValue(query, "regCode"));
+    const QByteArray tag = queryValue(query, "regTag");
+    if (account.isEmpty() || !m_accounts.contains(account))
+        return "noregcode";
+    if (tag.isEmpty())
+        return "notag";
+    return tag;
+}
+
+bool MakeTestCertificate(const QString& folder, QSslCertificate* certificate, QSslKey* key, QString* error)
+{
+    const QDir dir(folder);
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
+                   QStringLiteral("-keyout"), dir.filePath(QStringLiteral("key.pem")),
+                   QStringLiteral("-out"), dir.filePath(QStringLiteral("cert.pem"))});
+    if (!openssl.waitForFinished(15000) || openssl.exitCode() != 0)
+        return fail(error, QStringLiteral("openssl could not make a certificate: ")
+                               + QString::fromLocal8Bit(openssl.readAllStandardError()));
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(dir.filePath(QStringLiteral("cert.pem")));
+    QFile keyFile(dir.filePath(QStringLiteral("key.pem")));
+    if (certificates.isEmpty() || !keyFile.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("the certificate made by openssl cannot be read"));
+    *certificate = certificates.first();
+    *key = QSslKey(&keyFile, QSsl::Ec);
+    return !key->isNull() || fail(error, QStringLiteral("the key made by openssl cannot be read"));
+}

@@ -1,0 +1,69 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QUrl>
+#include <memory>
+
+// A stand-in for the tag web service: an HTTP server on loopback (plain, or TLS with a given
+// certificate) that records every request head exactly as received and answers the tag GET.
+// By default it answers as the service would: "noregcode" for an account it does not know (any
+// account when none is set), "notag" for an empty tag, otherwise the tag itself. A test can fix
+// the reply body, answer with an error status, or stay silent:
+//
+//     FakeTagService service;
+//     service.listen();
+//     service.setReply("noemail");
+//     ... TagServiceClient().get(TagServiceAddress(service.baseUrl(), "ID", "tag")) ...
+//     EXPECT_EQ(service.requests().first(), "GET /cgi-bin/...");
+class FakeTagService : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FakeTagService(QObject* parent = nullptr);
+    ~FakeTagService() override;
+
+    // Port 0 picks a free one. With a certificate and key the server speaks TLS.
+    bool listen(quint16 port = 0, QString* error = nullptr);
+    bool listenTls(const QSslCertificate& certificate, const QSslKey& key, quint16 port = 0, QString* error = nullptr);
+
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    int port() const;
+    QUrl baseUrl() const; // http:// or https:// and host:port
+
+    void setAccounts(const QStringList& accountIds) { m_accounts = accountIds; }
+    // The body of every reply from now on (status 200), instead of the service's own answer.
+    void setReply(const QByteArray& body);
+    // Every reply from now on carries this status and an empty body.
+    void setStatus(int code, const QByteArray& reason);
+    // Reads requests and never answers.
+    void setSilent(bool silent) { m_silent = silent; }
+
+    QList<QByteArray> requests() const { return m_requests; } // each request head, up to the empty line
+
+signals:
+    void requestReceived(const QByteArray& head);
+
+private:
+    void onConnection();
+    void onReadyRead(QTcpSocket* socket);
+    QByteArray serviceAnswer(const QByteArray& target) const;
+
+    std::unique_ptr<QTcpServer> m_server;
+    QStringList m_accounts;
+    QByteArray m_fixedBody;
+    bool m_fixed = false;
+    int m_status = 200;
+    QByteArray m_reason = "OK";
+    bool m_silent = false;
+    QList<QByteArray> m_requests;
+};
+
+// A self-signed certificate for localhost and 127.0.0.1 made with openssl, written as
+// cert.pem and key.pem into folder.
+bool MakeTestCertificate(const QString& folder, QSslCertificate* certificate, QSslKey* key, QString* error);
