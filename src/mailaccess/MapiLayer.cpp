@@ -1,6 +1,3 @@
-// GLib uses "signals" as a field name, which Qt defines as a macro: GMime goes first.
-#include <gmime/gmime.h>
-
 #include "MapiLayer.h"
 
 #include "MimeReader.h"
@@ -51,33 +48,6 @@ bool isSeen(const QString& path)
 {
     const qsizetype info = path.lastIndexOf(QLatin1String(":2,"));
     return info >= 0 && path.indexOf(QLatin1Char('S'), info) >= 0;
-}
-
-// The display name of a From header that names no address ("Mail Delivery System <>"), which
-// the MIME reader gives no mailbox for; empty when there is none.
-QString nameWithoutAddress(const QByteArray& raw)
-{
-    ensureGMimeInit();
-    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size()));
-    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-    GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
-    QString name;
-    if (message) {
-        if (const char* from = g_mime_object_get_header(GMIME_OBJECT(message), "From")) {
-            char* decoded = g_mime_utils_header_decode_phrase(nullptr, from);
-            name = QString::fromUtf8(decoded).trimmed();
-            g_free(decoded);
-        }
-        g_object_unref(message);
-    }
-    g_object_unref(parser);
-    g_object_unref(stream);
-    if (name.endsWith(QLatin1String("<>")))
-        name.chop(2);
-    name = name.trimmed();
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-        name = name.mid(1, name.size() - 2);
-    return name.contains(QLatin1Char('<')) || name.contains(QLatin1Char('@')) ? QString() : name;
 }
 
 } // namespace
@@ -155,6 +125,7 @@ ULONG SimpleMapi::MAPIFindNext(LHANDLE lhSession, LHANDLE, const char*, const ch
 ULONG SimpleMapi::MAPIReadMail(LHANDLE lhSession, LHANDLE, const char* lpszMessageID, FLAGS flFlags,
                                ULONG, MapiMessage** lppMessage)
 {
+    m_readProblem.clear();
     Session* s = nullptr;
     if (const ULONG status = open(lhSession, s))
         return status;
@@ -163,8 +134,8 @@ ULONG SimpleMapi::MAPIReadMail(LHANDLE lhSession, LHANDLE, const char* lpszMessa
         return MAPI_E_INVALID_MESSAGE;
     MaildirStore::Entry& entry = s->items[size_t(at)].entry;
     QByteArray raw;
-    if (!m_store.read(entry, raw))
-        return MAPI_E_INVALID_MESSAGE;
+    if (!m_store.read(entry, raw, &m_readProblem))
+        return m_readProblem.isEmpty() ? MAPI_E_INVALID_MESSAGE : MAPI_E_FAILURE;
     const bool wasSeen = isSeen(entry.path);
     const MimeContent content = ReadMimeMessage(raw);
 
@@ -178,9 +149,7 @@ ULONG SimpleMapi::MAPIReadMail(LHANDLE lhSession, LHANDLE, const char* lpszMessa
     message.lpszNoteText = buffer->noteText.constData();
     message.lpszDateReceived = textOrNull(buffer->dateReceived);
     message.flFlags = wasSeen ? 0 : MAPI_UNREAD;
-    QString originatorName = content.fromName;
-    if (content.fromAddress.isEmpty() && originatorName.isEmpty())
-        originatorName = nameWithoutAddress(raw);
+    const QString& originatorName = content.fromName;
     if (!content.fromAddress.isEmpty() || !originatorName.isEmpty()) {
         buffer->originatorName = originatorName.toUtf8();
         buffer->originatorAddress = content.fromAddress.toUtf8();

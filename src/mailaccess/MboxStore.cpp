@@ -271,7 +271,14 @@ QByteArray MboxStore::messageContent(int index) const
     const qsizetype end = m_data.indexOf('\n', m.offset);
     if (end < 0 || end >= m.offset + m.length)
         return {};
-    return m_data.mid(end + 1, m.offset + m.length - end - 1);
+    qint64 length = m.offset + m.length - end - 1;
+    // The empty line that ends every entry belongs to the mailbox, not to the message.
+    const char* content = m_data.constData() + end + 1;
+    if (length >= 2 && content[length - 1] == '\n' && content[length - 2] == '\n')
+        --length;
+    else if (length >= 4 && std::memcmp(content + length - 4, "\r\n\r\n", 4) == 0)
+        length -= 2;
+    return m_data.mid(end + 1, length);
 }
 
 QDateTime MboxStore::fromLineDate(const QByteArray& fromLine)

@@ -50,7 +50,7 @@ public:
     const QList<Message>& messages() const { return m_messages; }
     // The message's bytes, its "From " line included.
     QByteArray messageBytes(int index) const;
-    // The message as RFC 5322 text: without its "From " line.
+    // The message as RFC 5322 text: without its "From " line and the empty line ending it.
     QByteArray messageContent(int index) const;
     QByteArray fromLine(int index) const;
 

@@ -58,9 +58,16 @@ QByteArray withCrLf(const QByteArray& bytes)
     return out;
 }
 
-// The text of a part in its declared charset; undeclared or unknown: UTF-8, else ISO-8859-1.
-QString decodeText(const QByteArray& bytes, const char* charset)
+// A NUL would end the body wherever it travels as C text: it becomes a blank, as in single-line fields.
+QByteArray withoutNul(const QByteArray& bytes)
 {
+    return bytes.contains('\0') ? QByteArray(bytes).replace('\0', ' ') : bytes;
+}
+
+// The text of a part in its declared charset; undeclared or unknown: UTF-8, else ISO-8859-1.
+QString decodeText(const QByteArray& raw, const char* charset)
+{
+    const QByteArray bytes = withoutNul(raw);
     const char* canonical = charset && *charset ? g_mime_charset_canon_name(charset) : nullptr;
     if (canonical && g_ascii_strcasecmp(canonical, "utf-8") != 0 && g_ascii_strcasecmp(canonical, "us-ascii") != 0) {
         if (g_ascii_strcasecmp(canonical, "iso-8859-1") == 0)
@@ -85,13 +92,20 @@ QByteArray streamBytes(GMimeStream* stream)
     return QByteArray(reinterpret_cast<const char*>(array->data), qsizetype(array->len));
 }
 
-// A file name given by the disposition counts like a name on the type: an inline picture with a
-// file name is a file, not the text of the message.
+bool isTextType(GMimeObject* object)
+{
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    return type && g_ascii_strcasecmp(g_mime_content_type_get_media_type(type), "text") == 0;
+}
+
+// A file name given by an inline disposition makes a picture a file, not the text of the
+// message; several mail clients send their plain text that way too, so text/* stays text.
 bool isAttachment(GMimeObject* object)
 {
     if (GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object)) {
-        if (g_mime_content_disposition_is_attachment(disposition)
-            || g_mime_content_disposition_get_parameter(disposition, "filename"))
+        if (g_mime_content_disposition_is_attachment(disposition))
+            return true;
+        if (g_mime_content_disposition_get_parameter(disposition, "filename") && !isTextType(object))
             return true;
     }
     return g_mime_object_get_content_type_parameter(object, "name") != nullptr;
@@ -148,11 +162,44 @@ InternetAddressMailbox* firstMailbox(InternetAddressList* list)
     return nullptr;
 }
 
-void readAddress(InternetAddressList* list, QString& address, QString& name)
+bool holdsGroup(InternetAddressList* list)
+{
+    const int count = list ? internet_address_list_length(list) : 0;
+    for (int i = 0; i < count; ++i) {
+        if (INTERNET_ADDRESS_IS_GROUP(internet_address_list_get_address(list, i)))
+            return true;
+    }
+    return false;
+}
+
+// The display name of a header that names no address ("Mail Delivery System" <>, as every
+// bounce has), which GMime gives no mailbox for; empty when there is none.
+QString nameWithoutAddress(GMimeObject* object, const char* header)
+{
+    const char* value = g_mime_object_get_header(object, header);
+    if (!value)
+        return {};
+    char* decoded = g_mime_utils_header_decode_phrase(nullptr, value);
+    QString name = QString::fromUtf8(decoded).trimmed();
+    g_free(decoded);
+    if (!name.endsWith(QLatin1String("<>")))
+        return {};
+    name.chop(2);
+    name = name.trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    return name.contains(QLatin1Char('<')) || name.contains(QLatin1Char('@')) ? QString() : name;
+}
+
+// A group without members ("Undisclosed recipients:;") gives an empty address and name.
+void readAddress(GMimeObject* object, const char* header, InternetAddressList* list, QString& address,
+                 QString& name)
 {
     if (InternetAddressMailbox* mailbox = firstMailbox(list)) {
         address = fromUtf8(internet_address_mailbox_get_addr(mailbox));
         name = fromUtf8(internet_address_get_name(INTERNET_ADDRESS(mailbox)));
+    } else if (!holdsGroup(list)) {
+        name = nameWithoutAddress(object, header);
     }
 }
 
@@ -237,14 +284,14 @@ MimeContent readMessage(GMimeStream* stream, const std::function<QByteArray()>& 
     GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options.get()));
     if (!message) {
         content.warnings.append(QStringLiteral("unreadable message; its raw text is kept as the body"));
-        content.body = decodeUndeclared(withCrLf(rawBytes()));
+        content.body = decodeUndeclared(withCrLf(withoutNul(rawBytes())));
         return content;
     }
 
     GMimeObject* object = GMIME_OBJECT(message.get());
     content.messageId = rawHeader(object, "Message-ID");
-    readAddress(g_mime_message_get_from(message.get()), content.fromAddress, content.fromName);
-    readAddress(g_mime_message_get_sender(message.get()), content.senderAddress, content.senderName);
+    readAddress(object, "From", g_mime_message_get_from(message.get()), content.fromAddress, content.fromName);
+    readAddress(object, "Sender", g_mime_message_get_sender(message.get()), content.senderAddress, content.senderName);
     content.subject = fromUtf8(g_mime_message_get_subject(message.get()));
     content.date = localDate(message.get());
     if (GMimeObject* body = g_mime_message_get_mime_part(message.get()))
@@ -291,6 +338,11 @@ void MimeBuffer::append(const char* data, qsizetype size)
 }
 
 qsizetype MimeBuffer::size() const { return qsizetype(m_bytes->len); }
+
+QByteArray MimeBuffer::toByteArray() const
+{
+    return QByteArray(reinterpret_cast<const char*>(m_bytes->data), qsizetype(m_bytes->len));
+}
 
 void MimeBuffer::release()
 {

@@ -76,7 +76,22 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RealWorldMessages, ::testing::Values(
     // Plain 8bit without a charset: not UTF-8, so read as ISO-8859-1; no Message-ID.
     Expected{"plain-8bit-undeclared.eml", "", "dieter@example.de", "Dieter", "list@example.de",
              u("Listen Büro"), u("Grüße"), utc(2026, 12, 4, 12, 0, 0),
-             u("Grüße aus Köln\r\nTag: käsekuchen"), "", 0}));
+             u("Grüße aus Köln\r\nTag: käsekuchen"), "", 0},
+    // Plain text sent inline with a file name, as some mail clients do: it is the body; the
+    // inline picture with a file name beside it is still an attachment.
+    Expected{"inline-text-with-filename.eml", "<5A1C2E7F-3B1D-4C7E-9E2A-0D6B1F8C4A21@example.com>",
+             "petra@example.com", "Petra Lang", "", "", "Re: Sunday", utc(2026, 12, 14, 18, 2, 11),
+             "Sunday suits me. Tag: walnussbrot", "", 1},
+    // A bounce: the null address keeps its quoted display name.
+    Expected{"bounce-quoted-name.eml", "<20261212214003.8E21B1C0052@mx.example.net>", "",
+             "Mail Delivery System", "", "", "Undelivered Mail Returned to Sender",
+             utc(2026, 12, 12, 21, 40, 3), "Your message could not be delivered.", "", 0},
+    // A group without members names no sender at all: empty address and name.
+    Expected{"undisclosed-group-from.eml", "<newsletter.77@lists.example.org>", "", "", "", "",
+             "Weekly digest", utc(2026, 12, 10, 6, 0, 0), "This week in the club.", "", 0},
+    // A NUL in the body becomes a blank; the text after it is kept.
+    Expected{"nul-in-body.eml", "<nul.9@example.org>", "gw@example.org", "Old Gateway", "", "", "Export",
+             utc(2026, 12, 11, 9, 15, 0), "Record 1  padded\r\nTag: walnussbrot after the NUL", "", 0}));
 
 TEST(MimeReader, LineEndsBecomeCrLfWhateverTheMessageUses)
 {
