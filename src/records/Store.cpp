@@ -90,8 +90,13 @@ bool LoadStore(const QString& path, QStringList& list)
 
 void SaveStore(const QString& path, const QStringList& list)
 {
+    // Stores hold mail and addresses: a new one is the user's alone, as mailboxes are; an
+    // existing one keeps its mode (QSaveFile carries it over).
+    const bool isNew = !QFileInfo::exists(path);
     QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly) && WriteStoreLines(file, list);
+    bool written = file.open(QIODevice::WriteOnly)
+        && (!isNew || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        && WriteStoreLines(file, list);
     if (written)
         written = file.commit();
     else

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +66,27 @@ TEST(Store, SaveWritesCrLfAndLoadReadsItBack)
     LoadStore(path, list);
     SaveStore(path, list);
     EXPECT_EQ(readFile(path), QByteArray("a\r\nb\r\n"));
+}
+
+// Held mail must not be readable by other local users; a mode the user chose stays.
+TEST(Store, NewStoresAreTheUsersAloneAndRewritesKeepTheMode)
+{
+    QTemporaryDir dir;
+    const mode_t oldMask = ::umask(022);
+    const QString fresh = dir.filePath("msgstore.vdb");
+    SaveStore(fresh, {"held"});
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0600));
+
+    const QString shared = dir.filePath("dbemail.vdb");
+    writeFile(shared, "a@example.org\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0640), 0);
+    SaveStore(shared, {"b@example.org"});
+    ASSERT_EQ(::stat(QFile::encodeName(shared).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0640));
+    EXPECT_EQ(readFile(shared), QByteArray("b@example.org\r\n"));
+    ::umask(oldMask);
 }
 
 TEST(Store, SaveIntoAMissingFolderFailsNamingTheFile)
