@@ -10,8 +10,9 @@ inline const QString ProtectedMarker = QStringLiteral("qpw1:");
 // The protected form of a plain password; empty stays empty.
 QString protect(const QString& plain);
 // The plain password of a stored field: text without the marker is returned unchanged; a
-// protected text that cannot be opened (another user's file, a lost key) gives empty.
-QString unprotect(const QString& stored);
+// protected text that cannot be opened (another user's file, a lost or damaged key) gives
+// empty, and problem (when given) says what is wrong and where.
+QString unprotect(const QString& stored, QString* problem = nullptr);
 bool isProtected(const QString& stored);
 // Where the key lives; tests point it at a temporary folder.
 QString keyPath();

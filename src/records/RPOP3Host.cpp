@@ -3,6 +3,7 @@
 #include "platform/PasswordVault.h"
 #include "records/QuilletError.h"
 #include "records/RecordLine.h"
+#include "records/Store.h"
 
 #include <QTime>
 
@@ -13,7 +14,7 @@ bool RPOP3Host::isAgent() const
 
 void ClearPOP3Host(RPOP3Host& host) { host = RPOP3Host{}; }
 
-void StrToPOP3Host(const QString& line, RPOP3Host& host)
+void StrToPOP3Host(const QString& line, RPOP3Host& host, int row)
 {
     ClearPOP3Host(host);
     const SplitFields split = SplitRecordLine(line);
@@ -25,11 +26,15 @@ void StrToPOP3Host(const QString& line, RPOP3Host& host)
     host.Host = f[2];
     bool ok = false;
     const int port = f[3].trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw QuilletError(QStringLiteral("'%1' is not a valid integer value").arg(f[3]));
+    if (!ok) {
+        QString where = QStringLiteral("the Port of the mail source \"%1\"").arg(!host.Name.isEmpty() ? host.Name : !host.Host.isEmpty() ? host.Host : host.Id);
+        if (row > 0)
+            where += QStringLiteral(" on line %1 of %2").arg(row).arg(SourcesFileName);
+        throw QuilletError(QStringLiteral("'%1' is not a valid integer value: %2").arg(f[3], where));
+    }
     host.Port = port;
     host.Login = f[4];
-    host.Password = PasswordVault::unprotect(f[5]);
+    host.Password = PasswordVault::unprotect(f[5], &host.PasswordProblem);
     host.Active = f[6];
 }
 

@@ -16,6 +16,8 @@ struct RPOP3Host
     QString Login;
     QString Password;
     QString Active = QStringLiteral("0");
+    // Why a stored password could not be opened (then Password is empty); not stored.
+    QString PasswordProblem;
 
     bool isActive() const { return Active == QLatin1String("yes"); }
     bool isAgent() const;
@@ -23,8 +25,9 @@ struct RPOP3Host
 
 void ClearPOP3Host(RPOP3Host& host);
 // Fills host from a line of pop3.vdb; a bad line gives the defaults. A Port that is not a
-// 32-bit decimal integer throws QuilletError after Id, Name and Host are assigned.
-void StrToPOP3Host(const QString& line, RPOP3Host& host);
+// 32-bit decimal integer throws QuilletError after Id, Name and Host are assigned; the error
+// names the source and, when row (1-based) is given, its line of pop3.vdb.
+void StrToPOP3Host(const QString& line, RPOP3Host& host, int row = 0);
 // The line of host; empty when its Id is empty.
 QString POP3HostToStr(const RPOP3Host& host);
 // "nnsszzz" of the local time followed by three random letters.

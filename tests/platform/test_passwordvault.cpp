@@ -1,10 +1,13 @@
 // Passwords at rest: protected under a per-user key, never readable without it.
 #include "platform/PasswordVault.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -34,6 +37,53 @@ TEST(PasswordVault, ProtectsAndOpensUnderItsKey)
     PasswordVault::setKeyPathForTests(dir.filePath("missing/password.key"));
     EXPECT_EQ(PasswordVault::unprotect(stored), "");
     EXPECT_FALSE(QFile::exists(dir.filePath("missing/password.key")));    // reading never makes a key
+}
+
+// Each fault of the key file says what is wrong and where, instead of a bare empty password.
+TEST(PasswordVault, KeyFaultsNameTheirReason)
+{
+    QTemporaryDir dir;
+    const QString key = dir.filePath("password.key");
+    PasswordVault::setKeyPathForTests(key);
+    const QString stored = PasswordVault::protect(QStringLiteral("secret"));
+    const QByteArray good = [&] { QFile f(key); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+    struct Case { const char* name; std::function<void()> make; QString reason; };
+    const auto write = [&](const QByteArray& bytes) {
+        QFile::remove(key);
+        QFile f(key);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const Case cases[] = {
+        {"missing", [&] { QFile::remove(key); }, "the password key " + key + " is missing"},
+        {"folder", [&] { QFile::remove(key); QDir().mkpath(key); }, "the password key " + key + " is a folder, not a file"},
+        {"empty", [&] { QDir().rmdir(key); write(""); }, "the password key " + key + " is damaged: it holds 0 bytes instead of 32"},
+        {"short", [&] { write("0123456789"); }, "the password key " + key + " is damaged: it holds 10 bytes instead of 32"},
+        {"long", [&] { write(good + "x"); }, "the password key " + key + " is damaged: it holds more bytes instead of 32"},
+        {"replaced", [&] { write(QByteArray(32, 'k')); }, "the stored password does not open with the password key " + key},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        QString problem;
+        EXPECT_EQ(PasswordVault::unprotect(stored, &problem), QString());
+        EXPECT_TRUE(problem.startsWith(c.reason)) << problem.toStdString();
+    }
+    // A key of the wrong size exists: saving says it is damaged, not that it cannot be made.
+    write("0123456789");
+    try {
+        PasswordVault::protect(QStringLiteral("x"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("is damaged: it holds 10 bytes"), std::string::npos) << e.what();
+    }
+    write(good);
+    QString problem = QStringLiteral("unset");
+    EXPECT_EQ(PasswordVault::unprotect(stored, &problem), QStringLiteral("secret"));
+    EXPECT_TRUE(problem.isEmpty());
+    EXPECT_EQ(PasswordVault::unprotect(PasswordVault::ProtectedMarker + "!!!", &problem), QString());
+    EXPECT_EQ(problem, QStringLiteral("the stored password is damaged"));
 }
 
 } // namespace
