@@ -13,6 +13,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSslCertificate>
@@ -27,10 +28,28 @@ QTextStream& err()
     return stream;
 }
 
-// Percentages of a POP3 retrieval on standard error, in steps of ten.
+// The time limit of the whole run (--timeout); without one it never runs out.
+class RunDeadline
+{
+public:
+    explicit RunDeadline(int seconds = 0)
+        : m_seconds(seconds), m_timer(seconds > 0 ? QDeadlineTimer(qint64(seconds) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever))
+    {
+    }
+    bool expired() const { return m_timer.hasExpired(); }
+    int seconds() const { return m_seconds; }
+
+private:
+    int m_seconds;
+    QDeadlineTimer m_timer;
+};
+
+// Percentages of a POP3 retrieval on standard error, in steps of ten. The run's time limit
+// acts as the window's Cancel.
 class StderrProgress : public Pop3Progress
 {
 public:
+    explicit StderrProgress(const RunDeadline& deadline) : m_deadline(deadline) {}
     void showProgress() override { m_shown = -10; }
     void SetProgress(int percent, const QString&, const QString&) override
     {
@@ -39,33 +58,58 @@ public:
             err() << "  " << percent << "%" << Qt::endl;
         }
     }
-    bool CancelRequested() const override { return false; }
+    bool CancelRequested() const override { return m_deadline.expired(); }
     void hideProgress() override {}
 
 private:
+    const RunDeadline& m_deadline;
     int m_shown = -10;
 };
 
-// Says on standard error which source is being read.
+// Says on standard error which source is being read; once the time limit has run out, the
+// sources left are not read and say so.
 class ReportingAccess : public AgentMailAccess
 {
 public:
-    using AgentMailAccess::AgentMailAccess;
+    ReportingAccess(const RunState& state, StderrProgress* progress, const QList<QSslCertificate>& extraCa,
+                    const RunDeadline& deadline)
+        : AgentMailAccess(state, progress, extraCa), m_deadline(deadline)
+    {
+    }
     ReceiveOutcome receivePop3(TMailUnitList& list, const RPOP3Host& source) override
     {
+        if (m_deadline.expired())
+            return notRead();
         err() << "Reading " << source.Host << " ..." << Qt::endl;
-        return AgentMailAccess::receivePop3(list, source);
+        ReceiveOutcome outcome = AgentMailAccess::receivePop3(list, source);
+        if (outcome.status == ReceiveOutcome::Cancelled) {
+            outcome.status = ReceiveOutcome::Failed;
+            outcome.reason = QStringLiteral("the time limit of %1 s ran out while reading it").arg(m_deadline.seconds());
+        }
+        return outcome;
     }
     ReceiveOutcome receiveMapi(TMailUnitList& list) override
     {
+        if (m_deadline.expired())
+            return notRead();
         err() << "Reading Outlook Express (Maildir) ..." << Qt::endl;
         return AgentMailAccess::receiveMapi(list);
     }
     ReceiveOutcome receiveOutlook(TMailUnitList& list) override
     {
+        if (m_deadline.expired())
+            return notRead();
         err() << "Reading MS Outlook (mail spool) ..." << Qt::endl;
         return AgentMailAccess::receiveOutlook(list);
     }
+
+private:
+    ReceiveOutcome notRead() const
+    {
+        return ReceiveOutcome::failed(QStringLiteral("not read: the time limit of %1 s had run out").arg(m_deadline.seconds()));
+    }
+
+    const RunDeadline& m_deadline;
 };
 
 QString fromText(const TMailUnit& unit)
@@ -118,7 +162,7 @@ void printTable(QTextStream& out, const TMailUnitList& messages)
         << IncomingTexts::CounterSpam << counts[2] << '\n';
 }
 
-int run(const QString& folder, bool json, const QList<QSslCertificate>& extraCa)
+int run(const QString& folder, bool json, const QList<QSslCertificate>& extraCa, const RunDeadline& deadline)
 {
     RunState state;
     state.setFolder(folder);
@@ -130,8 +174,8 @@ int run(const QString& folder, bool json, const QList<QSslCertificate>& extraCa)
         return 2;
     }
 
-    StderrProgress progress;
-    ReportingAccess access(state, &progress, extraCa);
+    StderrProgress progress(deadline);
+    ReportingAccess access(state, &progress, extraCa, deadline);
     SourceReading reading = ReadActiveSources(state.SourceList, access, nullptr);
     for (const SourceFailure& failure : reading.failures)
         err() << "quillet-check: " << failure.source << ": " << failure.reason << Qt::endl;
@@ -174,7 +218,13 @@ int main(int argc, char** argv)
         QStringLiteral("Also trust the certificates in FILE (PEM) when verifying a POP3 server, such as a private "
                        "CA; they add to those of the CaFile setting."),
         QStringLiteral("FILE"));
+    const QCommandLineOption timeoutOption(
+        QStringLiteral("timeout"),
+        QStringLiteral("End the whole run after SECONDS (for cron): a server still being read is left within a "
+                       "second, sources not yet read are reported as not read, and the exit status is 1."),
+        QStringLiteral("SECONDS"));
     parser.addOption(folderOption);
+    parser.addOption(timeoutOption);
     parser.addOption(jsonOption);
     parser.addOption(caOption);
     parser.process(app);
@@ -188,9 +238,21 @@ int main(int argc, char** argv)
         }
     }
 
+    int seconds = 0;
+    if (parser.isSet(timeoutOption)) {
+        bool ok = false;
+        seconds = parser.value(timeoutOption).toInt(&ok);
+        if (!ok || seconds <= 0) {
+            err() << "quillet-check: --timeout takes a whole number of seconds above 0, not \""
+                  << parser.value(timeoutOption) << "\"" << Qt::endl;
+            return 2;
+        }
+    }
+    const RunDeadline deadline(seconds);
+
     const QString folder = parser.isSet(folderOption) ? parser.value(folderOption) : AppPaths::programFolder();
     try {
-        return run(folder, parser.isSet(jsonOption), extraCa);
+        return run(folder, parser.isSet(jsonOption), extraCa, deadline);
     } catch (const QuilletError& e) {
         err() << "quillet-check: " << e.message() << Qt::endl;
         return 1;

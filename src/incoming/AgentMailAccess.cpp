@@ -22,32 +22,50 @@ bool AgentMailAccess::security(const RPOP3Host& source, Pop3Security& security, 
 
 ReceiveOutcome AgentMailAccess::receivePop3(TMailUnitList& list, const RPOP3Host& source)
 {
+    if (!source.PasswordProblem.isEmpty())
+        return ReceiveOutcome::failed(QStringLiteral("the password cannot be read: ") + source.PasswordProblem);
     Pop3Security protection;
     QString failure;
     if (!security(source, protection, &failure))
         return ReceiveOutcome::failed(failure);
     CertificateRefusal refusal;
-    if (ReceivePOP3Mail(list, source.Port, source.Host, source.Login, source.Password, m_progress, &failure,
-                        protection, &refusal))
-        return ReceiveOutcome::read();
-    // The retrieval leaves the reason empty only when the user stopped it.
-    return failure.isEmpty() ? ReceiveOutcome::cancelled() : ReceiveOutcome::failed(failure, refusal);
+    QStringList skipped;
+    ReceiveOutcome outcome;
+    if (!ReceivePOP3Mail(list, source.Port, source.Host, source.Login, source.Password, m_progress, &failure,
+                         protection, &refusal, &skipped)) {
+        // The retrieval leaves the reason empty only when the user stopped it.
+        outcome = failure.isEmpty() ? ReceiveOutcome::cancelled() : ReceiveOutcome::failed(failure, refusal);
+    }
+    outcome.skipped = skipped;
+    return outcome;
 }
+
+namespace {
+
+// A local store's read: the messages it skipped travel with the outcome either way.
+template <typename Receive>
+ReceiveOutcome receiveLocal(Receive receive, const QString& failure)
+{
+    QStringList skipped;
+    ReceiveOutcome outcome = receive(&skipped) ? ReceiveOutcome::read() : ReceiveOutcome::failed(failure);
+    outcome.skipped = skipped;
+    return outcome;
+}
+
+} // namespace
 
 ReceiveOutcome AgentMailAccess::receiveMapi(TMailUnitList& list)
 {
     const AgentPaths paths = AgentPaths::fromSettings(m_state.SettingsList);
-    if (ReceiveMapiMail(list, paths))
-        return ReceiveOutcome::read();
-    return ReceiveOutcome::failed(QStringLiteral("the Maildir %1 could not be opened").arg(paths.maildir));
+    return receiveLocal([&](QStringList* skipped) { return ReceiveMapiMail(list, paths, skipped); },
+                        QStringLiteral("the Maildir %1 could not be opened").arg(paths.maildir));
 }
 
 ReceiveOutcome AgentMailAccess::receiveOutlook(TMailUnitList& list)
 {
     const AgentPaths paths = AgentPaths::fromSettings(m_state.SettingsList);
-    if (ReceiveOutlookMail(list, paths))
-        return ReceiveOutcome::read();
-    return ReceiveOutcome::failed(QStringLiteral("the mail spool %1 could not be read").arg(paths.mailSpool));
+    return receiveLocal([&](QStringList* skipped) { return ReceiveOutlookMail(list, paths, skipped); },
+                        QStringLiteral("the mail spool %1 could not be read").arg(paths.mailSpool));
 }
 
 bool AgentMailAccess::deletePop3(const QStringList& ids, const RPOP3Host& source)

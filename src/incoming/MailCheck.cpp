@@ -32,8 +32,8 @@ void reloadIfPresent(const QString& path, QStringList& list)
 bool HasActiveSource(const QStringList& sourceList)
 {
     RPOP3Host source;
-    for (const QString& line : sourceList) {
-        StrToPOP3Host(line, source);
+    for (qsizetype row = 0; row < sourceList.size(); ++row) {
+        StrToPOP3Host(sourceList[row], source, int(row + 1));
         if (source.isActive())
             return true;
     }
@@ -44,8 +44,8 @@ SourceReading ReadActiveSources(const QStringList& sourceList, MailAccess& acces
 {
     SourceReading reading;
     RPOP3Host source;
-    for (const QString& line : sourceList) {
-        StrToPOP3Host(line, source);
+    for (qsizetype row = 0; row < sourceList.size(); ++row) {
+        StrToPOP3Host(sourceList[row], source, int(row + 1));
         if (!source.isActive())
             continue;
         ReceiveOutcome outcome;
@@ -58,6 +58,8 @@ SourceReading ReadActiveSources(const QStringList& sourceList, MailAccess& acces
         } else {
             outcome = access.receivePop3(reading.messages, source);
         }
+        for (const QString& skipped : outcome.skipped)
+            reading.failures.append({sourceName(source), skipped});
         if (outcome.status == ReceiveOutcome::Failed)
             reading.failures.append({sourceName(source), outcome.reason, source.Id, outcome.certificate});
     }

@@ -1,5 +1,7 @@
 #include "MaildirStore.h"
 
+#include "MailLimits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <tuple>
 
@@ -60,6 +65,37 @@ DeliveryKey deliveryKey(const QString& name, const QString& path)
         }
     }
     return key;
+}
+
+// The whole of a regular file of at most maxBytes; anything else (a device, a FIFO, a folder)
+// is refused with its reason before a byte is read.
+bool readRegularFile(int fd, qsizetype maxBytes, QByteArray& raw, QString& problem)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        problem = QStringLiteral("it is not a regular file");
+        return false;
+    }
+    if (info.st_size > maxBytes) {
+        problem = QStringLiteral("it is larger than %1 bytes").arg(maxBytes);
+        return false;
+    }
+    raw.resize(qsizetype(info.st_size));
+    qsizetype done = 0;
+    while (done < raw.size()) {
+        const ssize_t got = ::read(fd, raw.data() + done, size_t(raw.size() - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            problem = QStringLiteral("it cannot be read: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (got == 0)
+            break; // shortened meanwhile
+        done += got;
+    }
+    raw.truncate(done);
+    return true;
 }
 
 bool renameFile(const QString& from, const QString& to)
@@ -163,17 +199,30 @@ bool MaildirStore::locate(Entry& entry) const
     return false;
 }
 
-bool MaildirStore::read(Entry& entry, QByteArray& raw) const
+bool MaildirStore::read(Entry& entry, QByteArray& raw, QString* problem, qsizetype maxBytes) const
 {
+    QString ignored;
+    if (!problem)
+        problem = &ignored;
+    problem->clear();
+    if (maxBytes <= 0)
+        maxBytes = MailLimits::MaxMessageBytes;
     // Another program may move the file between our look and our open: try where it is now.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        QFile file(entry.path);
-        if (file.open(QIODevice::ReadOnly)) {
-            raw = file.readAll();
-            return file.error() == QFileDevice::NoError;
+        // Without blocking: a FIFO dropped into new/ must not hang the check.
+        const int fd = ::open(QFile::encodeName(entry.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            if (errno != ENOENT) {
+                *problem = QStringLiteral("it cannot be read: ") + QString::fromLocal8Bit(std::strerror(errno));
+                return false;
+            }
+            if (!locate(entry))
+                return false;
+            continue;
         }
-        if (!locate(entry))
-            return false;
+        const bool ok = readRegularFile(fd, maxBytes, raw, *problem);
+        ::close(fd);
+        return ok;
     }
     return false;
 }

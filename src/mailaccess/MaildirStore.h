@@ -25,8 +25,10 @@ public:
     // microseconds that a unique name begins with, then by name.
     QList<Entry> scan() const;
 
-    // Reads the message, following it when another program moved it; false when it is gone.
-    bool read(Entry& entry, QByteArray& raw) const;
+    // Reads the message, following it when another program moved it; false when it is gone, or
+    // with the reason in problem when it is no regular file, cannot be read or is larger than
+    // MailLimits::MaxMessageBytes (maxBytes, for tests). Never blocks, whatever the file is.
+    bool read(Entry& entry, QByteArray& raw, QString* problem = nullptr, qsizetype maxBytes = 0) const;
     // Moves the message to cur/ with the S (seen) flag added to its flags.
     bool markSeen(Entry& entry) const;
     // Removes the message's file; false when it was not there.

@@ -106,6 +106,10 @@ public:
     ULONG MAPIFreeBuffer(void* pv);
     ULONG MAPILogoff(LHANDLE lhSession, LHANDLE ulUIParam, FLAGS flFlags, ULONG ulReserved);
 
+    // Why the last MAPIReadMail found a message it would not read (no regular file, too large,
+    // unreadable); empty when it read it or the message was gone.
+    QString lastReadProblem() const { return m_readProblem; }
+
     // Buffers handed out and not yet freed.
     int outstandingBuffers() const { return int(m_buffers.size()); }
 
@@ -122,4 +126,5 @@ private:
     LHANDLE m_nextHandle = 1;
     std::map<LHANDLE, std::unique_ptr<Session>> m_sessions;
     std::map<const void*, std::unique_ptr<ReadBuffer>> m_buffers;
+    QString m_readProblem;
 };

@@ -86,7 +86,7 @@ bool deleteIfListed(SimpleMapi& mapi, LHANDLE session, const MapiId& id, const Q
 
 } // namespace
 
-bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths)
+bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths, QStringList* skipped)
 {
     if (!isExpressInstalled(paths))
         return false;
@@ -103,6 +103,8 @@ bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths)
             TMailUnit unit = unitFromMessage(*message, id);
             mapi.MAPIFreeBuffer(message);
             list.append(std::move(unit));
+        } else if (skipped && !mapi.lastReadProblem().isEmpty()) {
+            skipped->append(QStringLiteral("the message %1 was skipped: %2").arg(id.toString(), mapi.lastReadProblem()));
         }
         MapiId seed = id;
         found = findNext(mapi, session, seed.text, id);

@@ -179,13 +179,21 @@ bool MboxStore::open(Access access, QString* error, int lockWaitMs)
     }
     if (!takeDotLock(error, deadline, access == Access::Write))
         return false;
-    m_fd = ::open(encoded(m_path).constData(), (access == Access::Write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    // Without blocking, and only a regular file: a FIFO or a device in its place must not hang
+    // the check or feed it without end.
+    m_fd = ::open(encoded(m_path).constData(),
+                  (access == Access::Write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (m_fd < 0) {
         *error = QStringLiteral("The mailbox \"%1\" cannot be opened: %2").arg(m_path, systemError(errno));
         close();
         return false;
     }
     struct stat info {};
+    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        *error = QStringLiteral("The mailbox \"%1\" is not a regular file.").arg(m_path);
+        close();
+        return false;
+    }
     if (!takeFileLock(access, error, deadline) || ::fstat(m_fd, &info) != 0
         || !readAll(m_fd, m_data, info.st_size)) {
         if (error->isEmpty())
@@ -313,12 +321,13 @@ bool MboxStore::removeMessages(const QSet<int>& indexes, QString* error)
     QString ignored;
     if (!error)
         error = &ignored;
+    // Nothing to remove needs no write access: a spool the user may only read is still read.
+    if (indexes.isEmpty())
+        return true;
     if (m_fd < 0 || !m_dotLocked || m_access != Access::Write) {
         *error = QStringLiteral("The mailbox \"%1\" is not open for writing.").arg(m_path);
         return false;
     }
-    if (indexes.isEmpty())
-        return true;
     struct stat now {};
     if (::fstat(m_fd, &now) != 0 || now.st_size != m_readSize || mtimeNs(now) != m_readMtimeNs) {
         *error = QStringLiteral("The mailbox \"%1\" was changed by another program; nothing was deleted.").arg(m_path);

@@ -36,6 +36,7 @@ public:
     void reserve(qsizetype bytes);
     void append(const char* data, qsizetype size);
     qsizetype size() const;
+    QByteArray toByteArray() const;                 // a copy, for tests
     void release();                                 // empties it and gives the memory back
 
 private:

@@ -29,11 +29,16 @@ public:
         if (store.open(MboxStore::Access::Write, error)) {
             writable = true;
         } else {
-            // A spool we may not write is still read, under an fcntl read lock.
+            // A spool we may not write is still read, under an fcntl read lock; only a
+            // deletion from it fails, for the reason kept here.
             const QFileInfo file(store.path());
             const QFileInfo folder(file.absolutePath());
             if (file.isWritable() && folder.isWritable())
                 return false;
+            readOnlyReason = !file.isWritable()
+                ? QStringLiteral("you may read the mailbox \"%1\" but not write it").arg(store.path())
+                : QStringLiteral("you may read the mailbox \"%1\" but not write in its folder \"%2\"")
+                      .arg(store.path(), folder.filePath());
             if (!store.open(MboxStore::Access::Read, error))
                 return false;
         }
@@ -62,6 +67,7 @@ public:
 
     MboxStore store;
     bool writable = false;
+    QString readOnlyReason;
     bool released = false;
     QList<int> positions; // the message at each position, 0-based
     QSet<int> deleted;
@@ -102,6 +108,12 @@ QDateTime OutlookItem::ReceivedTime() const
     return sent.isValid() ? sent : ZeroDate();
 }
 
+qint64 OutlookItem::Size() const
+{
+    m_inbox->checkLive(m_message);
+    return m_inbox->store.messages().at(m_message).length;
+}
+
 QString OutlookItem::Body() const
 {
     return m_inbox->content(m_message).body;
@@ -111,7 +123,7 @@ void OutlookItem::Delete()
 {
     m_inbox->checkLive(m_message);
     if (!m_inbox->writable)
-        throw QuilletError(QStringLiteral("The mailbox \"%1\" cannot be changed.").arg(m_inbox->store.path()));
+        throw QuilletError(QStringLiteral("The message cannot be deleted: %1.").arg(m_inbox->readOnlyReason));
     m_inbox->deleted.insert(m_message);
     m_inbox->positions.removeOne(m_message);
     m_inbox->contents[size_t(m_message)].reset();

@@ -23,6 +23,7 @@ public:
     QString Subject() const;
     QDateTime ReceivedTime() const;
     QString Body() const;
+    qint64 Size() const; // bytes of the message in the mailbox
     // Takes the message out of the inbox; the mailbox is rewritten when the folder is released.
     void Delete();
 

@@ -1,5 +1,6 @@
 #include "OutlookMail.h"
 
+#include "MailLimits.h"
 #include "OutlookAutomation.h"
 
 #include "platform/EventTurns.h"
@@ -42,13 +43,19 @@ TMailUnit unitFromItem(const OutlookFolder& folder, int i)
 
 } // namespace
 
-bool ReceiveOutlookMail(TMailUnitList& list, const AgentPaths& paths)
+bool ReceiveOutlookMail(TMailUnitList& list, const AgentPaths& paths, QStringList* skipped)
 {
     Inbox inbox;
     if (!reachInbox(paths, inbox))
         return false;
     const int n = inbox.folder->Items().Count();
     for (int i = 1; i <= n; ++i) {
+        if (inbox.folder->Items()(i).Size() > MailLimits::MaxMessageBytes) {
+            if (skipped)
+                skipped->append(QStringLiteral("the message at position %1 was skipped: it is larger than %2 bytes")
+                                    .arg(i).arg(MailLimits::MaxMessageBytes));
+            continue;
+        }
         list.append(unitFromItem(*inbox.folder, i));
         EventTurns::turn();
     }

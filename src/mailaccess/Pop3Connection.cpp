@@ -8,7 +8,6 @@
 #include <QSslSocket>
 #include <QTimer>
 
-#include <cstring>
 
 using namespace Pop3Limits;
 
@@ -94,19 +93,29 @@ bool Pop3Connection::tlsOnConnectFailed() const
     return m_encryption == Pop3Encryption::Tls && m_tcpConnected && !m_socket->isEncrypted();
 }
 
+// Cancel is honoured between messages; a wait inside one ends a second after it, whatever the
+// server does meanwhile.
+bool Pop3Connection::cancelDue()
+{
+    if (!m_cancelRequested || !m_cancelRequested())
+        return false;
+    if (!m_sinceCancel.isValid())
+        m_sinceCancel.start();
+    if (m_sinceCancel.elapsed() < CancelGraceMs)
+        return false;
+    fail(QString(QLatin1String("")));
+    return true;
+}
+
 bool Pop3Connection::waitFor(const std::function<bool()>& done, int timeoutMs)
 {
     while (!done() && !socketGone()) {
-        const qint64 silence = m_sinceData.elapsed();
-        if (silence > timeoutMs) {
+        if (m_sinceData.elapsed() > timeoutMs) {
             fail(QStringLiteral("the server did not answer in time"));
             return false;
         }
-        // Cancel is honoured between messages; inside one only when the server has stalled.
-        if (m_cancelRequested && silence > CancelAfterSilenceMs && m_cancelRequested()) {
-            fail(QString(QLatin1String("")));
+        if (cancelDue())
             return false;
-        }
         QEventLoop loop;
         QTimer::singleShot(TickMs, &loop, &QEventLoop::quit);
         QSslSocket* socket = m_socket.get();
@@ -121,38 +130,36 @@ bool Pop3Connection::waitFor(const std::function<bool()>& done, int timeoutMs)
 
 bool Pop3Connection::fillBuffer()
 {
-    if (m_failed)
+    if (m_failed || cancelDue())
         return false;
-    if (m_pos > 0) {
-        m_buffer.remove(0, m_pos);
-        m_pos = 0;
-    }
     if (!waitFor([this] { return m_socket->bytesAvailable() > 0; }, m_timeoutMs))
         return false;
     if (m_socket->bytesAvailable() <= 0) {
         fail(socketFailure());
         return false;
     }
-    m_buffer.append(m_socket->readAll());
+    m_reader.append(m_socket->readAll());
     m_sinceData.restart();
     return true;
 }
 
 bool Pop3Connection::readLine(QByteArray& line)
 {
+    // A server that trickles a line byte by byte is never silent: the whole line has a deadline.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     for (;;) {
-        const char* start = m_buffer.constData() + m_pos;
-        const qsizetype available = m_buffer.size() - m_pos;
-        if (const void* end = std::memchr(start, '\n', size_t(available))) {
-            qsizetype length = static_cast<const char*>(end) - start;
-            m_pos += length + 1;
-            if (length > 0 && start[length - 1] == '\r')
-                --length;
-            line = QByteArray(start, length);
+        switch (m_reader.readLine(line)) {
+        case Pop3ReplyReader::Step::Item:
             return true;
-        }
-        if (available > MaxLineBytes) {
+        case Pop3ReplyReader::Step::TooLong:
             fail(QStringLiteral("the server sent a line longer than %1 bytes").arg(MaxLineBytes));
+            return false;
+        case Pop3ReplyReader::Step::NeedMore:
+            break;
+        }
+        if (sinceStart.elapsed() > m_timeoutMs) {
+            fail(QStringLiteral("the server sent a reply line too slowly"));
             return false;
         }
         if (!fillBuffer())
@@ -160,36 +167,32 @@ bool Pop3Connection::readLine(QByteArray& line)
     }
 }
 
-bool Pop3Connection::readBody(MimeBuffer& out, qsizetype limit)
+bool Pop3Connection::readBody(MimeBuffer& out, qsizetype limit, QString* tooLarge)
 {
+    Pop3ReplyReader::Body body;
+    const qsizetype maxSeen = limit * SkipBytesFactor;
     for (;;) {
-        const char* start = m_buffer.constData() + m_pos;
-        const qsizetype available = m_buffer.size() - m_pos;
-        const void* end = std::memchr(start, '\n', size_t(available));
-        if (!end) {
-            if (available > MaxLineBytes) {
-                fail(QStringLiteral("the server sent a line longer than %1 bytes").arg(MaxLineBytes));
-                return false;
-            }
-            if (!fillBuffer())
-                return false;
-            continue;
-        }
-        const qsizetype length = static_cast<const char*>(end) - start + 1; // line end included
-        m_pos += length;
-        if (start[0] == '.') {
-            if (length == 2 || (length == 3 && start[1] == '\r'))
-                return true; // the terminating "." line
-            ++start;         // dot-stuffing
-            out.append(start, length - 1);
-        } else {
-            out.append(start, length);
-        }
-        if (out.size() > limit) {
-            fail(QStringLiteral("the server sent a message larger than %1 bytes").arg(limit));
+        const Pop3ReplyReader::Step step = m_reader.readBody(&out, limit, maxSeen, body);
+        if (step == Pop3ReplyReader::Step::Item)
+            break;
+        if (step == Pop3ReplyReader::Step::TooLong) {
+            fail(QStringLiteral("the server sent a message that did not end within %1 bytes").arg(maxSeen));
             return false;
         }
+        if (!fillBuffer())
+            return false;
     }
+    if (body.over == Pop3ReplyReader::Body::Over::No)
+        return true;
+    const QString reason = body.over == Pop3ReplyReader::Body::Over::Size
+        ? QStringLiteral("it is larger than %1 bytes").arg(limit)
+        : QStringLiteral("it has a line longer than %1 bytes").arg(MaxLineBytes);
+    if (!tooLarge) {
+        fail(QStringLiteral("the server sent a reply that cannot be read: ") + reason);
+        return false;
+    }
+    *tooLarge = reason;
+    return true;
 }
 
 void Pop3Connection::send(const QByteArray& command)
@@ -319,6 +322,10 @@ bool Pop3Connection::readCapabilities()
     for (QByteArray line; readLine(line);) {
         if (line == ".")
             return true;
+        if (m_capabilities.size() >= MailLimits::MaxCapabilityLines) {
+            fail(QStringLiteral("the server's capability list did not end after %1 lines").arg(MailLimits::MaxCapabilityLines));
+            return false;
+        }
         m_capabilities << line.split(' ').value(0).toUpper();
     }
     return false;

@@ -1,4 +1,7 @@
 #pragma once
+#include "MailLimits.h"
+#include "Pop3ReplyReader.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
@@ -17,10 +20,11 @@ namespace Pop3Limits {
 constexpr int ImplicitTlsPort = 995;
 constexpr int ConnectTimeoutMs = 30000;      // from connect to greeting (TLS handshake included)
 constexpr int SilenceTimeoutMs = 60000;      // a server that sends nothing for this long is gone
-constexpr int CancelAfterSilenceMs = 1000;   // a cancel request ends a wait once the server stalls
+constexpr int CancelGraceMs = 1000;          // a message under way may finish this long after Cancel
 constexpr int TickMs = 100;                  // how often a wait looks at the clock and Cancel
-constexpr qsizetype MaxLineBytes = 1 << 20;  // no sane reply or message line is longer
-constexpr qsizetype MaxMessageBytes = 64 << 20;
+constexpr qsizetype MaxLineBytes = MailLimits::MaxLineBytes;
+constexpr qsizetype MaxMessageBytes = MailLimits::MaxMessageBytes;
+constexpr qsizetype SkipBytesFactor = 16;     // a skipped message may run to this many times the limit
 constexpr qint64 SocketBufferBytes = 256 << 10; // what Qt may read ahead of us
 constexpr int PipelineDepth = 32;             // commands in flight when the server pipelines
 }
@@ -48,8 +52,12 @@ public:
     void send(const QByteArray& command); // queued; replies are read in the order of sending
     Status readStatus(QByteArray* text = nullptr);
     // The lines of a multi-line reply up to its "." line, dot-stuffing removed, line ends kept.
-    bool readBody(MimeBuffer& out, qsizetype limit = Pop3Limits::MaxMessageBytes);
-    bool readLine(QByteArray& line);      // one line without its line end
+    // A reply over the size or line limit is read to its end and dropped: then out holds part
+    // of it and tooLarge (when given) says why; without tooLarge it is a failure.
+    // A reply that runs past SkipBytesFactor times the limit never ends: a failure.
+    bool readBody(MimeBuffer& out, qsizetype limit, QString* tooLarge = nullptr);
+    // One line without its line end; it must come whole within the silence limit.
+    bool readLine(QByteArray& line);
     // QUIT, then close once it is written; with waitForReply, read its reply first (false if not +OK).
     bool quit(bool waitForReply);
     void drop();                          // abort: the server discards its DELE marks
@@ -60,6 +68,7 @@ public:
 
 private:
     bool fillBuffer();                    // waits for more bytes; false on failure
+    bool cancelDue();                     // Cancel was asked more than CancelGraceMs ago
     // Runs the local event loop until done() or the socket fails or closes; false on time-out
     // or cancel (failure recorded).
     bool waitFor(const std::function<bool()>& done, int timeoutMs);
@@ -74,8 +83,8 @@ private:
 
     std::unique_ptr<QSslSocket> m_socket;
     std::function<bool()> m_cancelRequested;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;                  // start of unread bytes in m_buffer
+    Pop3ReplyReader m_reader;
+    QElapsedTimer m_sinceCancel;          // valid once Cancel was seen
     QString m_failure;
     bool m_failed = false;
     QList<QByteArray> m_capabilities;

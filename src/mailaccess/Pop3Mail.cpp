@@ -9,8 +9,20 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 
 namespace {
+
+qsizetype& testMessageLimit()
+{
+    static qsizetype bytes = 0;
+    return bytes;
+}
+
+qsizetype messageLimit()
+{
+    return testMessageLimit() > 0 ? testMessageLimit() : Pop3Limits::MaxMessageBytes;
+}
 
 const QString ReceivingLabel = QStringLiteral("Mail receiving");
 const QString ReceivingTitle = QStringLiteral("MAIL RECEIVING");
@@ -28,6 +40,16 @@ qint64 numberAt(const QByteArray& text, int index)
     return ok ? value : -1;
 }
 
+// Sizes come from the server and may be near 2^63: sums stop at the largest value instead of
+// overflowing.
+qint64 addCapped(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
 // sum / total x 100, halves to the even one; a size of -1 gives a negative figure that the bar
 // shows as 0. The clamp only keeps the conversion to int defined.
 int progressPercent(qint64 sum, qint64 total)
@@ -38,17 +60,23 @@ int progressPercent(qint64 sum, qint64 total)
     return int(std::nearbyint(percent));
 }
 
-// The whole-mailbox LIST: the sum of the sizes, or -1 when it fails.
-qint64 mailboxSize(Pop3Connection& connection)
+// The whole-mailbox LIST: the sum of the sizes, or -1 when it fails. The listing has one line
+// per message that STAT counted; one that goes on past them would never end.
+qint64 mailboxSize(Pop3Connection& connection, qint64 count)
 {
     connection.send("LIST");
     if (connection.readStatus() != Pop3Connection::Status::Ok)
         return -1;
     qint64 total = 0;
+    qint64 lines = 0;
     for (QByteArray line; connection.readLine(line);) {
         if (line == ".")
             return total;
-        total += std::max<qint64>(numberAt(line, 1), 0); // a size that is no number counts as 0
+        if (++lines > count) {
+            connection.fail(QStringLiteral("the server listed more than the %1 messages it counted").arg(count));
+            return -1;
+        }
+        total = addCapped(total, std::max<qint64>(numberAt(line, 1), 0)); // a size that is no number counts as 0
     }
     return -1;
 }
@@ -120,7 +148,7 @@ private:
 
 bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const QString& login,
                      const QString& password, Pop3Progress* progress, QString* failure,
-                     const Pop3Security& security, CertificateRefusal* refusal)
+                     const Pop3Security& security, CertificateRefusal* refusal, QStringList* skipped)
 {
     auto failed = [failure](const QString& reason) {
         if (failure)
@@ -140,7 +168,7 @@ bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const Q
     const qint64 count = messageCount(connection);
     if (count < 0)
         return failed(connection.failure());
-    const qint64 total = mailboxSize(connection);
+    const qint64 total = mailboxSize(connection, count);
     if (connection.failed())
         return failed(connection.failure());
 
@@ -165,15 +193,19 @@ bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const Q
         if (retrieved == Pop3Connection::Status::Ok) {
             MimeBuffer raw; // only the message in transfer is held
             if (size > 0)
-                raw.reserve(std::min<qint64>(size + 64, Pop3Limits::MaxMessageBytes));
-            if (!connection.readBody(raw))
+                raw.reserve(std::min<qint64>(size, messageLimit()) + 64);
+            QString tooLarge;
+            if (!connection.readBody(raw, messageLimit(), &tooLarge))
                 return failed(connection.failure());
-            list.append(mailUnit(host, raw));
+            if (tooLarge.isEmpty())
+                list.append(mailUnit(host, raw));
+            else if (skipped)
+                skipped->append(QStringLiteral("message %1 of %2 was skipped: %3").arg(i).arg(count).arg(tooLarge));
         } else if (retrieved == Pop3Connection::Status::Broken) {
             return failed(connection.failure());
         } // a refused RETR skips the message: no empty unit
 
-        sum += size;
+        sum = addCapped(sum, size);
         window.set(progressPercent(sum, total));
         if (window.cancelRequested()) {
             connection.quit(false);
@@ -229,9 +261,10 @@ bool DeletePOP3Mail(const QStringList& ids, int port, const QString& host, const
             continue;
         --topsInFlight;
         MimeBuffer headers;
-        if (!connection.readBody(headers))
+        QString tooLarge; // headers that large carry no id we could match: the message stays
+        if (!connection.readBody(headers, messageLimit(), &tooLarge))
             return raise();
-        const QString id = ReadMimeMessage(headers).messageId;
+        const QString id = tooLarge.isEmpty() ? ReadMimeMessage(headers).messageId : QString();
         if (!id.isEmpty() && wanted.contains(id)) {
             connection.send("DELE " + QByteArray::number(reply.number));
             pending.push_back({Kind::Dele, reply.number});
@@ -243,4 +276,9 @@ bool DeletePOP3Mail(const QStringList& ids, int port, const QString& host, const
         return raise();
     }
     return true;
+}
+
+void setPop3TestMessageLimit(qsizetype bytes)
+{
+    testMessageLimit() = bytes;
 }

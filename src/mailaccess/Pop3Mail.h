@@ -18,7 +18,8 @@ public:
     virtual void hideProgress() = 0;
 };
 
-// Appends one unit per message of the mailbox, in message order. False when refused (port 0,
+// Appends one unit per message of the mailbox, in message order. A message over the size or
+// line limit is skipped (its number and reason go to skipped) and the rest are read. False when refused (port 0,
 // an empty host, login or password: nothing shown, nothing sent), cancelled (failure left empty)
 // or failed (failure says why); the units read before that stay in the list. The session is
 // protected as security says (by default: TLS at once on port 995, STLS on other ports, plain
@@ -28,7 +29,7 @@ public:
 bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const QString& login,
                      const QString& password, Pop3Progress* progress = nullptr,
                      QString* failure = nullptr, const Pop3Security& security = Pop3Security(),
-                     CertificateRefusal* refusal = nullptr);
+                     CertificateRefusal* refusal = nullptr, QStringList* skipped = nullptr);
 
 // Deletes every message whose Message-ID equals one of ids (exact). True when the session ended
 // with QUIT; false when refused (no ids, port 0, an empty host, login or password). Any failure
@@ -45,3 +46,5 @@ void setPop3TestImplicitTlsPort(int port);
 // Tests cannot wait a minute for a silent server: after login, this many ms of silence end the
 // session (0: Pop3Limits::SilenceTimeoutMs).
 void setPop3TestSilenceTimeout(int ms);
+// Tests cannot send gigabytes: messages over this many bytes are skipped (0: the real limit).
+void setPop3TestMessageLimit(qsizetype bytes);

@@ -1,6 +1,7 @@
 #include "IncomingFakes.h"
 #include "incoming/IncomingCommands.h"
 #include "incoming/IncomingTexts.h"
+#include "records/RecordLine.h"
 #include "records/Settings.h"
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -104,6 +105,40 @@ TEST_F(MailCheckTest, NamesEveryFailedSourceOnceAndSortsWhatTheOthersGave)
                                          "\nWork mail: connection refused\nHome mail: connection refused");
     // The report comes after the lists are shown and counted.
     EXPECT_EQ(screen.captions["actLetters_Spam"], "Likely spam : 3");
+}
+
+TEST_F(MailCheckTest, SkippedMessagesAreNamedWithTheirSource)
+{
+    state.SourceList = {pop3Line("big.example"), agentLine(AgentIdExpress)};
+    access.mailboxes["big.example"] = {message("big.example", "m1"), message("big.example", "m3")};
+    ReceiveOutcome read = ReceiveOutcome::read();
+    read.skipped = QStringList{"message 2 of 3 was skipped: it is larger than 67108864 bytes"};
+    access.outcomes["big.example"] = read;
+    ReceiveOutcome local = ReceiveOutcome::read();
+    local.skipped = QStringList{"the message 17.M1P2.host was skipped: it is not a regular file"};
+    access.outcomes[AgentIdExpress] = local;
+    commands.check();
+
+    EXPECT_EQ(categoryIds(ViewKind::Spam), (QStringList{"m1", "m3"}));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text, FailedSourcesIntro
+                                         + "\nbig.example: message 2 of 3 was skipped: it is larger than 67108864 bytes"
+                                           "\nOutlook Express: the message 17.M1P2.host was skipped: it is not a regular file");
+}
+
+// The conversion error still ends the check, but says which file and line hold the bad Port.
+TEST_F(MailCheckTest, ABadPortNamesItsFileAndLine)
+{
+    QString bad = pop3Line("old.example", "0");
+    const QString sep(FieldSeparator);
+    bad.replace(sep + "110" + sep, sep + "x" + sep);
+    state.SourceList = {pop3Line("good"), bad};
+    try {
+        commands.check();
+        ADD_FAILURE() << "no error";
+    } catch (const QuilletError& e) {
+        EXPECT_EQ(e.message(), "'x' is not a valid integer value: the Port of the mail source \"old.example\" on line 2 of pop3.vdb");
+    }
 }
 
 TEST_F(MailCheckTest, ErrorFromASourceEndsTheCheckAndKeepsTheLastOne)

@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSslCertificate>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -213,6 +215,35 @@ TEST_F(QuilletCheckTest, ReadsTheSourcesSecuritySettings)
     // Four logins: the session with no encryption chosen was the only one outside TLS.
     EXPECT_EQ(server.log().count(QRegularExpression("Login: user=<alice>.*TLS")), 3) << server.log().toStdString();
     EXPECT_EQ(server.log().count(QLatin1String("Login: user=<alice>")), 4);
+}
+
+// A server that never answers cannot hold a cron run past its --timeout; the sources after it
+// are reported as not read.
+TEST_F(QuilletCheckTest, TimeoutEndsTheRunAndNamesWhatWasNotRead)
+{
+    QTcpServer silent; // the kernel accepts; nothing ever answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    RPOP3Host source;
+    source.Id = "0102003xyz";
+    source.Host = "127.0.0.1";
+    source.Port = silent.serverPort();
+    source.Login = "user";
+    source.Password = "secret";
+    source.Active = "yes";
+    RPOP3Host express;
+    express.Id = AgentIdExpress;
+    express.Active = "yes";
+    setSources({POP3HostToStr(source), POP3HostToStr(express)});
+    QElapsedTimer clock;
+    clock.start();
+    const CheckRun result = run({"--json", "--timeout", "2"});
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("quillet-check: 127.0.0.1: the time limit of 2 s ran out while reading it"))
+        << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("quillet-check: Outlook Express: not read: the time limit of 2 s had run out"))
+        << result.err.toStdString();
+    EXPECT_EQ(run({"--timeout", "soon"}).exitCode, 2);
 }
 
 TEST_F(QuilletCheckTest, NoActiveSourceSaysSo)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class MapiMailTest : public ::testing::Test
@@ -316,4 +318,28 @@ TEST_F(MapiMailTest, SendAttachesTheFileUnderItsOwnName)
     withFile.Attachments = dir.filePath(QStringLiteral("gone.pdf"));
     EXPECT_FALSE(SendMapiMail({withFile, without}, paths));
     EXPECT_EQ(sendmail.callCount(), 3);
+}
+
+// Only regular files within the size limit are read, opened without blocking; the others are
+// named with their reason and the rest of the Maildir is read.
+TEST_F(MapiMailTest, HostileFilesInNewAreSkippedByName)
+{
+    const QStringList ids = deliver({QStringLiteral("plain.eml")});
+    const QString fifo = root + QStringLiteral("/new/1765600000.M1P1.fifo");
+    const QString zero = root + QStringLiteral("/new/1765600001.M1P1.zero");
+    const QString huge = root + QStringLiteral("/new/1765600002.M1P1.huge");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    QFile big(huge);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize((64 << 20) + 1)); // sparse: no disk, no memory
+    big.close();
+
+    TMailUnitList list;
+    QStringList skipped;
+    EXPECT_TRUE(ReceiveMapiMail(list, paths, &skipped));
+    EXPECT_EQ(messageIds(list), ids);
+    EXPECT_EQ(skipped, (QStringList{"the message 1765600000.M1P1.fifo was skipped: it is not a regular file",
+                                    "the message 1765600001.M1P1.zero was skipped: it is not a regular file",
+                                    "the message 1765600002.M1P1.huge was skipped: it is larger than 67108864 bytes"}));
 }

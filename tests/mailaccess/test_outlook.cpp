@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -206,4 +209,87 @@ TEST_F(OutlookMailTest, ARefusedSendEndsWithAnError)
     EXPECT_THROW(SendOutlookMail({outgoing(QStringLiteral("a@example.org"), dir.filePath(QStringLiteral("gone.txt")))}, paths),
                  QuilletError);
     EXPECT_EQ(sendmail.callCount(), 2);
+}
+
+namespace {
+
+// Runs check in a child process as an ordinary user (nobody, when the tests run as root);
+// its exit status is the number of the first step that failed, 0 when all held.
+int asOrdinaryUser(const std::function<int()>& check)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        ::_exit(check());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+} // namespace
+
+// Debian's spool folder is root:mail 2775, and a spool may be 0400: the user reads it, and only
+// a deletion fails, with the reason.
+TEST_F(OutlookMailTest, ASpoolTheUserMayOnlyReadIsReadAndOnlyDeletionFails)
+{
+    const QStringList ids = entryIds();
+    const QByteArray folder = QFile::encodeName(dir.filePath(QStringLiteral("spool")));
+    const QByteArray spoolPath = QFile::encodeName(paths.mailSpool);
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    struct Case { const char* name; mode_t folderMode; bool folderOwned; mode_t fileMode; const char* reason; };
+    const Case cases[] = {
+        {"read-only folder", 0555, false, 0600, "but not write in its folder"},
+        {"read-only file", 0755, true, 0400, "but not write it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (root) {
+            ASSERT_EQ(::chown(folder.constData(), c.folderOwned ? 65534 : 0, c.folderOwned ? 65534 : 0), 0);
+            ASSERT_EQ(::chown(spoolPath.constData(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(folder.constData(), root && !c.folderOwned ? 0775 : c.folderMode), 0);
+        ASSERT_EQ(::chmod(spoolPath.constData(), c.fileMode), 0);
+        const AgentPaths p = paths;
+        const QString reason = QLatin1String(c.reason);
+        EXPECT_EQ(asOrdinaryUser([&] {
+                      TMailUnitList list;
+                      if (!ReceiveOutlookMail(list, p) || list.size() != 5)
+                          return 1;
+                      try {
+                          DeleteOutlookMail({ids[0]}, p);
+                          return 2;
+                      } catch (const QuilletError& e) {
+                          if (!e.message().contains(reason))
+                              return 3;
+                      }
+                      return 0;
+                  }),
+                  0);
+        EXPECT_EQ(spool(), entries.join());
+        EXPECT_FALSE(QFile::exists(paths.mailSpool + QStringLiteral(".lock")));
+    }
+    ::chmod(folder.constData(), 0755);
+}
+
+// A FIFO in the spool's place never hangs the check; a message over the size limit is skipped
+// by its position and the others are read.
+TEST_F(OutlookMailTest, HostileSpoolsEndWithTheirReason)
+{
+    QByteArray huge = "From big@example.org Mon Dec 14 09:00:00 2026\n";
+    huge += "Subject: huge\n\n" + QByteArray((64 << 20) + 10, 'x') + "\n\n";
+    ASSERT_TRUE(writeFileBytes(paths.mailSpool, entries[0] + huge + entries[1]));
+    TMailUnitList list;
+    QStringList skipped;
+    EXPECT_TRUE(ReceiveOutlookMail(list, paths, &skipped));
+    EXPECT_EQ(list.size(), 2);
+    EXPECT_EQ(skipped, QStringList{"the message at position 2 was skipped: it is larger than 67108864 bytes"});
+
+    ASSERT_TRUE(QFile::remove(paths.mailSpool));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(paths.mailSpool).constData(), 0600), 0);
+    TMailUnitList none;
+    EXPECT_FALSE(ReceiveOutlookMail(none, paths));
+    EXPECT_TRUE(none.isEmpty());
 }

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QTcpServer>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <optional>
 #include <gtest/gtest.h>
@@ -352,7 +353,11 @@ void PrintTo(const Fault& f, std::ostream* out) { *out << f.name; }
 class Pop3Faults : public ::testing::TestWithParam<Fault>
 {
 protected:
-    void TearDown() override { setPop3TestSilenceTimeout(0); }
+    void TearDown() override
+    {
+        setPop3TestSilenceTimeout(0);
+        setPop3TestMessageLimit(0);
+    }
 };
 
 TEST_P(Pop3Faults, EndsTheCallAndKeepsWhatWasRead)
@@ -379,10 +384,34 @@ INSTANTIATE_TEST_SUITE_P(Server, Pop3Faults, ::testing::Values(
           "size of message 3", 1},
     Fault{"dropped_in_message", [](FakePop3Server& s) { s.setReply("RETR 2", "+OK\r\nSubject: half\r\n\r\nbo", FakePop3Server::Close); },
           "closed the connection", 1},
-    Fault{"line_of_10_mb", [](FakePop3Server& s) { s.setEndlessReply("RETR 2", "+OK\r\nSubject: ", QByteArray(1 << 16, 'a')); },
-          "longer than", 1},
-    Fault{"message_over_the_limit", [](FakePop3Server& s) { s.setEndlessReply("RETR 2", "+OK\r\n", QByteArray(1000, 'b') + "\r\n"); },
-          "larger than", 1},
+    // A message that never ends is dropped as it comes, up to 16 times the message limit.
+    Fault{"endless_line", [](FakePop3Server& s) {
+              setPop3TestMessageLimit(64 << 10);
+              s.setEndlessReply("RETR 2", "+OK\r\nSubject: ", QByteArray(1 << 16, 'a'));
+          },
+          "did not end within 1048576 bytes", 1},
+    Fault{"endless_message", [](FakePop3Server& s) {
+              setPop3TestMessageLimit(64 << 10);
+              s.setEndlessReply("RETR 2", "+OK\r\n", QByteArray(1000, 'b') + "\r\n");
+          },
+          "did not end within 1048576 bytes", 1},
+    Fault{"endless_capability_list", [](FakePop3Server& s) { s.setEndlessReply("CAPA", "+OK\r\n", "X-CAPABILITY\r\n"); },
+          "capability list did not end after 1000 lines", 0},
+    Fault{"endless_listing", [](FakePop3Server& s) { s.setEndlessReply("LIST", "+OK\r\n", "1 100\r\n"); },
+          "listed more than the 3 messages it counted", 0},
+    Fault{"endless_status_line", [](FakePop3Server& s) { s.setEndlessReply("STAT", "+OK 3 ", QByteArray(1 << 16, '9')); },
+          "line longer than 1048576 bytes", 0},
+    // One byte every 50 ms is never silent, but a reply line has a deadline.
+    Fault{"trickled_reply", [](FakePop3Server& s) {
+              setPop3TestSilenceTimeout(300);
+              s.setOnCommand([&s](const QByteArray& line) {
+                  if (line == "STAT") {
+                      s.setChunkSize(1);
+                      s.setPieceDelay(50);
+                  }
+              });
+          },
+          "reply line too slowly", 0},
     Fault{"silent_in_message", [](FakePop3Server& s) {
               setPop3TestSilenceTimeout(500);
               s.setReply("RETR 2", "+OK\r\nSubject: half\r\n\r\nbo", FakePop3Server::Stall);
@@ -392,20 +421,76 @@ INSTANTIATE_TEST_SUITE_P(Server, Pop3Faults, ::testing::Values(
           "closed the connection", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Pop3Receive, ReplyThatNeverEndsIsEndedByCancel)
+// Cancel ends a wait inside a message within about a second, whether the server has stalled
+// or keeps sending.
+TEST(Pop3Receive, CancelEndsAMessageThatNeverEnds)
+{
+    for (const bool sending : {false, true}) {
+        SCOPED_TRACE(sending ? "keeps sending" : "stalled");
+        FakePop3Server server({message("a"), message("b")});
+        if (sending)
+            server.setEndlessReply("RETR 2", "+OK\r\nSubject: endless\r\n\r\n", QByteArray(1000, 'c') + "\r\n");
+        else
+            server.setReply("RETR 2", "+OK\r\nSubject: slow\r\n", FakePop3Server::Stall);
+        RecordingProgress progress;
+        server.setOnCommand([&](const QByteArray& line) {
+            if (line == "RETR 2")
+                progress.cancel = true;
+        });
+        TMailUnitList list;
+        QString failure = QStringLiteral("unset");
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure));
+        EXPECT_LT(clock.elapsed(), 10000) << "a generous bound; the grace is one second";
+        EXPECT_EQ(list.size(), 1);
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    }
+}
+
+// A message over a limit is skipped with its reason; the ones after it are still read.
+TEST(Pop3Receive, MessagesOverALimitAreSkippedAndTheRestRead)
+{
+    struct Case { const char* name; qsizetype limit; QByteArray big; const char* reason; };
+    const Case cases[] = {
+        {"size", 64 << 10, message("big", 100 << 10), "message 2 of 3 was skipped: it is larger than 65536 bytes"},
+        {"line", 0, "Subject: long\r\n\r\n" + QByteArray(3 << 19, 'x') + "\r\nend\r\n",
+         "message 2 of 3 was skipped: it has a line longer than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPop3TestMessageLimit(c.limit);
+        for (const bool pipelined : {false, true}) {
+            FakePop3Server server({message("a"), c.big, message("c")});
+            if (pipelined)
+                server.setCapabilities({"USER", "TOP", "PIPELINING"});
+            RecordingProgress progress;
+            TMailUnitList list;
+            QString failure;
+            QStringList skipped;
+            EXPECT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure, &skipped));
+            ASSERT_EQ(list.size(), 2);
+            EXPECT_EQ(list[0].Subject, QStringLiteral("a"));
+            EXPECT_EQ(list[1].Subject, QStringLiteral("c"));
+            EXPECT_EQ(skipped, QStringList{QLatin1String(c.reason)});
+            EXPECT_EQ(progress.percents.last(), 100);
+        }
+    }
+    setPop3TestMessageLimit(0);
+}
+
+// Sizes near 2^63 must not overflow the sums (UBSan checks this in the sanitized suite).
+TEST(Pop3Receive, HugeListedSizesAreSummedWithoutOverflow)
 {
     FakePop3Server server({message("a"), message("b")});
-    server.setReply("RETR 2", "+OK\r\nSubject: slow\r\n", FakePop3Server::Stall);
+    server.setReply("LIST", "+OK\r\n1 9223372036854775000\r\n2 9223372036854775000\r\n.\r\n");
+    server.setReply("LIST 1", "+OK 1 9223372036854775000\r\n");
+    server.setReply("LIST 2", "+OK 2 9223372036854775000\r\n");
     RecordingProgress progress;
-    server.setOnCommand([&](const QByteArray& line) {
-        if (line == "RETR 2")
-            progress.cancel = true;
-    });
     TMailUnitList list;
-    QString failure = QStringLiteral("unset");
-    EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure));
-    EXPECT_EQ(list.size(), 1);
-    EXPECT_TRUE(failure.isEmpty());
+    EXPECT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress));
+    EXPECT_EQ(list.size(), 2);
+    EXPECT_EQ(progress.percents, QList<int>({0, 100, 100}));
 }
 
 TEST(Pop3Receive, UnreachableServersGiveTheirReason)

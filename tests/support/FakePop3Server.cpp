@@ -164,7 +164,7 @@ void FakePop3Server::writeNextPiece()
     m_client->flush();
     m_pendingPieces.remove(0, m_chunkSize);
     if (!m_pendingPieces.isEmpty())
-        QTimer::singleShot(0, this, &FakePop3Server::writeNextPiece);
+        QTimer::singleShot(m_pieceDelayMs, this, &FakePop3Server::writeNextPiece);
     else if (m_closePending)
         m_client->disconnectFromHost();
 }

@@ -39,6 +39,8 @@ public:
     void setEndlessReply(const QByteArray& command, const QByteArray& prefix, const QByteArray& chunk);
     // Writes replies in pieces of this many bytes, one per turn of the event loop.
     void setChunkSize(int bytes) { m_chunkSize = bytes; }
+    // With a chunk size: waits this long between pieces (a server that trickles).
+    void setPieceDelay(int ms) { m_pieceDelayMs = ms; }
     // Called with each command line before it is answered (e.g. to press Cancel on "RETR 2").
     void setOnCommand(std::function<void(const QByteArray&)> hook) { m_onCommand = std::move(hook); }
 
@@ -73,6 +75,7 @@ private:
     QByteArrayList m_held;                     // commands that came during a Stall
     std::function<void(const QByteArray&)> m_onCommand;
     int m_chunkSize = 0;
+    int m_pieceDelayMs = 0;
     QByteArray m_pendingPieces;
     QByteArray m_endlessChunk;
     bool m_stalled = false;
