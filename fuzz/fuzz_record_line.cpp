@@ -21,7 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     TMailUnit again;
     StrToMailUnit(again, written);
-    if (again.MessageId != unit.MessageId || again.Category != unit.Category || again.Reserved1 != unit.Reserved1)
-        std::abort();
+    // The writer turns NULs and line breaks in single-line fields into blanks, by design.
+    const auto blanked = [](QString text) {
+        for (QChar& c : text)
+            if (c == QChar(0) || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                c = QLatin1Char(' ');
+        return text;
+    };
+    for (const auto field : {&TMailUnit::MessageId, &TMailUnit::Category, &TMailUnit::Reserved1})
+        if (again.*field != blanked(unit.*field))
+            std::abort();
     return 0;
 }

@@ -223,17 +223,19 @@ TEST_F(QuilletCheckTest, TimeoutEndsTheRunAndNamesWhatWasNotRead)
 {
     QTcpServer silent; // the kernel accepts; nothing ever answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    RPOP3Host source;
-    source.Id = "0102003xyz";
-    source.Host = "127.0.0.1";
-    source.Port = silent.serverPort();
-    source.Login = "user";
-    source.Password = "secret";
-    source.Active = "yes";
-    RPOP3Host express;
-    express.Id = AgentIdExpress;
-    express.Active = "yes";
-    setSources({POP3HostToStr(source), POP3HostToStr(express)});
+    // Agents are read first, so two servers: the first is being read when the time runs out.
+    QStringList lines;
+    for (const QString& host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
+        RPOP3Host source;
+        source.Id = "0102003" + host;
+        source.Host = host;
+        source.Port = silent.serverPort();
+        source.Login = "user";
+        source.Password = "secret";
+        source.Active = "yes";
+        lines.append(POP3HostToStr(source));
+    }
+    setSources(lines);
     QElapsedTimer clock;
     clock.start();
     const CheckRun result = run({"--json", "--timeout", "2"});
@@ -241,7 +243,7 @@ TEST_F(QuilletCheckTest, TimeoutEndsTheRunAndNamesWhatWasNotRead)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains("quillet-check: 127.0.0.1: the time limit of 2 s ran out while reading it"))
         << result.err.toStdString();
-    EXPECT_TRUE(result.err.contains("quillet-check: Outlook Express: not read: the time limit of 2 s had run out"))
+    EXPECT_TRUE(result.err.contains("quillet-check: localhost: not read: the time limit of 2 s had run out"))
         << result.err.toStdString();
     EXPECT_EQ(run({"--timeout", "soon"}).exitCode, 2);
 }
