@@ -17,9 +17,9 @@ struct ReceiveOutcome
     static ReceiveOutcome read() { return {}; }
     static ReceiveOutcome failed(const QString& why, const CertificateRefusal& certificate = CertificateRefusal())
     {
-        return {Failed, why, certificate};
+        return {Failed, why, certificate, {}};
     }
-    static ReceiveOutcome cancelled() { return {Cancelled, {}, CertificateRefusal()}; }
+    static ReceiveOutcome cancelled() { return {Cancelled, {}, CertificateRefusal(), {}}; }
 };
 
 // The mail sources as the incoming commands see them. Each receive appends what it read to
