@@ -468,7 +468,7 @@ TEST(Pop3Receive, MessagesOverALimitAreSkippedAndTheRestRead)
             TMailUnitList list;
             QString failure;
             QStringList skipped;
-            EXPECT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure, &skipped));
+            EXPECT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure, Pop3Security(), nullptr, &skipped));
             ASSERT_EQ(list.size(), 2);
             EXPECT_EQ(list[0].Subject, QStringLiteral("a"));
             EXPECT_EQ(list[1].Subject, QStringLiteral("c"));
