@@ -410,8 +410,9 @@ TEST(MainWindow, FailureInACommandShowsOneErrorAndRunsOn)
     EXPECT_EQ(after, 1);
 
     // A handler bound with onCommand runs under the same report.
-    main.onCommand("actSetup_Password", [] { throw QuilletError(QStringLiteral("no tag")); });
-    f.act("actSetup_Password")->trigger();
+    // A command whose own handler opens no modal dialog, so the trigger returns.
+    main.onCommand("actMain_Mailing", [] { throw QuilletError(QStringLiteral("no tag")); });
+    f.act("actMain_Mailing")->trigger();
     EXPECT_EQ(f.box().shown().size(), 3);
     EXPECT_EQ(f.box().shown()[2].text, "no tag");
 }
