@@ -4,7 +4,7 @@
 #include "incoming/AgentMailAccess.h"
 #include "incoming/IncomingTexts.h"
 #include "incoming/MailCheck.h"
-#include "incoming/ReconcileSources.h"
+#include "settings/ReconcileSources.h"
 #include "mailaccess/AgentPaths.h"
 #include "mailaccess/Pop3Mail.h"
 #include "platform/AppPaths.h"

@@ -107,3 +107,10 @@ RecordLineWriter& RecordLineWriter::multiLineField(const QString& value)
     });
     return *this;
 }
+
+QString OneLineField(const QString& value)
+{
+    QString line = RecordLineWriter(value.size() + 1).field(value).line();
+    line.chop(1); // the field's own separator
+    return line;
+}

@@ -23,6 +23,10 @@ struct SplitFields
 };
 SplitFields SplitRecordLine(const QString& line);
 
+// value as a one-line field keeps it: separators, marks, NULs and line breaks become blanks.
+// Entry fields show this while the user types, so what is stored is what was seen.
+QString OneLineField(const QString& value);
+
 // Builds a record line field by field, keeping each record on one line: separators, marks
 // and NULs in a value become blanks, and so do line breaks in single-line fields; in
 // multi-line fields every line break (CR LF, lone CR, lone LF) becomes LineBreakMark.

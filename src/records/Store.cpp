@@ -8,6 +8,9 @@
 #include <QStringEncoder>
 
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -103,4 +106,45 @@ void SaveStore(const QString& path, const QStringList& list)
         file.cancelWriting();
     if (!written)
         throw QuilletError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+void SaveStores(const QList<QPair<QString, QStringList>>& stores)
+{
+    std::vector<std::unique_ptr<QSaveFile>> files;
+    for (const auto& [path, lines] : stores) {
+        auto file = std::make_unique<QSaveFile>(path);
+        if (!file->open(QIODevice::WriteOnly) || !WriteStoreLines(*file, lines)) {
+            const QString reason = file->errorString();
+            for (auto& written : files)
+                written->cancelWriting();
+            file->cancelWriting();
+            throw QuilletError(QStringLiteral("Cannot write %1: %2").arg(path, reason));
+        }
+        files.push_back(std::move(file));
+    }
+    // What each file held before, to put back should a later replacement fail.
+    QList<std::optional<QByteArray>> before;
+    for (const auto& [path, lines] : stores) {
+        QFile old(path);
+        before.append(old.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(old.readAll()) : std::nullopt);
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i]->commit())
+            continue;
+        const QString reason = files[i]->errorString();
+        for (size_t j = i + 1; j < files.size(); ++j)
+            files[j]->cancelWriting();
+        for (size_t j = 0; j < i; ++j) {
+            const QString& path = stores[qsizetype(j)].first;
+            if (!before[qsizetype(j)]) {
+                QFile::remove(path);
+                continue;
+            }
+            QSaveFile back(path);
+            if (back.open(QIODevice::WriteOnly))
+                back.write(*before[qsizetype(j)]);
+            back.commit();
+        }
+        throw QuilletError(QStringLiteral("Cannot write %1: %2").arg(stores[qsizetype(i)].first, reason));
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QIODevice>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 // The store files, in the program folder. Their names are lower case.
@@ -22,3 +24,8 @@ bool LoadStore(const QString& path, QStringList& list);
 // Replaces the store at path with list, atomically: on failure the old file stays whole and
 // QuilletError names the file and the reason.
 void SaveStore(const QString& path, const QStringList& list);
+
+// Replaces several stores at once: every new file is written in full before the first one
+// replaces its old file, and if a later replacement still fails the earlier ones are put back.
+// On failure QuilletError names the file and the reason, and no store is left half-saved.
+void SaveStores(const QList<QPair<QString, QStringList>>& stores);

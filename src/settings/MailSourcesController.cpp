@@ -1,14 +1,262 @@
 #include "settings/MailSourcesController.h"
+
+#include "records/QuilletError.h"
+#include "records/RecordLine.h"
+#include "records/Settings.h"
+#include "records/Store.h"
 #include "screens/ScreenModes.h"
+#include "settings/ReconcileSources.h"
+#include "settings/SettingsTexts.h"
+
+#include <QFile>
+
+using namespace SettingsTexts;
+
+namespace {
+
+const QString Yes = QStringLiteral("yes");
+const QString No = QStringLiteral("no");
+
+QString agentName(const QString& id)
+{
+    if (id == AgentIdOutlook)
+        return AgentNameOutlook;
+    if (id == AgentIdExpress)
+        return AgentNameExpress;
+    return AgentNameUnknown;
+}
+
+QString primaryAgentName(MailAgentKind kind)
+{
+    switch (kind) {
+    case AgentExpress:
+        return AgentNameExpress;
+    case AgentOutlook:
+        return AgentNameOutlook;
+    default:
+        return AgentNameUnknown;
+    }
+}
+
+// line with its active flag set, every other field kept as stored (a password that cannot be
+// read here is not lost). A line that is no record stays as it is.
+QString withActiveFlag(const QString& line, const QString& flag)
+{
+    const SplitFields split = SplitRecordLine(line);
+    if (!split.complete || split.fields.size() < 7)
+        return line;
+    RecordLineWriter writer(line.size() + 4);
+    for (qsizetype i = 0; i < split.fields.size(); ++i)
+        writer.field(i == 6 ? flag : split.fields[i]);
+    return writer.line();
+}
+
+Pop3ServerFields fieldsOf(const RPOP3Host& source)
+{
+    return {source.Name, source.Host, QString::number(source.Port), source.Login, source.Password,
+            source.Active == Yes};
+}
+
+} // namespace
+
+MailAgentLookup MailAgentLookup::system(const RunState& state)
+{
+    return {[&state] { return DetectMailAgents(AgentPaths::fromSettings(state.SettingsList)); },
+            [] { return GetDefaultMailAgent(); }};
+}
+
+FieldRefusal Pop3FieldsRefusal(const Pop3ServerFields& fields)
+{
+    const struct
+    {
+        const QString& value;
+        const QString& text;
+        FieldRefusal::Field field;
+    } required[] = {
+        {fields.name, NoServerName, FieldRefusal::Name},
+        {fields.host, NoServerHost, FieldRefusal::Host},
+        {fields.port, NoServerPort, FieldRefusal::Port},
+        {fields.login, NoServerLogin, FieldRefusal::Login},
+        {fields.password, NoServerPassword, FieldRefusal::Password},
+    };
+    for (const auto& r : required)
+        if (r.value.trimmed().isEmpty())
+            return {r.text, r.field};
+    bool ok = false;
+    const int port = fields.port.trimmed().toInt(&ok, 10);
+    if (!ok || port < 1 || port > 65535)
+        return {badServerPort(fields.port.trimmed()), FieldRefusal::Port};
+    return {};
+}
 
 MailSourcesController::MailSourcesController(RunState& state, UserDialogs& dialogs,
-                                             SettingsDialogs& settingsDialogs, Screen& screen)
-    : m_state(state), m_dialogs(dialogs), m_settingsDialogs(settingsDialogs), m_screen(screen)
+                                             SettingsDialogs& settingsDialogs, Screen& screen,
+                                             MailSourcesView& view, MailAgentLookup agents)
+    : m_state(state), m_dialogs(dialogs), m_settingsDialogs(settingsDialogs), m_screen(screen),
+      m_view(view), m_agents(std::move(agents))
 {
 }
 
-void MailSourcesController::enter() { m_screen.enterMode(Mode::MailServers); }
+const QStringList& MailSourcesController::selectionCommands()
+{
+    static const QStringList names = {QStringLiteral("actMailing_Edit"), QStringLiteral("actMailing_Delete"),
+                                      QStringLiteral("actMailing_Outgoing")};
+    return names;
+}
 
-void MailSourcesController::complete() { m_screen.enterMode(Mode::Main); }
+void MailSourcesController::enter()
+{
+    m_screen.enterMode(Mode::MailServers);
+    m_state.SettingValue = GetSetting(m_state.SettingsList, KeyOutgoing);
+    createList();
+}
 
-void MailSourcesController::cancel() { m_screen.enterMode(Mode::Main); }
+void MailSourcesController::createList()
+{
+    QList<SourceRow> rows;
+    QString outgoing = OutgoingNone;
+    RPOP3Host source;
+    for (const QString& line : m_state.SourceList) {
+        StrToPOP3Host(line, source);
+        SourceRow row{source.Name.isEmpty() ? source.Host : source.Name, source.Active == Yes,
+                      source.isAgent() ? SourcePicture::Agent : SourcePicture::Pop3Server};
+        if (!m_state.SettingValue.isEmpty() && source.Id == m_state.SettingValue) {
+            row.picture = SourcePicture::OutgoingAgent;
+            if (source.isAgent())
+                outgoing = agentName(source.Id);
+        }
+        rows.append(row);
+    }
+    m_view.fill(rows);
+    m_view.setOutgoingText(OutgoingLabel + outgoing);
+    m_view.setPrimaryText(PrimaryLabel + primaryAgentName(m_agents.primary()));
+    enableSelectionCommands();
+    m_view.giveFocus();
+}
+
+void MailSourcesController::checkSourceList()
+{
+    ReconcileSources(m_state.SourceList, m_agents.installed());
+}
+
+void MailSourcesController::add()
+{
+    saveChecked();
+    RPOP3Host source;
+    ClearPOP3Host(source);
+    source.Id = MakeSourceId();
+    source.Active = Yes;
+    if (!askServer(TitleAddServer, source))
+        return;
+    m_state.SourceList.append(POP3HostToStr(source));
+    m_state.SourceIndex = int(m_state.SourceList.size()) - 1;
+    createList();
+}
+
+void MailSourcesController::edit()
+{
+    if (!hasSelection())
+        return m_dialogs.refuse(NoServerToEdit);
+    if (selectedIsAgent())
+        return m_dialogs.refuse(AgentNotEditable);
+    saveChecked();
+    RPOP3Host source;
+    StrToPOP3Host(m_state.SourceList.at(m_state.SourceIndex), source);
+    if (!askServer(TitleEditServer, source))
+        return;
+    m_state.SourceList[m_state.SourceIndex] = POP3HostToStr(source);
+    createList();
+}
+
+void MailSourcesController::remove()
+{
+    if (!hasSelection())
+        return m_dialogs.refuse(NoServerToDelete);
+    if (selectedIsAgent())
+        return m_dialogs.refuse(AgentNotDeletable);
+    saveChecked();
+    if (!m_dialogs.confirm(ConfirmRemoveServer))
+        return;
+    m_state.SourceList.removeAt(m_state.SourceIndex);
+    m_state.SourceIndex = -1;
+    createList();
+}
+
+void MailSourcesController::setOutgoing()
+{
+    if (!hasSelection())
+        return m_dialogs.refuse(NoOutgoingChosen);
+    if (!selectedIsAgent())
+        return m_dialogs.refuse(ServerNotOutgoing);
+    saveChecked();
+    RPOP3Host source;
+    StrToPOP3Host(m_state.SourceList.at(m_state.SourceIndex), source);
+    m_state.SettingValue = source.Id;
+    SetSetting(m_state.SettingsList, KeyOutgoing, source.Id);
+    createList();
+}
+
+void MailSourcesController::saveChecked()
+{
+    const int rows = m_view.rowCount();
+    for (int n = 0; n < m_state.SourceList.size() && n < rows; ++n)
+        m_state.SourceList[n] = withActiveFlag(m_state.SourceList[n], m_view.isChecked(n) ? Yes : No);
+}
+
+void MailSourcesController::complete()
+{
+    saveChecked();
+    // Both files or neither: on failure the error ends the command and the screen stays open.
+    SaveStores({{m_state.SettingsPath, m_state.SettingsList}, {m_state.SourceListPath, m_state.SourceList}});
+    m_screen.enterMode(Mode::Main);
+}
+
+void MailSourcesController::cancel()
+{
+    if (QFile::exists(m_state.SettingsPath))
+        LoadStore(m_state.SettingsPath, m_state.SettingsList);
+    if (QFile::exists(m_state.SourceListPath))
+        LoadStore(m_state.SourceListPath, m_state.SourceList);
+    m_screen.enterMode(Mode::Main);
+}
+
+void MailSourcesController::click()
+{
+    m_state.SourceIndex = m_view.selectedRow();
+    enableSelectionCommands();
+}
+
+bool MailSourcesController::hasSelection() const
+{
+    return m_state.SourceIndex >= 0 && m_state.SourceIndex < m_state.SourceList.size();
+}
+
+bool MailSourcesController::selectedIsAgent() const
+{
+    RPOP3Host source;
+    StrToPOP3Host(m_state.SourceList.at(m_state.SourceIndex), source);
+    return source.isAgent();
+}
+
+void MailSourcesController::enableSelectionCommands()
+{
+    m_screen.setCommandsEnabled(selectionCommands(), hasSelection());
+}
+
+bool MailSourcesController::askServer(const QString& title, RPOP3Host& source)
+{
+    Pop3ServerFields fields = fieldsOf(source);
+    if (!m_settingsDialogs.editPop3Server(title, fields, Pop3FieldsRefusal))
+        return false;
+    // The dialog accepted the fields, so the port reads; a scripted dialog may still skip that.
+    const FieldRefusal refusal = Pop3FieldsRefusal(fields);
+    if (refusal.field == FieldRefusal::Port && !fields.port.trimmed().isEmpty())
+        throw QuilletError(refusal.text);
+    source.Name = OneLineField(fields.name.trimmed());
+    source.Host = OneLineField(fields.host.trimmed());
+    source.Port = fields.port.trimmed().toInt();
+    source.Login = OneLineField(fields.login.trimmed());
+    source.Password = OneLineField(fields.password.trimmed());
+    source.Active = fields.active ? Yes : No;
+    return true;
+}

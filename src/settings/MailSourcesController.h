@@ -1,23 +1,61 @@
 #pragma once
+#include "mailaccess/MailAgents.h"
+#include "records/RPOP3Host.h"
 #include "records/RunState.h"
 #include "screens/Screen.h"
 #include "screens/UserDialogs.h"
+#include "settings/MailSourcesView.h"
 #include "settings/SettingsDialogs.h"
+#include <functional>
 
-// The "Mailing agents" screen: the mail sources and the outgoing agent, edited in memory until
-// Complete writes them or Cancel reads them back.
+// Which mail agents this computer has; tests script it.
+struct MailAgentLookup
+{
+    std::function<MailAgentSet()> installed; // DetectMailAgents
+    std::function<MailAgentKind()> primary;  // GetDefaultMailAgent
+
+    // The real look-ups, the agents found where state's settings say.
+    static MailAgentLookup system(const RunState& state);
+};
+
+// The first refusal of the POP3 server dialog's fields, in the order the dialog checks them.
+FieldRefusal Pop3FieldsRefusal(const Pop3ServerFields& fields);
+
+// The "Mailing agents" screen: the mail sources and the outgoing agent, edited in SourceList and
+// SettingsList only, until Complete writes both files or Cancel reads them back. Each method is
+// one command of the screen.
 class MailSourcesController
 {
 public:
-    MailSourcesController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs, Screen& screen);
+    MailSourcesController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs,
+                          Screen& screen, MailSourcesView& view, MailAgentLookup agents);
 
-    void enter();
-    void complete();
-    void cancel();
+    void enter();           // actMain_Mailing
+    void createList();      // actMailing_CreateList
+    void checkSourceList(); // actCheckPOP3List, once at start-up: writes nothing
+    void add();             // actMailing_Add
+    void edit();            // actMailing_Edit, and a double click on a row
+    void remove();          // actMailing_Delete
+    void setOutgoing();     // actMailing_Outgoing
+    void saveChecked();     // actMailing_SaveChecked
+    void complete();        // actMailing_Complete
+    void cancel();          // actMailing_Cancel
+    void click();           // a click on the list
+
+    // The commands that act on the selected row, enabled only while there is one.
+    static const QStringList& selectionCommands();
 
 private:
+    // SourceIndex names a line; past the end (after Cancel read a shorter list) counts as none.
+    bool hasSelection() const;
+    bool selectedIsAgent() const;
+    bool askServer(const QString& title, RPOP3Host& source);
+    void enableSelectionCommands();
+
     RunState& m_state;
     UserDialogs& m_dialogs;
     SettingsDialogs& m_settingsDialogs;
     Screen& m_screen;
+    MailSourcesView& m_view;
+    MailAgentLookup m_agents;
 };

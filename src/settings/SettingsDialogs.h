@@ -8,6 +8,26 @@ class TagDialogSession;
 struct MessageDraft;
 struct NotificationDraft;
 
+// The fields of the POP3 server dialog, as texts the way the user typed them. A setting the
+// dialog gains for a source is a member here, read and stored by MailSourcesController.
+struct Pop3ServerFields
+{
+    QString name;
+    QString host;
+    QString port;
+    QString login;
+    QString password;
+    bool active = true;
+};
+
+// Why the dialog's OK is refused, and which field to return to; no text: accepted.
+struct FieldRefusal
+{
+    enum Field { None, Name, Host, Port, Login, Password };
+    QString text;
+    Field field = None;
+};
+
 // The modal dialogs of the settings screens, one call per dialog. The settings controllers talk
 // to the user only through this and UserDialogs; settings/ui implements it over the real
 // dialogs (each placed by placeDialog), tests with a script. A new dialog adds one call here.
@@ -29,4 +49,9 @@ public:
     // the event loop: the caller waits in its own and closes the window.
     virtual void showTagServiceWait(const QString& host, const std::function<void()>& cancel) = 0;
     virtual void closeTagServiceWait() = 0;
+
+    // TformFormIncomSet under title. OK asks check; a refusal is shown as a "mistake" and the
+    // dialog stays open. True for "ok", with fields as the user left them.
+    virtual bool editPop3Server(const QString& title, Pop3ServerFields& fields,
+                                const std::function<FieldRefusal(const Pop3ServerFields&)>& check) = 0;
 };

@@ -1,7 +1,6 @@
 #include "incoming/MailSorter.h"
 #include "incoming/MessageRows.h"
 #include "incoming/TagFinder.h"
-#include "incoming/ReconcileSources.h"
 #include "records/QuilletError.h"
 #include "records/RPOP3Host.h"
 #include "records/RecordLine.h"
@@ -186,51 +185,6 @@ TEST(FromBox, JoinsNameAndAddressUnlessTheAddressIsBlank)
         unit.FromAddress = c.address;
         EXPECT_EQ(FromBoxText(unit), c.expected);
     }
-}
-
-QStringList ids(const QStringList& sources)
-{
-    QStringList result;
-    RPOP3Host host;
-    for (const QString& line : sources) {
-        StrToPOP3Host(line, host);
-        result.append(host.Id + "/" + host.Name + "/" + host.Active);
-    }
-    return result;
-}
-
-QString line(const QString& id, const QString& name, const QString& active)
-{
-    RPOP3Host host;
-    host.Id = id;
-    host.Name = name;
-    host.Active = active;
-    return POP3HostToStr(host);
-}
-
-TEST(ReconcileSources, KeepsFirstInstalledAgentRowsFirstAndThePop3SourcesInOrder)
-{
-    const QStringList stored{line("p1", "One", "yes"), line("msexpress", "Mine", "yes"),
-                             line("undefined", "U", "yes"), line("msexpress", "Second", "no"),
-                             line("p2", "Two", "no")};
-    struct { MailAgentSet installed; QStringList expected; } cases[] = {
-        {0, {"p1/One/yes", "p2/Two/no"}},
-        {MailAgentBit(AgentExpress), {"msexpress/Mine/yes", "p1/One/yes", "p2/Two/no"}},
-        {MailAgentBit(AgentOutlook) | MailAgentBit(AgentExpress),
-         {"msoutlook/MS Outlook/0", "msexpress/Mine/yes", "p1/One/yes", "p2/Two/no"}},
-    };
-    for (const auto& c : cases) {
-        QStringList sources = stored;
-        ReconcileSources(sources, c.installed);
-        EXPECT_EQ(ids(sources), c.expected) << c.installed;
-    }
-}
-
-TEST(ReconcileSources, MakesTheMissingAgentRowsOnAnEmptyList)
-{
-    QStringList sources;
-    ReconcileSources(sources, MailAgentBit(AgentOutlook) | MailAgentBit(AgentExpress));
-    EXPECT_EQ(ids(sources), (QStringList{"msoutlook/MS Outlook/0", "msexpress/Outlook Express/0"}));
 }
 
 } // namespace

@@ -15,21 +15,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-class ScriptedBox : public UserDialogs
-{
-public:
-    QString GetAnswer(const QString& kind, const QString& title, const QString& text) override
-    {
-        shown.append({kind, title, text});
-        return answers.isEmpty() ? Box::AnswerOk : answers.takeFirst();
-    }
-    void showLoading(const QString&) override {}
-    void closeLoading() override {}
-
-    QList<Shown> shown;
-    QStringList answers; // next answers; "ok" when none is left
-};
-
 inline QString secureLine(const QString& address, const QString& name) { return MakeSecureLine(address, name); }
 
 class SendingTest : public ::testing::Test
@@ -65,6 +50,6 @@ protected:
     QString maildir, spool;
     RecordingSendmail sendmail;
     RunState state;
-    ScriptedBox box;
+    ScriptedDialogs box;
     ScriptedSettingsDialogs settingsDialogs;
 };

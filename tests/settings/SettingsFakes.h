@@ -10,6 +10,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <functional>
+#include <optional>
 
 class ScriptedSettingsDialogs : public SettingsDialogs
 {
@@ -53,6 +54,25 @@ public:
         cancelWait = nullptr;
     }
 
+    // The POP3 server dialog as a user who types pop3Answers[i] and presses OK (nullopt: Cancel).
+    // A typed answer the dialog refuses is recorded and then cancelled, as a user giving up would.
+    bool editPop3Server(const QString& title, Pop3ServerFields& fields,
+                        const std::function<FieldRefusal(const Pop3ServerFields&)>& check) override
+    {
+        pop3Titles.append(title);
+        pop3Shown.append(fields);
+        const std::optional<Pop3ServerFields> typed = pop3Answers.isEmpty() ? std::nullopt : pop3Answers.takeFirst();
+        if (!typed)
+            return false;
+        const FieldRefusal refusal = check(*typed);
+        if (!refusal.text.isEmpty()) {
+            pop3Refusals.append(refusal.text);
+            return false;
+        }
+        fields = *typed;
+        return true;
+    }
+
     std::function<bool(MessageDraft&)> onMessage;
     std::function<bool(NotificationDraft&)> onNotification;
     int messageEditorShown = 0;
@@ -61,6 +81,9 @@ public:
     std::function<QString(TagDialogSession&)> onChangeTag;
     std::function<QString(TagAccountSession&)> onAccount;
     std::function<void()> cancelWait; // the waiting window's Cancel while it is shown
+    QList<std::optional<Pop3ServerFields>> pop3Answers;
+    QStringList pop3Titles, pop3Refusals;
+    QList<Pop3ServerFields> pop3Shown;
     EventLog ownLog;
     EventLog& log;
 };

@@ -57,7 +57,7 @@ NotificationDraft threeRows()
 
 TEST(MessageEditor, RefusesABlankTextAndStaysOpenThenSends)
 {
-    ScriptedBox box;
+    ScriptedDialogs box;
     TformMessageEditor editor(nullptr, box);
     EXPECT_EQ(editor.size(), QSize(449, 377));
     EXPECT_EQ(child<QLabel>(editor, "panTopTitle")->text(), QStringLiteral("MESSAGE EDITOR"));
@@ -90,7 +90,7 @@ TEST(MessageEditor, RefusesABlankTextAndStaysOpenThenSends)
 
 TEST(NotificationDialog, ChecksSwitchToTheirPageAndTheTicksComeBack)
 {
-    ScriptedBox box;
+    ScriptedDialogs box;
     TformNotification dialog(nullptr, box);
     auto* tabs = child<QTabBar>(dialog, "tabWorkZone");
     auto* pages = child<QStackedWidget>(dialog, "pageWorkZone");

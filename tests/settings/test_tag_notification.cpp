@@ -140,7 +140,7 @@ TEST(NotificationSendCheck, ThreeChecksInTheirOrder)
         {"tag and a ticked row", "\r\n blue heron \r\n", {false, true}, {}, NotificationCheck::Accept, {}},
     };
     for (const Case& c : cases) {
-        ScriptedBox box;
+        ScriptedDialogs box;
         box.answers = c.answers;
         NotificationDraft draft;
         draft.text = c.text;

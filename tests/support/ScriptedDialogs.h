@@ -36,3 +36,27 @@ public:
     QStringList answers; // next answers; "ok" when empty
     EventLog& log;
 };
+
+// A message box that answers from a script and records every showing, without a shared log.
+class ScriptedDialogs : public UserDialogs
+{
+public:
+    QString GetAnswer(const QString& kind, const QString& title, const QString& text) override
+    {
+        shown.append({kind, title, text});
+        return answers.isEmpty() ? Box::AnswerOk : answers.takeFirst();
+    }
+    void showLoading(const QString&) override {}
+    void closeLoading() override {}
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Shown& s : shown)
+            out += s.text;
+        return out;
+    }
+
+    QList<Shown> shown;
+    QStringList answers; // next answers; "ok" when empty
+};

@@ -2,6 +2,7 @@
 
 #include "screens/ui/DialogPlacement.h"
 #include "settings/ui/TagDialogs.h"
+#include "settings/ui/TformFormIncomSet.h"
 #include "settings/ui/TformMessageEditor.h"
 #include "settings/ui/TformNotification.h"
 
@@ -11,7 +12,8 @@ SettingsDialogWindows::SettingsDialogWindows(QWidget* mainWindow, UserDialogs& d
     : m_main(mainWindow), m_dialogs(dialogs),
       m_messageEditor(new TformMessageEditor(mainWindow, dialogs)),
       m_notification(new TformNotification(mainWindow, dialogs)), m_tag(new TformChangePassword(mainWindow)),
-      m_account(new TformTagAccount(mainWindow)), m_wait(new TformTagServiceWait(mainWindow))
+      m_account(new TformTagAccount(mainWindow)), m_wait(new TformTagServiceWait(mainWindow)),
+      m_pop3(new TformFormIncomSet(mainWindow, [this](const QString& text) { m_dialogs.refuse(text); }))
 {
 }
 
@@ -37,3 +39,17 @@ void SettingsDialogWindows::showTagServiceWait(const QString& host, const std::f
 }
 
 void SettingsDialogWindows::closeTagServiceWait() { m_wait->finish(); }
+
+bool SettingsDialogWindows::editPop3Server(const QString& title, Pop3ServerFields& fields,
+                                           const std::function<FieldRefusal(const Pop3ServerFields&)>& check)
+{
+    m_pop3->setCaption(title);
+    m_pop3->setFields(fields);
+    m_pop3->setCheck(check);
+    placeDialog(m_pop3, m_main);
+    m_pop3->exec();
+    if (m_pop3->result() != Box::AnswerOk)
+        return false;
+    fields = m_pop3->fields();
+    return true;
+}

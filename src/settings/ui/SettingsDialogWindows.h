@@ -8,6 +8,7 @@ class TformNotification;
 class TformChangePassword;
 class TformTagAccount;
 class TformTagServiceWait;
+class TformFormIncomSet;
 
 // SettingsDialogs over the real dialogs. Every dialog exists once for the run, made here with
 // the main window as parent, and is placed by placeDialog before each showing.
@@ -23,6 +24,9 @@ public:
     void showTagServiceWait(const QString& host, const std::function<void()>& cancel) override;
     void closeTagServiceWait() override;
 
+    bool editPop3Server(const QString& title, Pop3ServerFields& fields,
+                        const std::function<FieldRefusal(const Pop3ServerFields&)>& check) override;
+    TformFormIncomSet* pop3Dialog() const { return m_pop3; }
 
 private:
     QWidget* m_main;
@@ -32,4 +36,5 @@ private:
     TformChangePassword* m_tag;
     TformTagAccount* m_account;
     TformTagServiceWait* m_wait;
+    TformFormIncomSet* m_pop3;
 };

@@ -6,10 +6,13 @@
 #include "settings/TagController.h"
 #include "settings/TagNotificationController.h"
 #include "settings/TagPostController.h"
+#include "settings/ui/MailSourcesList.h"
 #include "settings/ui/SettingsDialogWindows.h"
 #include "shell/ui/TformMain.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QTreeView>
 
 namespace {
 
@@ -19,7 +22,9 @@ class SettingsParts : public QObject
 public:
     explicit SettingsParts(TformMain& main)
         : QObject(&main), dialogs(&main, main.dialogs()),
-          mailSources(main.state(), main.dialogs(), dialogs, main.mainScreen()),
+          sourcesList(main.page(Page::MailSources), [&main](int n) { return main.pictures().icon(n); }),
+          mailSources(main.state(), main.dialogs(), dialogs, main.mainScreen(), sourcesList,
+                      MailAgentLookup::system(main.state())),
           contactMessage(main.state(), main.dialogs(), dialogs),
           tagNotification(main.state(), main.dialogs(), dialogs),
           tag(main.state(), main.dialogs(), dialogs),
@@ -29,6 +34,7 @@ public:
     }
 
     SettingsDialogWindows dialogs;
+    MailSourcesList sourcesList;
     MailSourcesController mailSources;
     ContactMessageController contactMessage;
     TagNotificationController tagNotification;
@@ -50,15 +56,40 @@ QList<int> tickedSecureRows(const TformMain& main)
     return rows;
 }
 
+void wireMailSources(TformMain& main, SettingsParts& parts)
+{
+    MailSourcesController& c = parts.mailSources;
+    const QList<QPair<const char*, void (MailSourcesController::*)()>> commands = {
+        {"actMain_Mailing", &MailSourcesController::enter},
+        {"actMailing_CreateList", &MailSourcesController::createList},
+        {"actCheckPOP3List", &MailSourcesController::checkSourceList},
+        {"actMailing_Add", &MailSourcesController::add},
+        {"actMailing_Edit", &MailSourcesController::edit},
+        {"actMailing_Delete", &MailSourcesController::remove},
+        {"actMailing_Outgoing", &MailSourcesController::setOutgoing},
+        {"actMailing_SaveChecked", &MailSourcesController::saveChecked},
+        {"actMailing_Complete", &MailSourcesController::complete},
+        {"actMailing_Cancel", &MailSourcesController::cancel},
+    };
+    for (const auto& [name, method] : commands)
+        main.onCommand(QLatin1String(name), [&c, method = method] { (c.*method)(); });
+
+    // A click is a command too; a double click runs Edit, which does nothing while disabled.
+    QTreeView* view = parts.sourcesList.view();
+    QObject::connect(view, &QTreeView::clicked, &parts, [&main, &c] {
+        if (!main.commandsHeld())
+            main.runCommand([&c] { c.click(); });
+    });
+    QObject::connect(view, &QTreeView::doubleClicked, &parts,
+                     [&main] { main.action(QStringLiteral("actMailing_Edit"))->trigger(); });
+}
+
 } // namespace
 
 void wireSettings(TformMain& main)
 {
     auto* parts = new SettingsParts(main);
-    MailSourcesController& sources = parts->mailSources;
-    main.onCommand(QStringLiteral("actMain_Mailing"), [&sources] { sources.enter(); });
-    main.onCommand(QStringLiteral("actMailing_Complete"), [&sources] { sources.complete(); });
-    main.onCommand(QStringLiteral("actMailing_Cancel"), [&sources] { sources.cancel(); });
+    wireMailSources(main, *parts);
     main.onCommand(QStringLiteral("actSetup_Password"), [parts] { parts->tag.changeTag(); });
     main.onCommand(QStringLiteral("actSetup_UpdateWeb"), [parts] { parts->tagPost.post(); });
 

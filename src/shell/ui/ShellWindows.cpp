@@ -3,7 +3,7 @@
 #include "platform/EventTurns.h"
 #include "shell/Commands.h"
 #include "shell/ui/PictureList.h"
-#include "shell/ui/ShellStyle.h"
+#include "screens/ui/FlatStyle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

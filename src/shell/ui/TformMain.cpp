@@ -8,14 +8,13 @@
 #include "shell/Commands.h"
 #include "shell/MenuTables.h"
 #include "screens/ScreenModes.h"
-#include "shell/Startup.h"
 #include "shell/WindowSizes.h"
 #include "shell/ui/IncomingWiring.h"
 #include "shell/ui/LinkPanel.h"
 #include "shell/ui/MainScreen.h"
 #include "shell/ui/SettingsWiring.h"
 #include "shell/ui/ShellDialogs.h"
-#include "shell/ui/ShellStyle.h"
+#include "screens/ui/FlatStyle.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/TfrmMsgBox.h"
 #include "shell/ui/WorkPages.h"
@@ -530,7 +529,7 @@ void TformMain::loadStores()
     s.SourceList.clear();
     runCommand([&] { LoadStore(s.SourceListPath, s.SourceList); });
     ClearPOP3Host(s.CurrentHost);
-    runCommand([&] { reconcileSources(s); });
+    action(QStringLiteral("actCheckPOP3List"))->trigger();
     s.SourceIndex = -1;
     s.TagHistoryList.clear();
     runCommand([&] { LoadStore(s.TagHistoryPath, s.TagHistoryList); });

@@ -1,4 +1,4 @@
-#include "incoming/ReconcileSources.h"
+#include "settings/ReconcileSources.h"
 #include "records/RPOP3Host.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/ui/ShellStyle.h"
+#include "screens/ui/FlatStyle.h"
 
 QString flatButtonStyle(const QString& face, const QString& hot, const QString& border)
 {

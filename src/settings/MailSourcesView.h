@@ -1,0 +1,35 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+// Pictures of the main window's picture list that the mail-source rows show.
+namespace SourcePicture {
+inline constexpr int Agent = 147;
+inline constexpr int OutgoingAgent = 177;
+inline constexpr int Pop3Server = 178;
+} // namespace SourcePicture
+
+// One row of the list: row n stands for line n of SourceList.
+struct SourceRow
+{
+    QString caption;
+    bool checked = false;
+    int picture = SourcePicture::Pop3Server;
+    bool operator==(const SourceRow&) const = default;
+};
+
+// The list of mail sources (lvPOP3_List) and the two labels under it.
+class MailSourcesView
+{
+public:
+    virtual ~MailSourcesView() = default;
+    // Replaces every row; afterwards no row is highlighted.
+    virtual void fill(const QList<SourceRow>& rows) = 0;
+    virtual int rowCount() const = 0;
+    virtual bool isChecked(int row) const = 0;
+    // The highlighted row, -1 for none.
+    virtual int selectedRow() const = 0;
+    virtual void setOutgoingText(const QString& text) = 0;
+    virtual void setPrimaryText(const QString& text) = 0;
+    virtual void giveFocus() = 0;
+};

@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+
+// The texts the settings screens show, each kept in one place.
+namespace SettingsTexts {
+
+// The "Mailing agents" screen and the POP3 server dialog.
+inline const QString AgentNameOutlook = QStringLiteral("MS Outlook");
+inline const QString AgentNameExpress = QStringLiteral("Outlook Express");
+inline const QString AgentNameUnknown = QStringLiteral("Unknown mail agent");
+inline const QString OutgoingLabel = QStringLiteral("The mail agent for outgoing messages : ");
+inline const QString OutgoingNone = QStringLiteral("n/a");
+inline const QString PrimaryLabel = QStringLiteral("The primary mail agent on this computer : ");
+inline const QString SourcesColumn = QStringLiteral("Mail agents and POP3 servers");
+inline const QString TitleAddServer = QStringLiteral("ADD NEW POP3 SERVER");
+inline const QString TitleEditServer = QStringLiteral("EDIT POP3 SERVER");
+
+inline const QString NoServerToEdit = QStringLiteral("You have not chosen a POP3 server to edit.");
+inline const QString AgentNotEditable =
+    QStringLiteral("You cannot edit mail agents. Only POP3 servers can be edited.");
+inline const QString NoServerToDelete = QStringLiteral("You have not chosen a POP3 server to delete.");
+inline const QString AgentNotDeletable =
+    QStringLiteral("You cannot delete mail agents. Only POP3 servers can be deleted.");
+inline const QString ConfirmRemoveServer =
+    QStringLiteral("Are you sure you want to remove this POP3 server from the list?");
+inline const QString NoOutgoingChosen =
+    QStringLiteral("You have not chosen a POP3 server or mail agent to use for outgoing messages.");
+inline const QString ServerNotOutgoing =
+    QStringLiteral("You cannot use POP3 servers for outgoing messages, only mail agents.");
+
+inline const QString NoServerName = QStringLiteral("You have not entered the name of the POP3 server.");
+inline const QString NoServerHost = QStringLiteral("You have not entered the server host.");
+inline const QString NoServerPort = QStringLiteral("You have not entered the server port.");
+inline const QString NoServerLogin = QStringLiteral("You have not entered the login to access the server.");
+inline const QString NoServerPassword =
+    QStringLiteral("You have not entered the password to access the server.");
+inline QString badServerPort(const QString& port)
+{
+    return QStringLiteral("The server port \"%1\" is not a whole number from 1 to 65535.").arg(port);
+}
+
+} // namespace SettingsTexts

@@ -1,0 +1,60 @@
+#include "settings/ui/MailSourcesList.h"
+
+#include "settings/SettingsTexts.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+MailSourcesList::MailSourcesList(QWidget* page, std::function<QIcon(int)> picture)
+    : m_view(page->findChild<QTreeView*>(QStringLiteral("lvPOP3_List"))),
+      m_model(new QStandardItemModel(0, 1, m_view)),
+      m_outgoing(page->findChild<QLabel*>(QStringLiteral("lbPOP3_Out"))),
+      m_primary(page->findChild<QLabel*>(QStringLiteral("lbPOP3_List"))), m_picture(std::move(picture))
+{
+    Q_ASSERT(m_view && m_outgoing && m_primary);
+    QAbstractItemModel* designed = m_view->model();
+    m_model->setHorizontalHeaderLabels({SettingsTexts::SourcesColumn});
+    m_view->setModel(m_model);
+    delete designed;
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->header()->setStretchLastSection(true);
+    m_view->setAccessibleName(SettingsTexts::SourcesColumn);
+    m_outgoing->setText(SettingsTexts::OutgoingLabel + SettingsTexts::OutgoingNone);
+}
+
+void MailSourcesList::fill(const QList<SourceRow>& rows)
+{
+    m_model->removeRows(0, m_model->rowCount());
+    for (const SourceRow& row : rows) {
+        auto* item = new QStandardItem(m_picture ? m_picture(row.picture) : QIcon(), row.caption);
+        item->setEditable(false);
+        item->setCheckable(true);
+        item->setCheckState(row.checked ? Qt::Checked : Qt::Unchecked);
+        m_model->appendRow(item);
+    }
+    m_view->selectionModel()->clear();
+}
+
+int MailSourcesList::rowCount() const { return m_model->rowCount(); }
+
+bool MailSourcesList::isChecked(int row) const
+{
+    const QStandardItem* item = m_model->item(row);
+    return item && item->checkState() == Qt::Checked;
+}
+
+int MailSourcesList::selectedRow() const
+{
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void MailSourcesList::setOutgoingText(const QString& text) { m_outgoing->setText(text); }
+
+void MailSourcesList::setPrimaryText(const QString& text) { m_primary->setText(text); }
+
+void MailSourcesList::giveFocus() { m_view->setFocus(); }

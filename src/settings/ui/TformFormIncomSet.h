@@ -1,0 +1,43 @@
+#pragma once
+#include "screens/ui/ToolDialog.h"
+#include "settings/SettingsDialogs.h"
+
+#include <functional>
+
+class QCheckBox;
+class QFormLayout;
+class QLineEdit;
+
+// The POP3 server dialog. Fields top to bottom: the name, then the group "POP3 server settings"
+// (host, port, login, password), then "set this server as active". A setting added for a
+// source goes into serverForm() as one more row.
+class TformFormIncomSet : public ToolDialog
+{
+    Q_OBJECT
+public:
+    using Check = std::function<FieldRefusal(const Pop3ServerFields&)>;
+    // refuse shows a refusal of OK while the dialog stays open.
+    TformFormIncomSet(QWidget* mainWindow, std::function<void(const QString&)> refuse);
+
+    void setFields(const Pop3ServerFields& fields);
+    Pop3ServerFields fields() const;
+    void setCheck(Check check) { m_check = std::move(check); }
+    QFormLayout* serverForm() const { return m_serverForm; }
+
+protected:
+    bool acceptOk() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLineEdit* field(FieldRefusal::Field which) const;
+
+    std::function<void(const QString&)> m_refuse;
+    Check m_check;
+    QFormLayout* m_serverForm;
+    QLineEdit* m_name;
+    QLineEdit* m_host;
+    QLineEdit* m_port;
+    QLineEdit* m_login;
+    QLineEdit* m_password;
+    QCheckBox* m_active;
+};

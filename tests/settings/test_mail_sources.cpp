@@ -1,0 +1,494 @@
+// The "Mailing agents" screen's commands with scripted dialogs, a recording screen and a fake
+// list: the refusals, the start-up check, Add, Edit, Remove, Set as outgoing, Complete, Cancel.
+#include "support/RecordingScreen.h"
+#include "SettingsFakes.h"
+#include "support/ScriptedDialogs.h"
+#include "records/QuilletError.h"
+#include "records/RPOP3Host.h"
+#include "records/RecordLine.h"
+#include "records/Settings.h"
+#include "records/Store.h"
+#include "settings/MailSourcesController.h"
+#include "settings/ReconcileSources.h"
+#include "settings/SettingsTexts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace SettingsTexts;
+
+namespace {
+
+class FakeSourcesView : public MailSourcesView
+{
+public:
+    void fill(const QList<SourceRow>& newRows) override
+    {
+        rows = newRows;
+        selected = -1;
+    }
+    int rowCount() const override { return int(rows.size()); }
+    bool isChecked(int row) const override { return rows.at(row).checked; }
+    int selectedRow() const override { return selected; }
+    void setOutgoingText(const QString& text) override { outgoing = text; }
+    void setPrimaryText(const QString& text) override { primary = text; }
+    void giveFocus() override { ++focused; }
+
+    QStringList captions() const
+    {
+        QStringList out;
+        for (const SourceRow& r : rows)
+            out += r.caption;
+        return out;
+    }
+
+    QList<SourceRow> rows;
+    int selected = -1;
+    QString outgoing, primary;
+    int focused = 0;
+};
+
+QString serverLine(const QString& id, const QString& name, const QString& active = "yes",
+                   const QString& host = "pop.example")
+{
+    RPOP3Host s;
+    s.Id = id;
+    s.Name = name;
+    s.Host = host;
+    s.Port = 110;
+    s.Login = "me";
+    s.Password = "pw";
+    s.Active = active;
+    return POP3HostToStr(s);
+}
+
+QString agentLine(const QString& id, const QString& name, const QString& active = "0")
+{
+    RPOP3Host s;
+    s.Id = id;
+    s.Name = name;
+    s.Active = active;
+    return POP3HostToStr(s);
+}
+
+RPOP3Host read(const QString& line)
+{
+    RPOP3Host s;
+    StrToPOP3Host(line, s);
+    return s;
+}
+
+// id/name/active of each line.
+QStringList ids(const QStringList& lines)
+{
+    QStringList out;
+    for (const QString& line : lines) {
+        const RPOP3Host s = read(line);
+        out += s.Id + "/" + s.Name + "/" + s.Active;
+    }
+    return out;
+}
+
+Pop3ServerFields typed(const QString& name, const QString& host = "mail.example", const QString& port = "995",
+                       bool active = true)
+{
+    return {name, host, port, "login", "secret", active};
+}
+
+struct MailSourcesTest : ::testing::Test
+{
+    MailSourcesTest() { state.setFolder(dir.path()); }
+
+    MailSourcesController& make()
+    {
+        controller.emplace(state, dialogs, settingsDialogs, screen, view,
+                           MailAgentLookup{[this] { return installed; }, [this] { return primary; }});
+        return *controller;
+    }
+    // Opens the screen on these lines with row `row` clicked.
+    MailSourcesController& open(const QStringList& sources, int row = -1)
+    {
+        state.SourceList = sources;
+        MailSourcesController& c = make();
+        c.enter();
+        view.selected = row;
+        c.click();
+        return c;
+    }
+    QByteArray file(const QString& name) const
+    {
+        QFile f(QDir(dir.path()).filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    RunState state;
+    ScriptedDialogs dialogs;
+    ScriptedSettingsDialogs settingsDialogs;
+    RecordingScreen screen{state};
+    FakeSourcesView view;
+    MailAgentSet installed = 0;
+    MailAgentKind primary = AgentUnknown;
+    std::optional<MailSourcesController> controller;
+};
+
+TEST_F(MailSourcesTest, OpeningShowsTheScreenTheListAndTheLabels)
+{
+    SetSetting(state.SettingsList, KeyOutgoing, AgentIdExpress);
+    primary = AgentOutlook;
+    state.SourceIndex = 5; // left as it was, past the end
+    open({agentLine("msoutlook", "MS Outlook"), agentLine("msexpress", "Outlook Express", "yes"),
+          serverLine("a", "Work"), serverLine("b", "", "no", "pop.b.example")});
+    EXPECT_EQ(state.CurrentMode, "mail_servers");
+    const auto row = *modeScreen("mail_servers");
+    EXPECT_EQ(screen.panels, *row.panels);
+    EXPECT_EQ(screen.shownPage, *row.page);
+    EXPECT_EQ(screen.modeTitle, "MAIL AGENTS AND POP3 SERVERS");
+    EXPECT_TRUE(screen.topBar && screen.bottomBar);
+    EXPECT_EQ(screen.menus, QStringList{"menuPOP3"});
+    EXPECT_EQ(state.SettingValue, "msexpress");
+    EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", false, 147},
+                                           {"Outlook Express", true, 177},
+                                           {"Work", true, 178},
+                                           {"pop.b.example", false, 178}}));
+    EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : Outlook Express");
+    EXPECT_EQ(view.primary, "The primary mail agent on this computer : MS Outlook");
+    EXPECT_GT(view.focused, 0);
+}
+
+TEST_F(MailSourcesTest, LabelsForEachAgent)
+{
+    const struct
+    {
+        const char* outgoingId;
+        MailAgentKind primary;
+        const char* outgoing;
+        const char* primaryText;
+    } cases[] = {
+        {"", AgentUnknown, "n/a", "Unknown mail agent"},
+        {"undefined", AgentExpress, "Unknown mail agent", "Outlook Express"},
+        {"msoutlook", AgentOutlook, "MS Outlook", "MS Outlook"},
+        {"a", AgentUnknown, "n/a", "Unknown mail agent"}, // a POP3 row gets 177 but no name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outgoingId);
+        state.SettingsList.clear();
+        SetSetting(state.SettingsList, KeyOutgoing, c.outgoingId);
+        primary = c.primary;
+        open({agentLine("undefined", "Unknown mail agent"), agentLine("msoutlook", "MS Outlook"), serverLine("a", "A")});
+        EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : " + QString(c.outgoing));
+        EXPECT_EQ(view.primary, "The primary mail agent on this computer : " + QString(c.primaryText));
+    }
+    EXPECT_EQ(view.rows[2].picture, 177);
+}
+
+TEST_F(MailSourcesTest, EachRefusalOfTheCommands)
+{
+    const QStringList sources = {agentLine("msoutlook", "MS Outlook"), serverLine("a", "A")};
+    using Command = void (MailSourcesController::*)();
+    const struct
+    {
+        const char* name;
+        Command command;
+        int row;
+        QString text;
+    } cases[] = {
+        {"edit, nothing chosen", &MailSourcesController::edit, -1, NoServerToEdit},
+        {"edit, past the end", &MailSourcesController::edit, 2, NoServerToEdit},
+        {"edit an agent", &MailSourcesController::edit, 0, AgentNotEditable},
+        {"remove, nothing chosen", &MailSourcesController::remove, -1, NoServerToDelete},
+        {"remove, past the end", &MailSourcesController::remove, 7, NoServerToDelete},
+        {"remove an agent", &MailSourcesController::remove, 0, AgentNotDeletable},
+        {"outgoing, nothing chosen", &MailSourcesController::setOutgoing, -1, NoOutgoingChosen},
+        {"outgoing, past the end", &MailSourcesController::setOutgoing, 2, NoOutgoingChosen},
+        {"outgoing a server", &MailSourcesController::setOutgoing, 1, ServerNotOutgoing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.shown.clear();
+        MailSourcesController& controller = open(sources);
+        state.SourceIndex = c.row;
+        view.rows[1].checked = false; // a refusal copies no tick
+        (controller.*c.command)();
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown[0], (Shown{"mistake", "OPERATION RESTRICTED", c.text}));
+        EXPECT_EQ(state.SourceList, sources);
+        EXPECT_TRUE(settingsDialogs.pop3Titles.isEmpty());
+    }
+}
+
+TEST_F(MailSourcesTest, TheDialogsFieldsAreCheckedInOrder)
+{
+    const struct
+    {
+        Pop3ServerFields fields;
+        QString refusal;
+        FieldRefusal::Field field;
+    } cases[] = {
+        {{" ", "", "", "", "", true}, NoServerName, FieldRefusal::Name},
+        {{"n", "  ", "110", "l", "p", true}, NoServerHost, FieldRefusal::Host},
+        {{"n", "h", " ", "l", "p", true}, NoServerPort, FieldRefusal::Port},
+        {{"n", "h", "110", "", "p", true}, NoServerLogin, FieldRefusal::Login},
+        {{"n", "h", "110", "l", "", true}, NoServerPassword, FieldRefusal::Password},
+        {{"n", "h", "pop", "l", "p", true}, badServerPort("pop"), FieldRefusal::Port},
+        {{"n", "h", "0", "l", "p", true}, badServerPort("0"), FieldRefusal::Port},
+        {{"n", "h", "65536", "l", "p", true}, badServerPort("65536"), FieldRefusal::Port},
+        {{"n", "h", "99999999999", "l", "p", true}, badServerPort("99999999999"), FieldRefusal::Port},
+        {{"n", "h", " 995 ", "l", "p", false}, {}, FieldRefusal::None},
+        {{"n", "h", "65535", "l", "p", false}, {}, FieldRefusal::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields.port.toStdString());
+        const FieldRefusal r = Pop3FieldsRefusal(c.fields);
+        EXPECT_EQ(r.text, c.refusal);
+        EXPECT_EQ(r.field, c.field);
+    }
+    EXPECT_EQ(badServerPort("pop"), "The server port \"pop\" is not a whole number from 1 to 65535.");
+}
+
+TEST_F(MailSourcesTest, StartUpCheckAgainstTheInstalledAgents)
+{
+    const struct
+    {
+        const char* name;
+        QStringList stored;
+        MailAgentSet installed;
+        QStringList expected;
+    } cases[] = {
+        {"first start with both agents", {}, MailAgentBit(AgentOutlook) | MailAgentBit(AgentExpress),
+         {"msoutlook/MS Outlook/0", "msexpress/Outlook Express/0"}},
+        {"Outlook Express installed since",
+         {agentLine("msoutlook", "Mine", "yes"), serverLine("a", "A"), serverLine("b", "B", "no")},
+         MailAgentBit(AgentOutlook) | MailAgentBit(AgentExpress),
+         {"msoutlook/Mine/yes", "msexpress/Outlook Express/0", "a/A/yes", "b/B/no"}},
+        {"an msexpress row whose agent is gone",
+         {serverLine("a", "A"), agentLine("msexpress", "Gone", "yes")}, MailAgentBit(AgentOutlook),
+         {"msoutlook/MS Outlook/0", "a/A/yes"}},
+        {"two rows of one agent, undefined rows dropped",
+         {serverLine("p1", "One"), agentLine("msexpress", "First", "yes"), agentLine("undefined", "U", "yes"),
+          agentLine("msexpress", "Second", "no"), serverLine("p2", "Two", "no")},
+         MailAgentBit(AgentExpress), {"msexpress/First/yes", "p1/One/yes", "p2/Two/no"}},
+        {"no agents", {agentLine("msoutlook", "O"), serverLine("a", "A")}, 0, {"a/A/yes"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.SourceList = c.stored;
+        installed = c.installed;
+        make().checkSourceList();
+        EXPECT_EQ(ids(state.SourceList), c.expected);
+        EXPECT_FALSE(QFile::exists(state.SourceListPath)); // writes nothing
+    }
+    // On the screen: unticked agent rows with the agent picture, no outgoing agent.
+    state.SourceList.clear();
+    installed = MailAgentBit(AgentOutlook) | MailAgentBit(AgentExpress);
+    make().checkSourceList();
+    controller->enter();
+    EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", false, 147}, {"Outlook Express", false, 147}}));
+    EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : n/a");
+}
+
+TEST_F(MailSourcesTest, AddAppendsANewServerAndSelectsIt)
+{
+    MailSourcesController& c = open({agentLine("msoutlook", "MS Outlook", "yes"), serverLine("a", "A")});
+    view.rows[0].checked = false; // copied into the list by Add
+    settingsDialogs.pop3Answers = {Pop3ServerFields{"  Home  ", " pop.home.example ", " 995 ", " me@home ", " pa ss ", false}};
+    c.add();
+    ASSERT_EQ(settingsDialogs.pop3Titles, QStringList{"ADD NEW POP3 SERVER"});
+    const Pop3ServerFields shown = settingsDialogs.pop3Shown[0];
+    EXPECT_EQ(QStringList({shown.name, shown.host, shown.port, shown.login, shown.password}),
+              QStringList({"", "", "110", "", ""}));
+    EXPECT_TRUE(shown.active);
+
+    ASSERT_EQ(state.SourceList.size(), 3);
+    const RPOP3Host added = read(state.SourceList[2]);
+    EXPECT_EQ(added.Id.size(), 10);
+    EXPECT_FALSE(added.isAgent());
+    EXPECT_EQ(QStringList({added.Name, added.Host, added.Login, added.Password, added.Active}),
+              QStringList({"Home", "pop.home.example", "me@home", "pa ss", "no"}));
+    EXPECT_EQ(added.Port, 995);
+    EXPECT_EQ(read(state.SourceList[0]).Active, "no");
+    EXPECT_EQ(state.SourceIndex, 2);
+    EXPECT_EQ(view.captions(), (QStringList{"MS Outlook", "A", "Home"}));
+    EXPECT_EQ(screen.commandEnabled.value("actMailing_Edit"), true);
+    EXPECT_FALSE(QFile::exists(state.SourceListPath)); // only Complete writes
+
+    // Cancel in the dialog: nothing added, the ticks stay copied.
+    view.rows[1].checked = false;
+    settingsDialogs.pop3Answers = {std::nullopt};
+    c.add();
+    EXPECT_EQ(state.SourceList.size(), 3);
+    EXPECT_EQ(read(state.SourceList[1]).Active, "no");
+    EXPECT_EQ(state.SourceIndex, 2);
+}
+
+TEST_F(MailSourcesTest, EditShowsTheChosenServerAndKeepsItsId)
+{
+    MailSourcesController& c = open({serverLine("idA", "A", "yes", "pop.a"), serverLine("idB", "B", "no", "pop.b")}, 0);
+    settingsDialogs.pop3Answers = {typed("A renamed", "pop.a2", "1110", false)};
+    c.edit();
+    ASSERT_EQ(settingsDialogs.pop3Titles, QStringList{"EDIT POP3 SERVER"});
+    const Pop3ServerFields shown = settingsDialogs.pop3Shown[0];
+    EXPECT_EQ(QStringList({shown.name, shown.host, shown.port, shown.login, shown.password}),
+              QStringList({"A", "pop.a", "110", "me", "pw"}));
+    EXPECT_TRUE(shown.active);
+    const RPOP3Host edited = read(state.SourceList[0]);
+    EXPECT_EQ(edited.Id, "idA");
+    EXPECT_EQ(edited.Name, "A renamed");
+    EXPECT_EQ(edited.Port, 1110);
+    EXPECT_EQ(edited.Active, "no");
+    EXPECT_EQ(read(state.SourceList[1]).Id, "idB");
+    EXPECT_EQ(state.SourceIndex, 0);
+    EXPECT_EQ(view.captions(), (QStringList{"A renamed", "B"}));
+
+    // Unticked second row shows unticked in the dialog; Cancel keeps the line.
+    view.selected = 1;
+    c.click();
+    const QString before = state.SourceList[1];
+    settingsDialogs.pop3Answers = {std::nullopt};
+    c.edit();
+    EXPECT_FALSE(settingsDialogs.pop3Shown[1].active);
+    EXPECT_EQ(state.SourceList[1], before);
+}
+
+TEST_F(MailSourcesTest, APasswordThatCannotBeReadShowsEmptyAndMustBeEnteredAgain)
+{
+    // A protected password from another key: it reads as empty.
+    QString line = serverLine("idA", "A");
+    const SplitFields split = SplitRecordLine(line);
+    RecordLineWriter w;
+    for (int i = 0; i < split.fields.size(); ++i)
+        w.field(i == 5 ? QStringLiteral("qpw1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA") : split.fields[i]);
+    line = w.line();
+    MailSourcesController& c = open({line}, 0);
+
+    // Copying the ticks leaves the stored password as it was.
+    view.rows[0].checked = false;
+    c.saveChecked();
+    EXPECT_TRUE(state.SourceList[0].contains("qpw1:AAAAAAAA"));
+    EXPECT_EQ(read(state.SourceList[0]).Active, "no");
+
+    Pop3ServerFields noPassword = typed("A");
+    noPassword.password.clear();
+    settingsDialogs.pop3Answers = {noPassword};
+    c.edit();
+    EXPECT_EQ(settingsDialogs.pop3Shown[0].password, "");
+    EXPECT_EQ(settingsDialogs.pop3Refusals, QStringList{NoServerPassword});
+    EXPECT_TRUE(state.SourceList[0].contains("qpw1:AAAAAAAA"));
+}
+
+TEST_F(MailSourcesTest, RemoveAsksAndDropsTheLine)
+{
+    MailSourcesController& c = open({agentLine("msexpress", "Outlook Express", "yes"), serverLine("a", "A"), serverLine("b", "B")}, 1);
+    view.rows[0].checked = false;
+    dialogs.answers = {"cancel"};
+    c.remove();
+    EXPECT_EQ(dialogs.shown.last(), (Shown{"question", "CONFIRMATION REQUIRED", ConfirmRemoveServer}));
+    EXPECT_EQ(state.SourceList.size(), 3);
+    EXPECT_EQ(read(state.SourceList[0]).Active, "no"); // ticks copied before the question
+
+    c.remove();
+    EXPECT_EQ(ids(state.SourceList), (QStringList{"msexpress/Outlook Express/no", "b/B/yes"}));
+    EXPECT_EQ(state.SourceIndex, -1);
+    EXPECT_EQ(view.captions(), (QStringList{"Outlook Express", "B"}));
+    for (const QString& command : MailSourcesController::selectionCommands())
+        EXPECT_EQ(screen.commandEnabled.value(command, true), false) << command.toStdString();
+}
+
+TEST_F(MailSourcesTest, SetAsOutgoingKeepsTheTicksAndChangesOnlyTheSettingsInMemory)
+{
+    MailSourcesController& c = open({agentLine("msoutlook", "MS Outlook", "yes"), serverLine("a", "A", "yes")}, 0);
+    view.rows[1].checked = false;
+    c.setOutgoing();
+    EXPECT_EQ(GetSetting(state.SettingsList, KeyOutgoing), "msoutlook");
+    EXPECT_EQ(state.SettingValue, "msoutlook");
+    EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", true, 177}, {"A", false, 178}}));
+    EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : MS Outlook");
+    EXPECT_FALSE(QFile::exists(state.SettingsPath));
+}
+
+TEST_F(MailSourcesTest, ClickEnablesTheSelectionCommands)
+{
+    MailSourcesController& c = open({serverLine("a", "A")});
+    for (const QString& command : MailSourcesController::selectionCommands())
+        EXPECT_EQ(screen.commandEnabled.value(command, true), false);
+    view.selected = 0;
+    c.click();
+    EXPECT_EQ(state.SourceIndex, 0);
+    for (const QString& command : MailSourcesController::selectionCommands())
+        EXPECT_EQ(screen.commandEnabled.value(command, false), true);
+    view.selected = -1;
+    c.click();
+    EXPECT_EQ(state.SourceIndex, -1);
+    EXPECT_EQ(screen.commandEnabled.value("actMailing_Outgoing", true), false);
+}
+
+TEST_F(MailSourcesTest, CompleteWritesBothFilesAndReturnsHome)
+{
+    state.SettingsList = {"Password=tulip", "IniWidth=700"};
+    MailSourcesController& c = open({agentLine("msoutlook", "MS Outlook"), serverLine("a", "A", "no")}, 0);
+    view.rows[1].checked = true;
+    c.setOutgoing();
+    c.complete();
+    EXPECT_EQ(state.CurrentMode, "main");
+    EXPECT_EQ(screen.menus, QStringList{"menuCP"});
+    EXPECT_EQ(file("generalset.vdb"), "Password=tulip\r\nIniWidth=700\r\nOutgoing=msoutlook\r\n");
+    QStringList stored;
+    LoadStore(state.SourceListPath, stored);
+    EXPECT_EQ(ids(stored), (QStringList{"msoutlook/MS Outlook/no", "a/A/yes"}));
+    EXPECT_EQ(read(stored[1]).Password, "pw");
+    EXPECT_FALSE(file("pop3.vdb").contains("\x03pw\x03")); // never in the clear
+}
+
+TEST_F(MailSourcesTest, CompleteThatCannotWriteSavesNothingAndStaysOpen)
+{
+    SaveStore(state.SourceListPath, {serverLine("old", "Old")});
+    const QByteArray before = file("pop3.vdb");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("generalset.vdb")); // the settings cannot be written
+    MailSourcesController& c = open({serverLine("new", "New")});
+    EXPECT_THROW(c.complete(), QuilletError);
+    EXPECT_EQ(file("pop3.vdb"), before);
+    EXPECT_EQ(state.CurrentMode, "mail_servers");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"pop3.vdb"});
+}
+
+TEST_F(MailSourcesTest, CancelReadsBothFilesBackAndAStaleIndexCountsAsNone)
+{
+    SaveStore(state.SettingsPath, {"Outgoing=msoutlook"});
+    SaveStore(state.SourceListPath, {agentLine("msoutlook", "MS Outlook", "yes")});
+    LoadStore(state.SettingsPath, state.SettingsList);
+    MailSourcesController& c = open({agentLine("msoutlook", "MS Outlook", "yes")});
+    settingsDialogs.pop3Answers = {typed("New")};
+    c.add();
+    view.selected = 0;
+    c.click();
+    c.setOutgoing();
+    view.selected = 1;
+    c.click();
+    c.cancel();
+    EXPECT_EQ(state.CurrentMode, "main");
+    EXPECT_EQ(state.SettingsList, QStringList{"Outgoing=msoutlook"});
+    EXPECT_EQ(ids(state.SourceList), QStringList{"msoutlook/MS Outlook/yes"});
+    EXPECT_EQ(state.SourceIndex, 1); // not reset: it points past the end now
+
+    c.enter();
+    EXPECT_EQ(screen.commandEnabled.value("actMailing_Edit", true), false);
+    c.edit();
+    EXPECT_EQ(dialogs.texts().last(), NoServerToEdit);
+
+    // Without the files, Cancel keeps what is in memory.
+    QFile::remove(state.SettingsPath);
+    QFile::remove(state.SourceListPath);
+    c.add();
+    c.cancel();
+    EXPECT_EQ(state.SourceList.size(), 1); // the dialog was cancelled: nothing added
+    settingsDialogs.pop3Answers = {typed("Kept")};
+    c.enter();
+    c.add();
+    c.cancel();
+    EXPECT_EQ(state.SourceList.size(), 2);
+}
+
+} // namespace

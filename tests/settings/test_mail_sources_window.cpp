@@ -1,0 +1,167 @@
+// The "Mailing agents" screen in the real main window: a POP3 source for a real dovecot added
+// through the real dialog, completed, then used by Check messages to sort the mail.
+#include "support/DovecotServer.h"
+#include "mailaccess/Pop3Mail.h"
+#include "records/RPOP3Host.h"
+#include "records/Settings.h"
+#include "records/Store.h"
+#include "settings/SettingsTexts.h"
+#include "settings/ui/TformFormIncomSet.h"
+#include "shell/ui/ShellDialogs.h"
+#include "shell/ui/TformMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QByteArray rawMessage(const QString& id, const QString& subject, const QString& body)
+{
+    return QStringLiteral("Message-ID: <%1>\r\nFrom: Someone <someone@x.org>\r\nTo: alice@example.org\r\n"
+                          "Subject: %2\r\nDate: Mon, 14 Dec 2026 09:12:40 +0100\r\n\r\n%3\r\n")
+        .arg(id, subject, body)
+        .toUtf8();
+}
+
+class MailSourcesWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        setPop3ExtraCaCertificates(server.caCertificates());
+        server.addMessage(rawMessage("t1@x", "about the tulip", "tagged"));
+        server.addMessage(rawMessage("s1@x", "Offer one", "buy"));
+        server.addMessage(rawMessage("s2@x", "Offer two", "buy more"));
+        QStringList settings;
+        SetSetting(settings, KeyPassword, "tulip");
+        SetSetting(settings, KeyMaildirPath, folder.filePath("no-maildir"));
+        SetSetting(settings, KeyMailSpoolPath, folder.filePath("no-spool"));
+        SaveStore(folder.filePath("generalset.vdb"), settings);
+
+        MainOptions options;
+        options.programFolder = folder.path();
+        options.splashPauseMs = 0;
+        options.screenSize = [] { return QSize(1280, 1024); };
+        options.openHelp = [](const QString&, const QString&) {};
+        options.openUrl = [](const QUrl&) { return true; };
+        main = std::make_unique<TformMain>(options);
+        main->show();
+        QTRY_VERIFY(main->startedUp());
+    }
+    void TearDown() override { setPop3ExtraCaCertificates({}); }
+
+    void trigger(const char* action)
+    {
+        QAction* a = main->action(QLatin1String(action));
+        ASSERT_TRUE(a && a->isEnabled()) << action;
+        a->trigger();
+    }
+    // Runs work on the POP3 server dialog once it is up, while the command waits for it.
+    void onDialog(std::function<void(TformFormIncomSet*)> work)
+    {
+        QTimer::singleShot(0, main.get(), [this, work] {
+            auto* dialog = main->findChild<TformFormIncomSet*>(QStringLiteral("TformFormIncomSet"));
+            ASSERT_TRUE(dialog);
+            QTRY_VERIFY(dialog->isVisible());
+            work(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    }
+    static void type(TformFormIncomSet* dialog, const char* field, const QString& text)
+    {
+        auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(field));
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    static void press(TformFormIncomSet* dialog, const char* button)
+    {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+    }
+    QTreeView* list() { return main->findChild<QTreeView*>(QStringLiteral("lvPOP3_List")); }
+
+    DovecotServer server;
+    QTemporaryDir folder;
+    std::unique_ptr<TformMain> main;
+};
+
+TEST_F(MailSourcesWindowTest, AddADovecotSourceCompleteAndCheckTheMail)
+{
+    trigger("actMain_Mailing");
+    EXPECT_EQ(main->state().CurrentMode, "mail_servers");
+    EXPECT_EQ(list()->model()->rowCount(), 0);
+    EXPECT_FALSE(main->action("actMailing_Edit")->isEnabled());
+
+    main->shellDialogs().queueAnswers({"ok"});
+    bool seen = false;
+    onDialog([&](TformFormIncomSet* dialog) {
+        seen = true;
+        EXPECT_EQ(dialog->caption(), "ADD NEW POP3 SERVER");
+        EXPECT_LE((dialog->frameGeometry().center() - main->frameGeometry().center()).manhattanLength(), 4);
+        EXPECT_EQ(dialog->focusWidget(), dialog->findChild<QLineEdit*>("txtPOP3Server_Name"));
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("txtPOP3Server_Port")->text(), "110");
+        type(dialog, "txtPOP3Server_Name", "Test dovecot");
+        type(dialog, "txtPOP3Server_Host", server.host());
+        type(dialog, "txtPOP3Server_Port", QString::number(server.plainPort()));
+        type(dialog, "txtPOP3Server_Login", server.user());
+        press(dialog, "btControl_OK"); // no password yet: refused, the dialog stays
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(main->shellDialogs().shown().last().text, SettingsTexts::NoServerPassword);
+        type(dialog, "txtPOP3Server_Password", server.password());
+        press(dialog, "btControl_OK");
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    trigger("actMailing_Add");
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(list()->model()->rowCount(), 1);
+    const QModelIndex row = list()->model()->index(0, 0);
+    EXPECT_EQ(row.data().toString(), "Test dovecot");
+    EXPECT_EQ(row.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    EXPECT_EQ(main->state().SourceIndex, 0);
+    EXPECT_TRUE(main->action("actMailing_Edit")->isEnabled());
+
+    // A double click edits: the dialog now opens at the main window's corner.
+    const QRect rect = list()->visualRect(row);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rect.center());
+    onDialog([&](TformFormIncomSet* dialog) {
+        EXPECT_EQ(dialog->caption(), "EDIT POP3 SERVER");
+        EXPECT_EQ(dialog->pos(), main->frameGeometry().topLeft());
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("txtPOP3Server_Password")->text(), server.password());
+        press(dialog, "btControl_Cancel");
+    });
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, rect.center());
+
+    // Complete from the bottom bar writes the source; the password is stored protected.
+    QTest::mouseClick(main->findChild<QWidget*>("panWorkArea_Bottom")->findChild<QPushButton*>("btControl_OK"),
+                      Qt::LeftButton);
+    EXPECT_EQ(main->state().CurrentMode, "main");
+    QStringList stored;
+    ASSERT_TRUE(LoadStore(folder.filePath("pop3.vdb"), stored));
+    ASSERT_EQ(stored.size(), 1);
+    RPOP3Host source;
+    StrToPOP3Host(stored[0], source);
+    EXPECT_EQ(source.Host, server.host());
+    EXPECT_EQ(source.Port, server.plainPort());
+    EXPECT_EQ(source.Password, server.password());
+    EXPECT_FALSE(stored[0].contains(server.password()));
+
+    trigger("actMain_Check");
+    trigger("actCheck_Receive");
+    EXPECT_EQ(main->findChild<QTreeView*>("lvMsgClean_List")->model()->rowCount(), 1);
+    EXPECT_EQ(main->findChild<QTreeView*>("lvMsgSpam_List")->model()->rowCount(), 2);
+    EXPECT_EQ(main->action("actLetters_Spam")->text(), "Likely spam : 2");
+}
+
+} // namespace
