@@ -152,6 +152,7 @@ TEST(LinkPanels, DisableLinksGreysAndRemovesThePictureOnce)
     QAction* popupItem = main.popup("popMenuMail")->findChild<QAction*>("popMail_Edit");
     ASSERT_TRUE(link && image && menuItem && popupItem);
     Runs runs(edit);
+    f.box().queueAnswers({"ok", "ok", "ok"}); // Edit with no server chosen refuses each time
 
     main.DisableLinks({edit});
     main.DisableLinks({edit});
@@ -185,6 +186,8 @@ TEST(LinkPanels, KeyboardOnTheFirstLink)
     main.setMode(Mode::MailServers);
     TLinkPanel* mailing = panel(main, "panMailing");
     TLink* first = mailing->links().first();
+    // Only the keys are under test: the command (Add, which opens its dialog) does nothing here.
+    QObject::disconnect(first->command(), &QAction::triggered, nullptr, nullptr);
     Runs runs(first->command());
     EXPECT_EQ(first->focusPolicy(), Qt::StrongFocus); // the first link is a tab stop
     EXPECT_EQ(mailing->links()[1]->focusPolicy() & Qt::TabFocus, 0);
