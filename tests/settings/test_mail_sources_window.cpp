@@ -108,7 +108,7 @@ TEST_F(MailSourcesWindowTest, AddADovecotSourceCompleteAndCheckTheMail)
     bool seen = false;
     onDialog([&](TformFormIncomSet* dialog) {
         seen = true;
-        EXPECT_EQ(dialog->caption(), "ADD NEW POP3 SERVER");
+        EXPECT_EQ(dialog->title(), "ADD NEW POP3 SERVER");
         EXPECT_LE((dialog->frameGeometry().center() - main->frameGeometry().center()).manhattanLength(), 4);
         EXPECT_EQ(dialog->focusWidget(), dialog->findChild<QLineEdit*>("txtPOP3Server_Name"));
         EXPECT_EQ(dialog->findChild<QLineEdit*>("txtPOP3Server_Port")->text(), "110");
@@ -136,7 +136,7 @@ TEST_F(MailSourcesWindowTest, AddADovecotSourceCompleteAndCheckTheMail)
     const QRect rect = list()->visualRect(row);
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rect.center());
     onDialog([&](TformFormIncomSet* dialog) {
-        EXPECT_EQ(dialog->caption(), "EDIT POP3 SERVER");
+        EXPECT_EQ(dialog->title(), "EDIT POP3 SERVER");
         EXPECT_EQ(dialog->pos(), main->frameGeometry().topLeft());
         EXPECT_EQ(dialog->findChild<QLineEdit*>("txtPOP3Server_Password")->text(), server.password());
         press(dialog, "btControl_Cancel");

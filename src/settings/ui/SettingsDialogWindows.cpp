@@ -43,12 +43,11 @@ void SettingsDialogWindows::closeTagServiceWait() { m_wait->finish(); }
 bool SettingsDialogWindows::editPop3Server(const QString& title, Pop3ServerFields& fields,
                                            const std::function<FieldRefusal(const Pop3ServerFields&)>& check)
 {
-    m_pop3->setCaption(title);
+    m_pop3->setTitle(title);
     m_pop3->setFields(fields);
     m_pop3->setCheck(check);
     placeDialog(m_pop3, m_main);
-    m_pop3->exec();
-    if (m_pop3->result() != Box::AnswerOk)
+    if (!m_pop3->runModal())
         return false;
     fields = m_pop3->fields();
     return true;

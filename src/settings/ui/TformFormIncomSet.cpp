@@ -10,9 +10,10 @@
 #include <QVBoxLayout>
 
 TformFormIncomSet::TformFormIncomSet(QWidget* mainWindow, std::function<void(const QString&)> refuse)
-    : ToolDialog(mainWindow, QStringLiteral("TformFormIncomSet"), tr("POP3 SERVER SETTINGS")),
+    : ToolDialog(mainWindow, QStringLiteral("TformFormIncomSet"), tr("POP3 SERVER SETTINGS"), tr("OK")),
       m_refuse(std::move(refuse))
 {
+    setEnterPressesOk(true);
     setMinimumSize(392, 284 + 50); // the designed client area plus the title and button bands
     auto edit = [this](const char* name) {
         auto* e = new QLineEdit(this);

@@ -1,5 +1,5 @@
 #pragma once
-#include "screens/ui/ToolDialog.h"
+#include "settings/ui/ToolDialog.h"
 #include "settings/SettingsDialogs.h"
 
 #include <functional>

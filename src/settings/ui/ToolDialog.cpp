@@ -64,12 +64,12 @@ ToolDialog::ToolDialog(QWidget* parent, const QString& objectName, const QString
     top->setObjectName(QStringLiteral("panTop"));
     auto* topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(4, 4, 4, 4);
-    auto* caption = new QLabel(title, top);
-    caption->setObjectName(QStringLiteral("panTopTitle"));
-    caption->setAlignment(Qt::AlignCenter);
-    caption->setMinimumHeight(18);
-    caption->setStyleSheet(QStringLiteral("background: #EBDBCB; color: #755435; font-weight: bold;"));
-    topRow->addWidget(caption, 1);
+    m_title = new QLabel(title, top);
+    m_title->setObjectName(QStringLiteral("panTopTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setMinimumHeight(18);
+    m_title->setStyleSheet(QStringLiteral("background: #EBDBCB; color: #755435; font-weight: bold;"));
+    topRow->addWidget(m_title, 1);
     topRow->addWidget(new ClosePicture(top, [this] { finish(Box::AnswerCancel); }));
     outer->addWidget(top);
 
@@ -90,10 +90,7 @@ ToolDialog::ToolDialog(QWidget* parent, const QString& objectName, const QString
     buttons->addWidget(ok);
     outer->addWidget(band);
     connect(cancel, &QPushButton::clicked, this, [this] { finish(Box::AnswerCancel); });
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (acceptOk())
-            finish(Box::AnswerOk);
-    });
+    connect(ok, &QPushButton::clicked, this, &ToolDialog::pressOk);
 
     m_result = new QLabel(Box::AnswerCancel, this);
     m_result->setObjectName(QStringLiteral("lblResult"));
@@ -130,6 +127,14 @@ QPlainTextEdit* ToolDialog::addTextField(QBoxLayout* layout, const QString& name
 
 QString ToolDialog::resultWord() const { return m_result->text(); }
 
+void ToolDialog::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    setWindowTitle(title);
+}
+
+QString ToolDialog::title() const { return m_title->text(); }
+
 bool ToolDialog::runModal()
 {
     m_result->setText(Box::AnswerCancel);
@@ -139,14 +144,23 @@ bool ToolDialog::runModal()
 
 void ToolDialog::keyPressEvent(QKeyEvent* event)
 {
-    // Escape closes as Cancel does; Enter never sends by accident from a text field.
+    // Escape closes as Cancel does; Enter presses OK only where the dialog allows it.
     if (event->key() == Qt::Key_Escape) {
         finish(Box::AnswerCancel);
         return;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (m_enterPressesOk)
+            pressOk();
         return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+void ToolDialog::pressOk()
+{
+    if (acceptOk())
+        finish(Box::AnswerOk);
 }
 
 void ToolDialog::finish(const QString& word)

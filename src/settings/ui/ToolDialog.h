@@ -19,6 +19,9 @@ public:
     ToolDialog(QWidget* parent, const QString& objectName, const QString& title, const QString& okCaption);
 
     QString resultWord() const;
+    // The text of the title band (and of the window), for dialogs that change it per showing.
+    void setTitle(const QString& title);
+    QString title() const;
     // Shows the dialog modally (placed by the caller); true when it closed with "ok".
     bool runModal();
 
@@ -31,11 +34,16 @@ protected:
     static QPlainTextEdit* addTextField(QBoxLayout* layout, const QString& name, const QString& label);
     // "OK" asks this; true closes the dialog with "ok", false keeps it open.
     virtual bool acceptOk() { return true; }
+    // Enter in a one-line field presses OK; off where Enter could send something by accident.
+    void setEnterPressesOk(bool on) { m_enterPressesOk = on; }
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void finish(const QString& word);
+    void pressOk();
 
+    QLabel* m_title;
     QVBoxLayout* m_body;
     QLabel* m_result;
+    bool m_enterPressesOk = false;
 };
