@@ -1,7 +1,5 @@
 #include "mailaccess/TagService.h"
 
-#include "records/Settings.h"
-
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -54,22 +52,6 @@ QUrl TagServiceAddress(const QUrl& base, const QString& accountId, const QString
 QString TagServiceHost(const QUrl& base)
 {
     return base.port() < 0 ? base.host() : base.host() + QLatin1Char(':') + QString::number(base.port());
-}
-
-bool TagServiceCaCertificates(const QStringList& settings, QList<QSslCertificate>& certificates, QString* error)
-{
-    certificates.clear(); // the system's, which Qt loads only when a TLS connection needs them
-    const QString path = GetSetting(settings, QStringLiteral("CaFile"));
-    if (path.isEmpty())
-        return true;
-    const QList<QSslCertificate> extra = QSslCertificate::fromPath(path, QSsl::Pem);
-    if (extra.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("The certificate file \"%1\" of the setting \"CaFile\" holds no readable certificate.").arg(path);
-        return false;
-    }
-    certificates = QSslConfiguration::systemCaCertificates() + extra;
-    return true;
 }
 
 TagServiceClient::TagServiceClient(QObject* parent) : QObject(parent)

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 class QNetworkReply;
@@ -27,14 +26,9 @@ QUrl TagServiceAddress(const QUrl& base, const QString& accountId, const QString
 // The host named in the messages: the base's host, with its port when one is given.
 QString TagServiceHost(const QUrl& base);
 
-// What the request trusts: the system's certificate authorities (an empty list) or, when the
-// setting "CaFile" names a file, the system's plus those in it. False, with the reason, when that file gives no certificate: the
-// request is then not made rather than made with other trust than the user set up.
-bool TagServiceCaCertificates(const QStringList& settings, QList<QSslCertificate>& certificates, QString* error);
-
 struct TagServiceOptions
 {
-    QList<QSslCertificate> caCertificates; // trusted authorities; empty: the system's
+    QList<QSslCertificate> caCertificates; // trusted authorities (TrustedCaCertificates); empty: the system's
     int timeoutMs = TagServiceTimeoutMs;   // the whole request, from start to the last byte
 };
 

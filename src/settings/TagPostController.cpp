@@ -1,5 +1,6 @@
 #include "settings/TagPostController.h"
 
+#include "mailaccess/ConnectionSettings.h"
 #include "mailaccess/TagService.h"
 #include "records/QuilletError.h"
 #include "records/Settings.h"
@@ -100,8 +101,9 @@ void TagPostController::post()
     TagServiceOptions options;
     options.timeoutMs = m_timeoutMs;
     QString problem;
-    if (!TagServiceCaCertificates(m_state.SettingsList, options.caCertificates, &problem))
-        throw QuilletError(problem);
+    options.caCertificates = TrustedCaCertificates(m_state.SettingsList, &problem);
+    if (!problem.isEmpty()) // not made with other trust than the user set up
+        throw QuilletError(QStringLiteral("The tag cannot be posted because %1.").arg(problem));
 
     TagServiceResult result;
     {

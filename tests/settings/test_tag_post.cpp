@@ -177,7 +177,8 @@ TEST_F(TagPostTest, TlsIsVerifiedWithTheSystemsAuthoritiesAndThoseOfTheCaFileSet
     EXPECT_TRUE(tls.requests().isEmpty());
 
     SetSetting(state.SettingsList, QStringLiteral("CaFile"), certs.filePath(QStringLiteral("missing.pem")));
-    EXPECT_TRUE(failureOfPost().contains(QStringLiteral("missing.pem")));
+    const QString unusable = failureOfPost();
+    EXPECT_TRUE(unusable.contains(QStringLiteral("missing.pem")) && unusable.contains(KeyCaFile)) << unusable.toStdString();
 
     SetSetting(state.SettingsList, QStringLiteral("CaFile"), certs.filePath(QStringLiteral("cert.pem")));
     box.shown.clear();
