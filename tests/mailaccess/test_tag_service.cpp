@@ -143,12 +143,9 @@ TEST(TagService, ASilentServerEndsAtTheTimeOutAndCancelEndsTheWaitAtOnce)
 TEST(TagService, TlsIsVerifiedAndAPrivateAuthorityCanBeTrusted)
 {
     QTemporaryDir dir;
-    QSslCertificate certificate;
-    QSslKey key;
     QString error;
-    ASSERT_TRUE(MakeTestCertificate(dir.path(), &certificate, &key, &error)) << error.toStdString();
     FakeTagService service;
-    ASSERT_TRUE(service.listenTls(certificate, key, 0, &error)) << error.toStdString();
+    ASSERT_TRUE(service.listenTls(dir.path(), &error)) << error.toStdString();
     service.setAccounts({QStringLiteral("A")});
     const QUrl url = TagServiceAddress(service.baseUrl(), QStringLiteral("A"), QStringLiteral("sunflower"));
 
@@ -158,7 +155,7 @@ TEST(TagService, TlsIsVerifiedAndAPrivateAuthorityCanBeTrusted)
     EXPECT_TRUE(service.requests().isEmpty()) << "nothing is sent before the certificate is verified";
 
     TagServiceOptions trusted;
-    trusted.caCertificates = QSslConfiguration::systemCaCertificates() + QList<QSslCertificate>{certificate};
+    trusted.caCertificates = QSslConfiguration::systemCaCertificates() + QList<QSslCertificate>{service.certificate()};
     const TagServiceResult result = TagServiceClient().get(url, trusted);
     ASSERT_EQ(result.outcome, TagServiceResult::Replied) << result.error.toStdString();
     EXPECT_EQ(result.body, QStringLiteral("sunflower"));

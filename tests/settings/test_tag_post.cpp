@@ -164,12 +164,9 @@ TEST_F(TagPostTest, ASilentServerTimesOutAndCancelEndsTheWaitWithoutAMessage)
 TEST_F(TagPostTest, TlsIsVerifiedWithTheSystemsAuthoritiesAndThoseOfTheCaFileSetting)
 {
     QTemporaryDir certs;
-    QSslCertificate certificate;
-    QSslKey key;
     QString error;
-    ASSERT_TRUE(MakeTestCertificate(certs.path(), &certificate, &key, &error)) << error.toStdString();
     FakeTagService tls;
-    ASSERT_TRUE(tls.listenTls(certificate, key, 0, &error)) << error.toStdString();
+    ASSERT_TRUE(tls.listenTls(certs.path(), &error)) << error.toStdString();
     tls.setAccounts({QStringLiteral("AB12")});
     SetSetting(state.SettingsList, KeyTagServiceUrl, tls.baseUrl().toString());
 

@@ -1,5 +1,8 @@
 #include "DovecotServer.h"
 
+#include "AgentStores.h"
+#include "TestCertificates.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -48,12 +51,6 @@ QString groupName(gid_t gid)
     return entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(gid);
 }
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
 } // namespace
 
 DovecotServer::DovecotServer() = default;
@@ -62,58 +59,12 @@ DovecotServer::~DovecotServer() { stop(); }
 
 QString DovecotServer::path(const QString& name) const { return m_dir->filePath(name); }
 
-bool DovecotServer::openssl(const QStringList& arguments, QString* error)
-{
-    QProcess process;
-    process.setWorkingDirectory(m_dir->path());
-    process.start(QStringLiteral("openssl"), arguments);
-    if (!process.waitForFinished(StartTimeoutMs) || process.exitCode() != 0)
-        return fail(error, QStringLiteral("openssl could not make a certificate: ")
-                               + QString::fromLocal8Bit(process.readAllStandardError()));
-    return true;
-}
-
-// A certificate for "localhost" and 127.0.0.1: self-signed, or issued by the private CA (made
-// on first use). caCertificates() is what a client must trust to verify it.
+// caCertificates() is what a client must trust to verify the server's certificate.
 bool DovecotServer::makeCertificate(QString* error)
 {
-    const QStringList newKey = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                                QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                                QStringLiteral("-keyout"), path(QStringLiteral("key.pem"))};
-    const QString names = QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1");
-    if (!m_privateCa) {
-        if (!openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-days"),
-                                 QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                                 QStringLiteral("-addext"), names, QStringLiteral("-out"), path(QStringLiteral("cert.pem"))}
-                         + newKey,
-                     error))
-            return false;
-        m_certificates = QSslCertificate::fromPath(path(QStringLiteral("cert.pem")));
-        return true;
-    }
-    if (!QFile::exists(path(QStringLiteral("ca.pem")))
-        && !openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                     QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                     QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                     QStringLiteral("/CN=Quillet Test CA/O=Quillet tests"), QStringLiteral("-keyout"),
-                     path(QStringLiteral("ca-key.pem")), QStringLiteral("-out"), path(QStringLiteral("ca.pem"))},
-                    error))
+    if (!MakeLocalhostCertificate(m_dir->path(), m_privateCa, error))
         return false;
-    if (!writeFile(path(QStringLiteral("server.ext")),
-                   (names + QStringLiteral("\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")).toUtf8()))
-        return fail(error, QStringLiteral("cannot write the certificate extensions"));
-    if (!openssl(QStringList{QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-subj"),
-                             QStringLiteral("/CN=localhost"), QStringLiteral("-out"), path(QStringLiteral("server.csr"))}
-                     + newKey,
-                 error)
-        || !openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), path(QStringLiteral("server.csr")),
-                     QStringLiteral("-CA"), path(QStringLiteral("ca.pem")), QStringLiteral("-CAkey"),
-                     path(QStringLiteral("ca-key.pem")), QStringLiteral("-CAcreateserial"), QStringLiteral("-days"),
-                     QStringLiteral("2"), QStringLiteral("-extfile"), path(QStringLiteral("server.ext")),
-                     QStringLiteral("-out"), path(QStringLiteral("cert.pem"))},
-                    error))
-        return false;
-    m_certificates = QSslCertificate::fromPath(path(QStringLiteral("ca.pem")));
+    m_certificates = QSslCertificate::fromPath(caFile());
     return true;
 }
 
@@ -201,7 +152,7 @@ bool DovecotServer::start(QString* error)
         if (::chown(QFile::encodeName(path(QLatin1String(owned))).constData(), m_mailUid, m_mailGid) != 0 && ::geteuid() == 0)
             return fail(error, QStringLiteral("cannot hand the mail folder to the mail user"));
 
-    if (!writeFile(path(QStringLiteral("passwd")), (user() + QStringLiteral(":{PLAIN}") + password() + QLatin1Char('\n')).toUtf8()))
+    if (!writeFileBytes(path(QStringLiteral("passwd")), (user() + QStringLiteral(":{PLAIN}") + password() + QLatin1Char('\n')).toUtf8()))
         return fail(error, QStringLiteral("cannot write the passwd file"));
 
     const auto ports = freePorts();
@@ -256,7 +207,7 @@ service anvil {
         {"{plain_port}", QString::number(m_plainPort)}, {"{tls_port}", QString::number(m_tlsPort)}};
     for (const auto& [name, value] : fields)
         config.replace(QLatin1String(name), value);
-    if (!writeFile(path(QStringLiteral("dovecot.conf")), config.toUtf8()))
+    if (!writeFileBytes(path(QStringLiteral("dovecot.conf")), config.toUtf8()))
         return fail(error, QStringLiteral("cannot write the dovecot configuration"));
 
     m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -326,7 +277,7 @@ void DovecotServer::addMessage(const QByteArray& raw)
     const QString name = QStringLiteral("%1.M%2P%3.quillet").arg(1700000000 + m_next).arg(m_next).arg(::getpid());
     ++m_next;
     const QString tmp = path(QStringLiteral("mail/alice/tmp/") + name);
-    if (!writeFile(tmp, raw) || ::chown(QFile::encodeName(tmp).constData(), m_mailUid, m_mailGid) != 0)
+    if (!writeFileBytes(tmp, raw) || ::chown(QFile::encodeName(tmp).constData(), m_mailUid, m_mailGid) != 0)
         qFatal("cannot add a message to the test mailbox");
     QFile::rename(tmp, path(QStringLiteral("mail/alice/new/") + name));
 }

@@ -60,7 +60,6 @@ public:
 private:
     QString path(const QString& name) const;
     bool makeCertificate(QString* error);
-    bool openssl(const QStringList& arguments, QString* error);
     bool waitForCertificate(const QSslCertificate& expected, QString* error);
     QStringList messageFiles() const;
     bool waitForGreeting(QString* error);

@@ -1,8 +1,7 @@
 #include "FakeTagService.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
+#include "TestCertificates.h"
+
 #include <QSslServer>
 #include <QTcpSocket>
 
@@ -34,21 +33,25 @@ FakeTagService::~FakeTagService() = default;
 
 bool FakeTagService::listen(quint16 port, QString* error)
 {
-    m_server = std::make_unique<QTcpServer>();
-    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &FakeTagService::onConnection);
-    if (!m_server->listen(QHostAddress::LocalHost, port))
-        return fail(error, m_server->errorString());
-    return true;
+    return listenWith(std::make_unique<QTcpServer>(), port, error);
 }
 
-bool FakeTagService::listenTls(const QSslCertificate& certificate, const QSslKey& key, quint16 port, QString* error)
+bool FakeTagService::listenTls(const QString& folder, QString* error)
 {
+    QSslKey key;
+    if (!MakeTestCertificate(folder, &m_certificate, &key, error))
+        return false;
     auto server = std::make_unique<QSslServer>();
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(certificate);
+    tls.setLocalCertificate(m_certificate);
     tls.setPrivateKey(key);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients bring no certificate
     server->setSslConfiguration(tls);
+    return listenWith(std::move(server), 0, error);
+}
+
+bool FakeTagService::listenWith(std::unique_ptr<QTcpServer> server, quint16 port, QString* error)
+{
     m_server = std::move(server);
     connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &FakeTagService::onConnection);
     if (!m_server->listen(QHostAddress::LocalHost, port))
@@ -121,27 +124,4 @@ QByteArray FakeTagService::serviceAnswer(const QByteArray& target) const
     if (tag.isEmpty())
         return "notag";
     return tag;
-}
-
-bool MakeTestCertificate(const QString& folder, QSslCertificate* certificate, QSslKey* key, QString* error)
-{
-    const QDir dir(folder);
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
-                   QStringLiteral("-keyout"), dir.filePath(QStringLiteral("key.pem")),
-                   QStringLiteral("-out"), dir.filePath(QStringLiteral("cert.pem"))});
-    if (!openssl.waitForFinished(15000) || openssl.exitCode() != 0)
-        return fail(error, QStringLiteral("openssl could not make a certificate: ")
-                               + QString::fromLocal8Bit(openssl.readAllStandardError()));
-    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(dir.filePath(QStringLiteral("cert.pem")));
-    QFile keyFile(dir.filePath(QStringLiteral("key.pem")));
-    if (certificates.isEmpty() || !keyFile.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("the certificate made by openssl cannot be read"));
-    *certificate = certificates.first();
-    *key = QSslKey(&keyFile, QSsl::Ec);
-    return !key->isNull() || fail(error, QStringLiteral("the key made by openssl cannot be read"));
 }

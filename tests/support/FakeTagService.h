@@ -3,14 +3,13 @@
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
-#include <QSslKey>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
 #include <QUrl>
 #include <memory>
 
-// A stand-in for the tag web service: an HTTP server on loopback (plain, or TLS with a given
+// A stand-in for the tag web service: an HTTP server on loopback (plain, or TLS with a
 // certificate) that records every request head exactly as received and answers the tag GET.
 // By default it answers as the service would: "noregcode" for an account it does not know (any
 // account when none is set), "notag" for an empty tag, otherwise the tag itself. A test can fix
@@ -28,9 +27,12 @@ public:
     explicit FakeTagService(QObject* parent = nullptr);
     ~FakeTagService() override;
 
-    // Port 0 picks a free one. With a certificate and key the server speaks TLS.
+    // Port 0 picks a free one.
     bool listen(quint16 port = 0, QString* error = nullptr);
-    bool listenTls(const QSslCertificate& certificate, const QSslKey& key, quint16 port = 0, QString* error = nullptr);
+    // TLS with a new self-signed certificate for localhost and 127.0.0.1, written as cert.pem and
+    // key.pem into folder.
+    bool listenTls(const QString& folder, QString* error = nullptr);
+    QSslCertificate certificate() const { return m_certificate; } // the one listenTls made
 
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int port() const;
@@ -50,11 +52,13 @@ signals:
     void requestReceived(const QByteArray& head);
 
 private:
+    bool listenWith(std::unique_ptr<QTcpServer> server, quint16 port, QString* error);
     void onConnection();
     void onReadyRead(QTcpSocket* socket);
     QByteArray serviceAnswer(const QByteArray& target) const;
 
     std::unique_ptr<QTcpServer> m_server;
+    QSslCertificate m_certificate;
     QStringList m_accounts;
     QByteArray m_fixedBody;
     bool m_fixed = false;
@@ -63,7 +67,3 @@ private:
     bool m_silent = false;
     QList<QByteArray> m_requests;
 };
-
-// A self-signed certificate for localhost and 127.0.0.1 made with openssl, written as
-// cert.pem and key.pem into folder.
-bool MakeTestCertificate(const QString& folder, QSslCertificate* certificate, QSslKey* key, QString* error);
