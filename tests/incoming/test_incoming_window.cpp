@@ -1,36 +1,22 @@
 // The incoming-mail screens in the real main window: a check against dovecot and a Maildir,
 // then a category clicked through with the mouse, a message ticked and deleted at its server.
-#include "support/AgentStores.h"
 #include "support/DovecotServer.h"
+#include "support/MainWindowTest.h"
+
 #include "incoming/IncomingTexts.h"
-#include "incoming/ui/MessageListModel.h"
-#include "mailaccess/Pop3Mail.h"
-#include "records/RPOP3Host.h"
-#include "records/Settings.h"
-#include "records/Store.h"
-#include "shell/ui/ShellDialogs.h"
-#include "shell/ui/TformMain.h"
-#include "mailaccess/ui/TProgressForm.h"
-#include "mailaccess/ConnectionSettings.h"
 #include "incoming/ui/TformCertificate.h"
-#include <QLabel>
-#include <QPushButton>
-#include <QTimer>
-#include <QCryptographicHash>
-#include <QAction>
+#include "mailaccess/ConnectionSettings.h"
+#include "mailaccess/ui/TProgressForm.h"
+
 #include <QCheckBox>
-#include <QLineEdit>
+#include <QCryptographicHash>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTreeView>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
-class IncomingWindowTest : public ::testing::Test
+class IncomingWindowTest : public MainWindowTest
 {
 protected:
     void SetUp() override
@@ -40,52 +26,14 @@ protected:
         server.addMessage(rawMessage("t1@x", "Tina <tina@x.org>", "about the tulip", "tagged"));
         server.addMessage(rawMessage("s1@x", "Sam <sam@spam.example>", "Offer one", "buy"));
         server.addMessage(rawMessage("s2@x", "Sue <sue@spam.example>", "Offer two", "buy more"));
-        const QString maildir = folder.filePath("Maildir");
-        ASSERT_TRUE(makeMaildir(maildir));
-        deliverToMaildir(maildir, rawMessage("m1@x", "Fred <friend@x.org>", "Hello", "hi"), 1765700000, 1);
+        ASSERT_TRUE(makeMaildir(maildir()));
+        deliverToMaildir(maildir(), rawMessage("m1@x", "Fred <friend@x.org>", "Hello", "hi"), 1765700000, 1);
 
-        QStringList settings;
-        SetSetting(settings, KeyPassword, "tulip");
-        SetSetting(settings, KeyMaildirPath, maildir);
-        SetSetting(settings, KeyMailSpoolPath, folder.filePath("no-spool"));
+        QStringList settings = userSettings("tulip");
         SetSetting(settings, KeyCaFile, server.caFile()); // the window trusts the server as a private CA
-        SaveStore(folder.filePath("generalset.vdb"), settings);
+        writeStores(settings, {server.source("1234567abc")});
         SaveStore(folder.filePath("dbemail.vdb"), {MakeSecureLine("friend@x.org", "Fred")});
-        RPOP3Host express;
-        express.Id = AgentIdExpress;
-        express.Name = "Outlook Express";
-        express.Active = "yes";
-        SaveStore(folder.filePath("pop3.vdb"), {POP3HostToStr(express), POP3HostToStr(server.source("1234567abc"))});
-
-        MainOptions options;
-        options.programFolder = folder.path();
-        options.splashPauseMs = 0;
-        options.screenSize = [] { return QSize(1280, 1024); };
-        options.openHelp = [](const QString&, const QString&) {};
-        options.openUrl = [](const QUrl&) { return true; };
-        main = std::make_unique<TformMain>(options);
-        main->show();
-        QTRY_VERIFY(main->startedUp());
-    }
-    void trigger(const char* action)
-    {
-        QAction* a = main->action(QLatin1String(action));
-        ASSERT_TRUE(a) << action;
-        ASSERT_TRUE(a->isEnabled()) << action;
-        a->trigger();
-    }
-    template <typename T>
-    T* control(const char* name)
-    {
-        T* widget = main->findChild<T*>(QLatin1String(name));
-        EXPECT_TRUE(widget) << name;
-        return widget;
-    }
-    int rows(const char* view) { return control<QTreeView>(view)->model()->rowCount(); }
-    QString cell(const char* view, int row, int column)
-    {
-        QAbstractItemModel* model = control<QTreeView>(view)->model();
-        return model->index(row, column).data().toString();
+        startWindow();
     }
     void clickRow(QTreeView* view, int row, bool twice = false)
     {
@@ -96,8 +44,6 @@ protected:
     }
 
     DovecotServer server;
-    QTemporaryDir folder;
-    std::unique_ptr<TformMain> main;
 };
 
 TEST_F(IncomingWindowTest, CheckSortsIntoTheViewsAndACategoryIsWorkedThrough)

@@ -1,104 +1,38 @@
 // The tag commands in the real main window: the tag changed through its dialog sorts the next
 // check (old tag: Permitted, new tag: Tagged), and the tag is posted to the stand-in service.
-#include "support/AgentStores.h"
 #include "support/FakeTagService.h"
+#include "support/MainWindowTest.h"
 
 #include "mailaccess/TagService.h"
-#include "records/RPOP3Host.h"
-#include "records/Settings.h"
-#include "records/Store.h"
 #include "settings/TagController.h"
 #include "settings/TagPostController.h"
 #include "settings/ui/TagDialogs.h"
-#include "shell/ui/ShellDialogs.h"
-#include "shell/ui/TformMain.h"
 
-#include <QAction>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
-#include <QTreeView>
-
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
-class TagWindowTest : public ::testing::Test
+class TagWindowTest : public MainWindowTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.listen());
         service.setAccounts({QStringLiteral("AB12")});
-        const QString maildir = folder.filePath("Maildir");
-        ASSERT_TRUE(makeMaildir(maildir));
-        deliverToMaildir(maildir, rawMessage("old@x", "Olga <olga@x.org>", "Hello", "our word is sunflower"), 1765700000, 1);
-        deliverToMaildir(maildir, rawMessage("new@x", "Nils <nils@x.org>", "tulip news", "hi"), 1765700001, 2);
-        deliverToMaildir(maildir, rawMessage("spam@x", "Sam <sam@spam.example>", "Offer", "buy"), 1765700002, 3);
+        ASSERT_TRUE(makeMaildir(maildir()));
+        deliverToMaildir(maildir(), rawMessage("old@x", "Olga <olga@x.org>", "Hello", "our word is sunflower"), 1765700000, 1);
+        deliverToMaildir(maildir(), rawMessage("new@x", "Nils <nils@x.org>", "tulip news", "hi"), 1765700001, 2);
+        deliverToMaildir(maildir(), rawMessage("spam@x", "Sam <sam@spam.example>", "Offer", "buy"), 1765700002, 3);
 
-        QStringList settings;
-        SetSetting(settings, KeyPassword, "sunflower");
-        SetSetting(settings, KeyMaildirPath, maildir);
-        SetSetting(settings, KeyMailSpoolPath, folder.filePath("no-spool"));
+        QStringList settings = userSettings("sunflower");
         SetSetting(settings, KeyTagServiceUrl, service.baseUrl().toString());
-        SaveStore(folder.filePath("generalset.vdb"), settings);
-        RPOP3Host express;
-        express.Id = AgentIdExpress;
-        express.Name = "Outlook Express";
-        express.Active = "yes";
-        SaveStore(folder.filePath("pop3.vdb"), {POP3HostToStr(express)});
-
-        MainOptions options;
-        options.programFolder = folder.path();
-        options.splashPauseMs = 0;
-        options.screenSize = [] { return QSize(1280, 1024); };
-        options.openHelp = [](const QString&, const QString&) {};
-        options.openUrl = [](const QUrl&) { return true; };
-        main = std::make_unique<TformMain>(options);
-        main->show();
-        QTRY_VERIFY(main->startedUp());
+        writeStores(settings);
+        startWindow();
     }
-
-    void trigger(const char* action)
-    {
-        QAction* a = main->action(QLatin1String(action));
-        ASSERT_TRUE(a) << action;
-        ASSERT_TRUE(a->isEnabled()) << action;
-        a->trigger();
-    }
-    // Runs what the user does in a modal dialog once it is open.
-    template <typename Dialog>
-    void whenShown(std::function<void(Dialog*)> steps)
-    {
-        QTimer::singleShot(0, main.get(), [this, steps] {
-            auto* dialog = main->findChild<Dialog*>();
-            ASSERT_TRUE(dialog && dialog->isVisible());
-            steps(dialog);
-        });
-    }
-    static void click(QWidget* dialog, const char* name)
-    {
-        auto* button = dialog->findChild<QPushButton*>(QLatin1String(name));
-        ASSERT_TRUE(button) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    static void type(QWidget* dialog, const char* field, const QString& text)
-    {
-        auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(field));
-        ASSERT_TRUE(edit) << field;
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
-    int rows(const char* view) { return main->findChild<QTreeView*>(QLatin1String(view))->model()->rowCount(); }
 
     FakeTagService service;
-    QTemporaryDir folder;
-    std::unique_ptr<TformMain> main;
 };
 
 TEST_F(TagWindowTest, ANewTagEnteredInTheDialogSortsTheNextCheck)
@@ -121,9 +55,9 @@ TEST_F(TagWindowTest, ANewTagEnteredInTheDialogSortsTheNextCheck)
     trigger("actMain_Check");
     trigger("actCheck_Receive");
     ASSERT_EQ(rows("lvMsgClean_List"), 1);
-    EXPECT_EQ(main->findChild<QTreeView*>("lvMsgClean_List")->model()->index(0, 1).data().toString(), "tulip news");
+    EXPECT_EQ(cell("lvMsgClean_List", 0, 1), "tulip news");
     ASSERT_EQ(rows("lvMsgListed_List"), 1);
-    EXPECT_EQ(main->findChild<QTreeView*>("lvMsgListed_List")->model()->index(0, 0).data().toString(), "Olga");
+    EXPECT_EQ(cell("lvMsgListed_List", 0, 0), "Olga");
     EXPECT_EQ(rows("lvMsgSpam_List"), 1);
 }
 
