@@ -137,11 +137,12 @@ ULONG SimpleMapi::MAPIReadMail(LHANDLE lhSession, LHANDLE, const char* lpszMessa
     if (!m_store.read(entry, raw, &m_readProblem))
         return m_readProblem.isEmpty() ? MAPI_E_INVALID_MESSAGE : MAPI_E_FAILURE;
     const bool wasSeen = isSeen(entry.path);
-    const MimeContent content = ReadMimeMessage(raw);
+    MimeContent content = ReadMimeMessage(std::move(raw));
 
     auto buffer = std::make_unique<ReadBuffer>();
     buffer->subject = content.subject.toUtf8();
     buffer->noteText = content.body.toUtf8();
+    content.body = QString(); // a large body is held once as text and once in the buffer, not more
     if (content.date.isValid())
         buffer->dateReceived = content.date.toString(QStringLiteral("yyyy/MM/dd HH:mm")).toUtf8();
     MapiMessage& message = buffer->message;

@@ -256,10 +256,10 @@ QList<MboxStore::Message> MboxStore::scan(const QByteArray& data)
     return messages;
 }
 
-QByteArray MboxStore::messageBytes(int index) const
+QByteArrayView MboxStore::messageBytes(int index) const
 {
     const Message& m = m_messages.at(index);
-    return m_data.mid(m.offset, m.length);
+    return QByteArrayView(m_data.constData() + m.offset, qsizetype(m.length));
 }
 
 QByteArray MboxStore::fromLine(int index) const
@@ -273,7 +273,7 @@ QByteArray MboxStore::fromLine(int index) const
     return line;
 }
 
-QByteArray MboxStore::messageContent(int index) const
+QByteArrayView MboxStore::messageText(int index) const
 {
     const Message& m = m_messages.at(index);
     const qsizetype end = m_data.indexOf('\n', m.offset);
@@ -286,7 +286,49 @@ QByteArray MboxStore::messageContent(int index) const
         --length;
     else if (length >= 4 && std::memcmp(content + length - 4, "\r\n\r\n", 4) == 0)
         length -= 2;
-    return m_data.mid(end + 1, length);
+    return QByteArrayView(content, qsizetype(length));
+}
+
+QByteArray MboxStore::messageContent(int index) const
+{
+    return unquoteFrom(messageText(index));
+}
+
+namespace {
+
+// Where each line of text that is ">"s and then "From " begins, in order.
+template <typename Visit>
+void forEachQuotedFrom(QByteArrayView text, Visit visit)
+{
+    for (qsizetype at = text.indexOf(QByteArrayView(">From ")); at >= 0; at = text.indexOf(QByteArrayView(">From "), at + 6)) {
+        qsizetype start = at;
+        while (start > 0 && text[start - 1] == '>')
+            --start;
+        if (start == 0 || text[start - 1] == '\n')
+            visit(start);
+    }
+}
+
+} // namespace
+
+bool MboxStore::quotesFrom(QByteArrayView text)
+{
+    bool found = false;
+    forEachQuotedFrom(text, [&found](qsizetype) { found = true; });
+    return found;
+}
+
+QByteArray MboxStore::unquoteFrom(QByteArrayView text)
+{
+    QByteArray plain;
+    plain.reserve(text.size());
+    qsizetype copied = 0;
+    forEachQuotedFrom(text, [&](qsizetype start) {
+        plain.append(text.sliced(copied, start - copied));
+        copied = start + 1; // one ">" less
+    });
+    plain.append(text.sliced(copied));
+    return plain;
 }
 
 QDateTime MboxStore::fromLineDate(const QByteArray& fromLine)

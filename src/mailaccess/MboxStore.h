@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QSet>
@@ -48,9 +49,12 @@ public:
 
     const QByteArray& data() const { return m_data; }
     const QList<Message>& messages() const { return m_messages; }
-    // The message's bytes, its "From " line included.
-    QByteArray messageBytes(int index) const;
-    // The message as RFC 5322 text: without its "From " line and the empty line ending it.
+    // The message's bytes, its "From " line included; valid until the mailbox changes or closes.
+    QByteArrayView messageBytes(int index) const;
+    // The message as it stands in the mailbox without its "From " line and the empty line ending
+    // it; valid until the mailbox changes or closes.
+    QByteArrayView messageText(int index) const;
+    // The message as RFC 5322 text: messageText with the quoting of "From " lines undone.
     QByteArray messageContent(int index) const;
     QByteArray fromLine(int index) const;
 
@@ -62,6 +66,10 @@ public:
 
     // Message boundaries: every line that begins with "From ".
     static QList<Message> scan(const QByteArray& data);
+    // Writers of mailboxes quote a line that begins with "From " (or with ">"s and then "From ")
+    // by one more ">"; reading takes one off again.
+    static bool quotesFrom(QByteArrayView text);
+    static QByteArray unquoteFrom(QByteArrayView text);
     // The date of a "From " line, as local time; invalid when there is none.
     static QDateTime fromLineDate(const QByteArray& fromLine);
 

@@ -3,6 +3,10 @@
 
 #include "MimeReader.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,78 +22,134 @@ using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 QString fromUtf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
-bool isUtf8(const QByteArray& bytes)
+// Bytes in the given encoding as text, in one allocation of the result and no other copy:
+// every line break becomes CR LF (the body is kept as lines joined by CR LF) and a NUL, which
+// would end the body wherever it travels as C text, becomes a blank, as in single-line fields.
+QString decodeLines(QByteArrayView bytes, QStringConverter::Encoding encoding)
 {
-    return g_utf8_validate(bytes.constData(), bytes.size(), nullptr);
-}
-
-// Bytes of unknown charset: UTF-8 when they are valid UTF-8, else ISO-8859-1 (which never fails).
-QString decodeUndeclared(const QByteArray& bytes)
-{
-    return isUtf8(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
-}
-
-// Every line break becomes CR LF, as the body is kept as lines joined by CR LF. Works on any
-// ASCII-compatible encoding; most parts need no change, so they are not copied.
-QByteArray withCrLf(const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
+    const char* data = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype bare = 0;
     for (qsizetype i = 0; i < size; ++i) {
         if ((data[i] == '\n' && (i == 0 || data[i - 1] != '\r')) || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n')))
             ++bare;
     }
-    if (bare == 0)
-        return bytes;
-    QByteArray out;
-    out.reserve(size + bare);
-    for (qsizetype i = 0; i < size; ++i) {
-        if (data[i] == '\r') {
-            out += "\r\n";
-            if (i + 1 < size && data[i + 1] == '\n')
-                ++i;
-        } else if (data[i] == '\n') {
-            out += "\r\n";
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    QString text(decoder.requiredSpace(size) + bare, Qt::Uninitialized);
+    const qsizetype decoded = decoder.appendToBuffer(text.data(), bytes) - text.data();
+    // Line breaks are single bytes in both encodings, so the decoded text has as many bare ones;
+    // they are widened from the back, in place.
+    QChar* out = text.data();
+    qsizetype to = decoded + bare;
+    for (qsizetype from = decoded - 1; from >= 0; --from) {
+        const QChar c = out[from];
+        const bool lf = c == u'\n' && (from == 0 || out[from - 1] != u'\r');
+        const bool cr = c == u'\r' && (from + 1 == decoded || out[from + 1] != u'\n');
+        if (lf || cr) {
+            out[--to] = u'\n';
+            out[--to] = u'\r';
         } else {
-            out += data[i];
+            out[--to] = c.isNull() ? QChar(u' ') : c;
         }
     }
-    return out;
+    text.truncate(decoded + bare);
+    if (text.capacity() > text.size() + text.size() / 4 + 64)
+        text.squeeze(); // text of several bytes per character: give back the room set aside
+    return text;
 }
 
-// A NUL would end the body wherever it travels as C text: it becomes a blank, as in single-line fields.
-QByteArray withoutNul(const QByteArray& bytes)
+// Bytes of unknown charset: UTF-8 when they are valid UTF-8, else ISO-8859-1 (which never fails).
+QString decodeUndeclared(QByteArrayView bytes)
 {
-    return bytes.contains('\0') ? QByteArray(bytes).replace('\0', ' ') : bytes;
+    return decodeLines(bytes, bytes.isValidUtf8() ? QStringConverter::Utf8 : QStringConverter::Latin1);
 }
 
 // The text of a part in its declared charset; undeclared or unknown: UTF-8, else ISO-8859-1.
-QString decodeText(const QByteArray& raw, const char* charset)
+QString decodeText(QByteArrayView bytes, const char* charset)
 {
-    const QByteArray bytes = withoutNul(raw);
     const char* canonical = charset && *charset ? g_mime_charset_canon_name(charset) : nullptr;
     if (canonical && g_ascii_strcasecmp(canonical, "utf-8") != 0 && g_ascii_strcasecmp(canonical, "us-ascii") != 0) {
         if (g_ascii_strcasecmp(canonical, "iso-8859-1") == 0)
-            return QString::fromLatin1(withCrLf(bytes));
+            return decodeLines(bytes, QStringConverter::Latin1);
         iconv_t cd = g_mime_iconv_open("UTF-8", charset);
         if (cd != (iconv_t)-1) {
-            char* text = g_mime_iconv_strndup(cd, bytes.constData(), size_t(bytes.size()));
+            // iconv stops at a NUL: the blanks go in first.
+            const QByteArray input = bytes.contains('\0') ? bytes.toByteArray().replace('\0', ' ') : QByteArray::fromRawData(bytes.data(), bytes.size());
+            char* text = g_mime_iconv_strndup(cd, input.constData(), size_t(input.size()));
             g_mime_iconv_close(cd);
             if (text) {
-                const QByteArray utf8(text);
+                const QString decoded = decodeLines(QByteArrayView(text, qsizetype(std::strlen(text))), QStringConverter::Utf8);
                 g_free(text);
-                return QString::fromUtf8(withCrLf(utf8));
+                return decoded;
             }
         }
     }
-    return decodeUndeclared(withCrLf(bytes));
+    return decodeUndeclared(bytes);
 }
 
-QByteArray streamBytes(GMimeStream* stream)
+struct ByteArrayFree
 {
+    void operator()(GByteArray* array) const { g_byte_array_free(array, TRUE); }
+};
+
+// The bytes of the part chosen as the body, its transfer encoding undone: a view into the
+// message where they stand there as they are, else a decoded copy of their own.
+struct BodyBytes
+{
+    QByteArrayView view;
+    std::unique_ptr<GByteArray, ByteArrayFree> owned;
+};
+
+bool isIdentityEncoding(GMimeContentEncoding encoding)
+{
+    return encoding == GMIME_CONTENT_ENCODING_DEFAULT || encoding == GMIME_CONTENT_ENCODING_7BIT
+        || encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY;
+}
+
+// The bytes of a stream that is a window on a memory stream, as the parser makes for the parts
+// of a message held in memory; false when it is anything else.
+bool memoryWindow(GMimeStream* stream, QByteArrayView& view)
+{
+    if (!stream || !GMIME_IS_STREAM_MEM(stream))
+        return false;
     GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
-    return QByteArray(reinterpret_cast<const char*>(array->data), qsizetype(array->len));
+    if (!array)
+        return false;
+    const gint64 length = gint64(array->len);
+    const gint64 start = std::clamp<gint64>(stream->bound_start, 0, length);
+    const gint64 end = stream->bound_end < 0 ? length : std::clamp<gint64>(stream->bound_end, start, length);
+    view = QByteArrayView(reinterpret_cast<const char*>(array->data) + start, qsizetype(end - start));
+    return true;
+}
+
+BodyBytes bodyBytes(GMimeObject* object)
+{
+    BodyBytes bytes;
+    if (GMIME_IS_PART(object)) {
+        GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
+        if (!content)
+            return bytes;
+        GMimeStream* stream = g_mime_data_wrapper_get_stream(content);
+        if (isIdentityEncoding(g_mime_data_wrapper_get_encoding(content)) && memoryWindow(stream, bytes.view))
+            return bytes;
+        // Decoding never makes the content larger: room for it all at once, no regrowing.
+        const gint64 length = stream ? g_mime_stream_length(stream) : -1;
+        bytes.owned.reset(g_byte_array_sized_new(guint(std::clamp<gint64>(length, 0, G_MAXINT32))));
+        GPtr<GMimeStream> out(g_mime_stream_mem_new_with_byte_array(bytes.owned.get()));
+        g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(out.get()), FALSE);
+        g_mime_data_wrapper_write_to_stream(content, out.get()); // undoes base64 / QP
+    } else if (GMIME_IS_MESSAGE_PART(object)) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        if (!inner)
+            return bytes;
+        bytes.owned.reset(g_byte_array_new());
+        GPtr<GMimeStream> out(g_mime_stream_mem_new_with_byte_array(bytes.owned.get()));
+        g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(out.get()), FALSE);
+        g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, out.get());
+    }
+    if (bytes.owned)
+        bytes.view = QByteArrayView(reinterpret_cast<const char*>(bytes.owned->data), qsizetype(bytes.owned->len));
+    return bytes;
 }
 
 bool isTextType(GMimeObject* object)
@@ -111,37 +171,20 @@ bool isAttachment(GMimeObject* object)
     return g_mime_object_get_content_type_parameter(object, "name") != nullptr;
 }
 
-QString leafText(GMimeObject* object)
-{
-    GPtr<GMimeStream> out(g_mime_stream_mem_new());
-    if (GMIME_IS_PART(object)) {
-        GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
-        if (!content)
-            return {};
-        g_mime_data_wrapper_write_to_stream(content, out.get()); // undoes base64 / QP
-    } else if (GMIME_IS_MESSAGE_PART(object)) {
-        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-        if (!inner)
-            return {};
-        g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, out.get());
-    }
-    return decodeText(streamBytes(out.get()), g_mime_object_get_content_type_parameter(object, "charset"));
-}
-
-// Leaves in message order; a later text part replaces an earlier one.
-void walkParts(GMimeObject* object, MimeContent& content)
+// Leaves in message order; the body is the last one that is not an attachment.
+void walkParts(GMimeObject* object, MimeContent& content, GMimeObject*& bodyPart)
 {
     if (GMIME_IS_MULTIPART(object)) {
         GMimeMultipart* multipart = GMIME_MULTIPART(object);
         const int count = g_mime_multipart_get_count(multipart);
         for (int i = 0; i < count; ++i)
-            walkParts(g_mime_multipart_get_part(multipart, i), content);
+            walkParts(g_mime_multipart_get_part(multipart, i), content, bodyPart);
         return;
     }
     if (isAttachment(object))
         ++content.attachmentCount;
     else
-        content.body = leafText(object);
+        bodyPart = object;
 }
 
 // The first mailbox of an address list, looking inside groups.
@@ -211,7 +254,8 @@ QString rawHeader(GMimeObject* object, const char* name)
         return {};
     QByteArray value(g_mime_header_get_raw_value(header));
     value.replace("\r", "").replace("\n", "");
-    return decodeUndeclared(value.trimmed());
+    const QByteArray trimmed = value.trimmed();
+    return trimmed.isValidUtf8() ? QString::fromUtf8(trimmed) : QString::fromLatin1(trimmed);
 }
 
 QDateTime localDate(GMimeMessage* message)
@@ -252,7 +296,7 @@ void collectWarning(gint64 offset, GMimeParserWarning code, const gchar* item, g
     auto* warnings = static_cast<QStringList*>(data);
     QString text = QStringLiteral("%1 at offset %2").arg(QLatin1String(warningName(code))).arg(offset);
     if (item && *item)
-        text += QStringLiteral(": ") + decodeUndeclared(QByteArray(item));
+        text += QStringLiteral(": ") + decodeUndeclared(QByteArrayView(item));
     warnings->append(text);
 }
 
@@ -271,20 +315,22 @@ void ensureGMimeInit()
 
 namespace {
 
-MimeContent readMessage(GMimeStream* stream, const std::function<QByteArray()>& rawBytes)
+// Parses the message in stream, whose bytes are raw. releaseRaw, when given, frees raw: it is
+// called as soon as nothing needs those bytes any more, before the body is made text, so a
+// large message is not held three times over.
+MimeContent readMessage(GPtr<GMimeStream> stream, QByteArrayView raw, const std::function<void()>& releaseRaw)
 {
-    ensureGMimeInit();
     MimeContent content;
 
     std::unique_ptr<GMimeParserOptions, OptionsFree> options(g_mime_parser_options_new());
     g_mime_parser_options_set_warning_callback(options.get(), collectWarning, &content.warnings);
 
-    // The parser keeps substreams of the stream for the parts' contents instead of copies.
-    GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream));
+    // The parser keeps windows on the stream for the parts' contents instead of copies.
+    GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options.get()));
     if (!message) {
         content.warnings.append(QStringLiteral("unreadable message; its raw text is kept as the body"));
-        content.body = decodeUndeclared(withCrLf(withoutNul(rawBytes())));
+        content.body = decodeUndeclared(raw);
         return content;
     }
 
@@ -294,29 +340,62 @@ MimeContent readMessage(GMimeStream* stream, const std::function<QByteArray()>& 
     readAddress(object, "Sender", g_mime_message_get_sender(message.get()), content.senderAddress, content.senderName);
     content.subject = fromUtf8(g_mime_message_get_subject(message.get()));
     content.date = localDate(message.get());
+    GMimeObject* bodyPart = nullptr;
     if (GMimeObject* body = g_mime_message_get_mime_part(message.get()))
-        walkParts(body, content);
+        walkParts(body, content, bodyPart);
+    if (!bodyPart)
+        return content;
+    const QByteArray charset(g_mime_object_get_content_type_parameter(bodyPart, "charset"));
+    const BodyBytes bytes = bodyBytes(bodyPart);
+    if (bytes.owned && releaseRaw) {
+        message.reset();
+        parser.reset();
+        stream.reset();
+        releaseRaw();
+    }
+    content.body = decodeText(bytes.view, charset.isNull() ? nullptr : charset.constData());
     return content;
+}
+
+// A stream on bytes that stay the caller's: GMime only reads them, and with the owner flag
+// cleared it never frees or grows the array, so the array may stand on those bytes.
+GPtr<GMimeStream> borrowedStream(GByteArray* array)
+{
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(array));
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);
+    return stream;
+}
+
+MimeContent readBytes(const QByteArray& raw, const std::function<void()>& releaseRaw)
+{
+    ensureGMimeInit();
+    GByteArray array{reinterpret_cast<guint8*>(const_cast<char*>(raw.constData())), guint(raw.size())};
+    return readMessage(borrowedStream(&array), raw, releaseRaw);
 }
 
 } // namespace
 
 MimeContent ReadMimeMessage(const QByteArray& raw)
 {
-    ensureGMimeInit();
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
-    return readMessage(stream.get(), [&raw] { return raw; });
+    return readBytes(raw, {});
+}
+
+MimeContent ReadMimeMessage(QByteArray&& raw)
+{
+    QByteArray held = std::move(raw);
+    return readBytes(held, [&held] { held = QByteArray(); });
 }
 
 MimeContent ReadMimeMessage(const MimeBuffer& raw)
 {
     ensureGMimeInit();
-    GByteArray* bytes = raw.m_bytes;
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(bytes));
-    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE); // the buffer stays the caller's
-    return readMessage(stream.get(), [bytes] {
-        return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
-    });
+    return readMessage(borrowedStream(raw.m_bytes), raw.view(), {});
+}
+
+MimeContent ReadMimeMessage(MimeBuffer&& raw)
+{
+    ensureGMimeInit();
+    return readMessage(borrowedStream(raw.m_bytes), raw.view(), [&raw] { raw.release(); });
 }
 
 MimeBuffer::MimeBuffer() : m_bytes(g_byte_array_new()) {}
@@ -338,6 +417,11 @@ void MimeBuffer::append(const char* data, qsizetype size)
 }
 
 qsizetype MimeBuffer::size() const { return qsizetype(m_bytes->len); }
+
+QByteArrayView MimeBuffer::view() const
+{
+    return QByteArrayView(reinterpret_cast<const char*>(m_bytes->data), qsizetype(m_bytes->len));
+}
 
 QByteArray MimeBuffer::toByteArray() const
 {

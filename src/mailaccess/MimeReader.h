@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,8 @@ struct MimeContent
 // (undeclared: UTF-8 when valid, else ISO-8859-1), with CR LF line ends. A message that cannot
 // be parsed at all keeps its raw text as the body, with a warning.
 MimeContent ReadMimeMessage(const QByteArray& raw); // never throws, never loses a message
+// The same, giving back the message's memory before the body is made text.
+MimeContent ReadMimeMessage(QByteArray&& raw);
 
 // A message as it arrives, kept in a form the MIME reader parses without another copy.
 class MimeBuffer
@@ -37,14 +40,18 @@ public:
     void append(const char* data, qsizetype size);
     qsizetype size() const;
     QByteArray toByteArray() const;                 // a copy, for tests
+    QByteArrayView view() const;                    // valid until the buffer changes
     void release();                                 // empties it and gives the memory back
 
 private:
     friend MimeContent ReadMimeMessage(const MimeBuffer& raw);
+MimeContent ReadMimeMessage(MimeBuffer&& raw); // empties raw
+    friend MimeContent ReadMimeMessage(MimeBuffer&& raw);
     struct _GByteArray* m_bytes = nullptr;
 };
 
 MimeContent ReadMimeMessage(const MimeBuffer& raw);
+MimeContent ReadMimeMessage(MimeBuffer&& raw); // empties raw
 
 // GMime needs one global initialisation; every entry point here calls this first.
 void ensureGMimeInit();

@@ -60,8 +60,13 @@ public:
     {
         checkLive(message);
         std::optional<MimeContent>& cached = contents[size_t(message)];
-        if (!cached)
-            cached = ReadMimeMessage(store.messageContent(message));
+        if (!cached) {
+            // Read in place in the mailbox unless a quoted line must change.
+            const QByteArrayView text = store.messageText(message);
+            cached = MboxStore::quotesFrom(text)
+                ? ReadMimeMessage(MboxStore::unquoteFrom(text))
+                : ReadMimeMessage(QByteArray::fromRawData(text.data(), text.size()));
+        }
         return *cached;
     }
 

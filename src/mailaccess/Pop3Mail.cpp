@@ -81,9 +81,9 @@ qint64 mailboxSize(Pop3Connection& connection, qint64 count)
     return -1;
 }
 
-TMailUnit mailUnit(const QString& host, const MimeBuffer& raw)
+TMailUnit mailUnit(const QString& host, MimeBuffer&& raw)
 {
-    const MimeContent content = ReadMimeMessage(raw);
+    const MimeContent content = ReadMimeMessage(std::move(raw));
     TMailUnit unit;
     unit.Source = host;
     unit.MessageId = content.messageId;
@@ -198,7 +198,7 @@ bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const Q
             if (!connection.readBody(raw, messageLimit(), &tooLarge))
                 return failed(connection.failure());
             if (tooLarge.isEmpty())
-                list.append(mailUnit(host, raw));
+                list.append(mailUnit(host, std::move(raw)));
             else if (skipped)
                 skipped->append(QStringLiteral("message %1 of %2 was skipped: %3").arg(i).arg(count).arg(tooLarge));
         } else if (retrieved == Pop3Connection::Status::Broken) {

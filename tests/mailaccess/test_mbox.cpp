@@ -103,6 +103,27 @@ protected:
 
 } // namespace
 
+TEST(MboxQuoting, OneQuoteIsTakenOffEachQuotedFromLine)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray text, plain;
+    } cases[] = {
+        {"nothing quoted", "Subject: a\n\nFrom me, no quote\nx >From y\n", "Subject: a\n\nFrom me, no quote\nx >From y\n"},
+        {"first line", ">From here\nx\n", "From here\nx\n"},
+        {"body lines, CR LF too", "S: a\n\n>From one\r\n>From two\n", "S: a\n\nFrom one\r\nFrom two\n"},
+        {"a quoted quote keeps the rest", ">>From a\n>>>From b\n", ">From a\n>>From b\n"},
+        {"no blank after From", ">Fromage\n>From\n", ">Fromage\n>From\n"},
+        {"quotes not at a line start", "a>From b\n >From c\n", "a>From b\n >From c\n"},
+        {"last line without a line end", "x\n>From end", "x\nFrom end"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MboxStore::unquoteFrom(c.text), c.plain) << c.name;
+        EXPECT_EQ(MboxStore::quotesFrom(c.text), c.text != c.plain) << c.name;
+    }
+}
+
 TEST(MboxScan, EveryFromLineStartsAMessage)
 {
     const struct
@@ -159,7 +180,7 @@ TEST_F(MboxTest, RemovingKeepsEveryOtherByteAndTheAccessRights)
     QString error;
     ASSERT_TRUE(store.open(MboxStore::Access::Write, &error)) << error.toStdString();
     ASSERT_EQ(store.messages().size(), 5);
-    EXPECT_EQ(store.messageBytes(3), entries[3]);
+    EXPECT_EQ(store.messageBytes(3).toByteArray(), entries[3]);
     EXPECT_TRUE(QFile::exists(path + QStringLiteral(".lock")));
     ASSERT_TRUE(store.removeMessages({1, 2}, &error)) << error.toStdString();
     EXPECT_EQ(store.messages().size(), 3);

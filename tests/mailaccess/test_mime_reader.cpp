@@ -99,6 +99,45 @@ TEST(MimeReader, LineEndsBecomeCrLfWhateverTheMessageUses)
     EXPECT_EQ(c.body, QStringLiteral("line one\r\nline two\r\n"));
 }
 
+// The body comes out the same whichever way the message is handed over: kept by the caller
+// (read in place), given away (freed before the text is made), or received into a buffer.
+TEST(MimeReader, EveryWayInGivesTheSameBody)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray raw;
+        QString body;
+    } cases[] = {
+        {"bare LF and CR, 8bit", "Subject: x\nContent-Transfer-Encoding: 8bit\n\none\ntwo\rthree\r\nfour", u("one\r\ntwo\r\nthree\r\nfour")},
+        {"a NUL in 8bit text", QByteArrayLiteral("Subject: x\n\na\0b\n"), u("a b\r\n")},
+        {"UTF-8 of two bytes a character", "Content-Type: text/plain; charset=utf-8\n\nГрüße\n", u("Грüße\r\n")},
+        {"undeclared, not UTF-8", "Subject: x\n\nK\xf6ln\n", u("Köln\r\n")},
+        {"ISO-8859-2 with a NUL", QByteArrayLiteral("Content-Type: text/plain; charset=iso-8859-2\n\n\xb3\0d\xbf\n"),
+         u("ł dż\r\n")},
+        {"quoted-printable", "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n"
+                             "Gr=C3=BC=\nße=0Anext\n", u("Grüße\r\nnext\r\n")},
+        {"base64 with LF inside", "Content-Transfer-Encoding: base64\n\n" + QByteArray("a\nb\r\nc\n").toBase64() + "\n",
+         u("a\r\nb\r\nc\r\n")},
+        {"a forwarded message as the body", "Content-Type: message/rfc822\n\nSubject: inner\n\nhello\n",
+         u("Subject: inner\r\n\r\nhello\r\n")},
+        {"the last text part", "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\nfirst\n"
+                               "--b\nContent-Type: text/plain\n\nsecond\n--b--\n", u("second")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadMimeMessage(c.raw).body, c.body);
+        EXPECT_EQ(ReadMimeMessage(QByteArray(c.raw)).body, c.body);
+        MimeBuffer kept;
+        kept.append(c.raw.constData(), c.raw.size());
+        EXPECT_EQ(ReadMimeMessage(kept).body, c.body);
+        EXPECT_EQ(kept.toByteArray(), c.raw);
+        MimeBuffer given;
+        given.append(c.raw.constData(), c.raw.size());
+        EXPECT_EQ(ReadMimeMessage(std::move(given)).body, c.body);
+    }
+}
+
 TEST(MimeReader, HostileInputNeverLosesTheMessage)
 {
     struct Case { const char* name; QByteArray raw; };

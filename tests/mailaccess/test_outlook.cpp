@@ -93,8 +93,8 @@ TEST_F(OutlookMailTest, ReceiveReadsEveryItemInPositionOrderWithoutChangingTheMa
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 5);
     EXPECT_EQ(list[0].FromName, QStringLiteral("Anna Berg"));
     EXPECT_EQ(list[0].Subject, QStringLiteral("Lunch on Thursday?"));
-    // The quoted ">From" line of the mailbox stays quoted in the text.
-    EXPECT_TRUE(list[0].Body.contains(QStringLiteral("\r\n>From what I hear"))) << list[0].Body.toStdString();
+    // The mailbox quotes the line "From what I hear" as ">From what I hear"; the text is the message's own.
+    EXPECT_TRUE(list[0].Body.contains(QStringLiteral("\r\n\r\nFrom what I hear"))) << list[0].Body.toStdString();
     EXPECT_EQ(list[1].FromName, QStringLiteral("Example Shop"));
     EXPECT_EQ(list[3].FromName, QStringLiteral("J\u00f6rg M\u00fcller"));
     EXPECT_TRUE(list[3].Body.startsWith(QStringLiteral("<html>")));

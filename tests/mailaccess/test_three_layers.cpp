@@ -72,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ThreeLayers, ::testing::Values(
     Expected{"bounce-quoted-name.eml", "", "Mail Delivery System", "could not be delivered", 0},
     Expected{"undisclosed-group-from.eml", "", "", "This week in the club.", 0},
     Expected{"nul-in-body.eml", "gw@example.org", "Old Gateway", "padded\r\nTag: walnussbrot after the NUL", 0},
-    Expected{"mixed-attachments.eml", "carl@example.net", "Carl Jones", "<p>See the <b>report</b>.</p>", 3}));
+    Expected{"mixed-attachments.eml", "carl@example.net", "Carl Jones", "<p>See the <b>report</b>.</p>", 3},
+    // The mbox quotes both body lines that begin with "From "; the text comes back as sent.
+    Expected{"from-lines-in-body.eml", "kassenwart@verein.example", "Kassenwart",
+             "From the desk of the treasurer:\r\nthe accounts for 2026 are closed.\r\n\r\nFrom January on", 0}));
 
 } // namespace
