@@ -1,19 +1,28 @@
-// The bounds of a POP3 retrieval against a private dovecot: peak memory and time for one 60 MB
-// message (a text body and an attachment), and the time for 50,000 tiny messages, with and
-// without the progress window. Peak memory is the process's high-water mark, reset just before
-// the retrieval (/proc/self/clear_refs), less the resident memory at that moment.
-// Figures: bench/README.md.
+// The bounds of reading mail: peak memory and time for one 60 MB message (a text body and an
+// attachment) from a private dovecot, a Maildir and an mbox spool; the time for 50,000 tiny
+// messages from dovecot, with and without the progress window, next to a minimal pipelined
+// client. Peak memory is the process's high-water mark, reset just before the retrieval
+// (/proc/self/clear_refs), less the resident memory at that moment. Figures: bench/README.md.
 //
-//   QT_QPA_PLATFORM=offscreen bench_limits [big|tiny]   (needs dovecot, as the tests do)
+//   QT_QPA_PLATFORM=offscreen bench_limits [big|local|tiny]   (needs dovecot, as the tests do)
+#include "mailaccess/AgentPaths.h"
+#include "mailaccess/MapiMail.h"
+#include "mailaccess/OutlookMail.h"
 #include "mailaccess/Pop3Mail.h"
 #include "mailaccess/ui/TProgressForm.h"
+#include "support/AgentStores.h"
 #include "support/DovecotServer.h"
 #include "BenchTimer.h"
+#include "MinimalPop3.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -45,26 +54,36 @@ bool startServer(DovecotServer& server)
     return true;
 }
 
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct Run
 {
     double seconds = 0;
+    double cpu = 0;
     double peakMb = 0;
     qsizetype units = 0;
     qint64 bodyChars = 0;
 };
 
-Run receive(DovecotServer& server, Pop3Progress* progress)
+// One retrieval into list: wall and CPU time, peak memory above the start.
+Run measure(const std::function<bool(TMailUnitList&)>& retrieve)
 {
     Run run;
     TMailUnitList list;
-    QString failure;
     resetPeak();
     const qint64 before = statusKb("VmRSS:");
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    if (!ReceivePOP3Mail(list, server.plainPort(), server.host(), server.user(), server.password(), progress, &failure))
-        fprintf(stderr, "retrieval failed: %s\n", qPrintable(failure));
+    if (!retrieve(list))
+        fprintf(stderr, "retrieval failed\n");
     run.seconds = seconds(clock);
+    run.cpu = cpuSeconds() - cpuBefore;
     run.peakMb = (statusKb("VmHWM:") - before) / 1024.0;
     run.units = list.size();
     for (const TMailUnit& unit : list)
@@ -72,21 +91,41 @@ Run receive(DovecotServer& server, Pop3Progress* progress)
     return run;
 }
 
-QByteArray bigMessage(bool attachment, qsizetype bytes)
+Run receive(DovecotServer& server, Pop3Progress* progress)
 {
-    QByteArray head = "Message-ID: <big@example.org>\r\nFrom: Big <big@example.org>\r\nSubject: big\r\n"
-                      "MIME-Version: 1.0\r\n";
+    return measure([&](TMailUnitList& list) {
+        QString failure;
+        const bool ok = ReceivePOP3Mail(list, server.plainPort(), server.host(), server.user(), server.password(),
+                                        progress, &failure);
+        if (!ok)
+            fprintf(stderr, "%s\n", qPrintable(failure));
+        return ok;
+    });
+}
+
+// Local stores hold their messages with LF line ends, as delivery agents write them.
+QByteArray bigMessage(bool attachment, qsizetype bytes, const QByteArray& eol = "\r\n")
+{
+    QByteArray head = "Message-ID: <big@example.org>" + eol + "From: Big <big@example.org>" + eol + "Subject: big" + eol
+        + "MIME-Version: 1.0" + eol;
     QByteArray line(76, 'x');
-    line += "\r\n";
+    line += eol;
     QByteArray lines;
     lines.reserve(bytes + 100);
     while (lines.size() < bytes)
         lines += line;
     if (!attachment)
-        return head + "Content-Type: text/plain; charset=UTF-8\r\n\r\n" + lines;
-    return head + "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
-                  "see the file\r\n--b\r\nContent-Type: application/octet-stream; name=\"big.bin\"\r\n"
-                  "Content-Transfer-Encoding: base64\r\n\r\n" + lines + "--b--\r\n";
+        return head + "Content-Type: text/plain; charset=UTF-8" + eol + eol + lines;
+    return head + "Content-Type: multipart/mixed; boundary=\"b\"" + eol + eol + "--b" + eol + "Content-Type: text/plain"
+        + eol + eol + "see the file" + eol + "--b" + eol + "Content-Type: application/octet-stream; name=\"big.bin\""
+        + eol + "Content-Transfer-Encoding: base64" + eol + eol + lines + "--b--" + eol;
+}
+
+void printBig(const char* where, bool attachment, const Run& run, qsizetype size)
+{
+    printf("60 MB message, %s, %s: %.2f s, peak +%.0f MB = %.2f x its %.1f MB; body %lld characters\n", where,
+           attachment ? "base64 attachment" : "text body", run.seconds, run.peakMb, run.peakMb * 1048576.0 / size,
+           size / 1048576.0, static_cast<long long>(run.bodyChars));
 }
 
 void benchBig()
@@ -101,10 +140,31 @@ void benchBig()
             size = raw.size();
             server.addMessage(raw);
         }
-        const Run run = receive(server, nullptr);
-        printf("60 MB message, %s: %.2f s, peak +%.0f MB = %.2f x its %.1f MB; body %lld characters\n",
-               attachment ? "base64 attachment" : "text body", run.seconds, run.peakMb, run.peakMb * 1048576.0 / size,
-               size / 1048576.0, static_cast<long long>(run.bodyChars));
+        printBig("POP3", attachment, receive(server, nullptr), size);
+    }
+}
+
+// The same message in a Maildir and in an mbox spool. The spool is read whole, so its bytes are
+// counted apart: the figure per message is the peak above the spool as read.
+void benchLocal()
+{
+    for (const bool attachment : {false, true}) {
+        QTemporaryDir dir;
+        AgentPaths paths;
+        paths.maildir = dir.filePath(QStringLiteral("Maildir"));
+        paths.mailSpool = dir.filePath(QStringLiteral("spool"));
+        qsizetype size = 0;
+        {
+            const QByteArray raw = bigMessage(attachment, 60 << 20, "\n");
+            size = raw.size();
+            makeMaildir(paths.maildir);
+            deliverToMaildir(paths.maildir, raw, 1765700000, 1);
+            writeFileBytes(paths.mailSpool, mboxEntry(raw, "big@example.org", QDateTime::currentDateTime()));
+        }
+        printBig("Maildir", attachment, measure([&](TMailUnitList& list) { return ReceiveMapiMail(list, paths); }), size);
+        Run spool = measure([&](TMailUnitList& list) { return ReceiveOutlookMail(list, paths); });
+        spool.peakMb -= size / 1048576.0;
+        printBig("mbox spool (above the spool read whole)", attachment, spool, size);
     }
 }
 
@@ -120,13 +180,24 @@ void benchTiny()
     const Run first = receive(server, nullptr); // dovecot indexes the mailbox on the first session
     printf("50,000 tiny messages, first session (dovecot indexes): %.2f s, %lld read\n", first.seconds,
            static_cast<long long>(first.units));
-    const Run plain = receive(server, nullptr);
-    printf("50,000 tiny messages, no window: %.2f s (%.1f us per message), %lld read\n", plain.seconds,
-           plain.seconds * 1e6 / Count, static_cast<long long>(plain.units));
-    TProgressForm form;
-    const Run window = receive(server, &form);
-    printf("50,000 tiny messages, progress window: %.2f s, %lld read\n", window.seconds,
-           static_cast<long long>(window.units));
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.addCaCertificates(server.caCertificates());
+    QSslConfiguration::setDefaultConfiguration(config);
+    for (int round = 0; round < 2; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuBefore = cpuSeconds();
+        const int read = minimalPipelinedDownload(server.plainPort(), server.user(), server.password());
+        printf("50,000 tiny messages, minimal pipelined client: %.2f s, CPU %.2f s, %d read\n", seconds(clock),
+               cpuSeconds() - cpuBefore, read);
+        const Run plain = receive(server, nullptr);
+        printf("50,000 tiny messages, no window: %.2f s (%.1f us per message), CPU %.2f s, %lld read\n", plain.seconds,
+               plain.seconds * 1e6 / Count, plain.cpu, static_cast<long long>(plain.units));
+        TProgressForm form;
+        const Run window = receive(server, &form);
+        printf("50,000 tiny messages, progress window: %.2f s, CPU %.2f s, %lld read\n", window.seconds, window.cpu,
+               static_cast<long long>(window.units));
+    }
 }
 
 } // namespace
@@ -139,5 +210,7 @@ int main(int argc, char** argv)
         benchTiny();
     if (which.isEmpty() || which == "big")
         benchBig();
+    if (which.isEmpty() || which == "local")
+        benchLocal();
     return 0;
 }

@@ -5,6 +5,7 @@
 //   bench_pop3 [--benchmark_...]        (needs dovecot and fetchmail, as the tests do)
 #include "mailaccess/Pop3Mail.h"
 #include "support/DovecotServer.h"
+#include "MinimalPop3.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -215,46 +216,9 @@ int childDelete(int port, const QString& user, const QString& password)
     return DeletePOP3Mail(ids, port, QStringLiteral("127.0.0.1"), user, password) ? 0 : 1;
 }
 
-// Only what downloading needs: STLS, USER, PASS, STAT, every RETR at once, count the ends.
 int childMinimal(int port, const QString& user, const QString& password)
 {
-    QSslSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-    auto line = [&] {
-        while (!socket.canReadLine())
-            if (!socket.waitForReadyRead(30000))
-                return QByteArray();
-        return socket.readLine();
-    };
-    auto command = [&](const QByteArray& text) {
-        socket.write(text + "\r\n");
-        return line();
-    };
-    line();
-    if (!command("STLS").startsWith("+OK"))
-        return 1;
-    socket.startClientEncryption();
-    if (!socket.waitForEncrypted(30000))
-        return 1;
-    command("USER " + user.toUtf8());
-    if (!command("PASS " + password.toUtf8()).startsWith("+OK"))
-        return 1;
-    const int count = command("STAT").split(' ').value(1).toInt();
-    QByteArray all;
-    for (int i = 1; i <= count; ++i)
-        all += "RETR " + QByteArray::number(i) + "\r\n";
-    socket.write(all + "QUIT\r\n");
-    int ends = 0;
-    QByteArray tail;
-    while (ends < count) {
-        if (!socket.waitForReadyRead(30000))
-            return 1;
-        const QByteArray chunk = tail + socket.readAll();
-        for (qsizetype at = chunk.indexOf("\n.\r\n"); at >= 0; at = chunk.indexOf("\n.\r\n", at + 1))
-            ++ends;
-        tail = chunk.right(3);
-    }
-    return 0;
+    return minimalPipelinedDownload(port, user, password) >= 0 ? 0 : 1;
 }
 
 int runChildMode(int argc, char** argv)
