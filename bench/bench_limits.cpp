@@ -5,6 +5,7 @@
 // (/proc/self/clear_refs), less the resident memory at that moment. Figures: bench/README.md.
 //
 //   QT_QPA_PLATFORM=offscreen bench_limits [big|local|tiny]   (needs dovecot, as the tests do)
+//   QUILLET_BENCH_TINY=10000 bench_limits tiny                 (another number of tiny messages)
 #include "mailaccess/AgentPaths.h"
 #include "mailaccess/MapiMail.h"
 #include "mailaccess/OutlookMail.h"
@@ -170,7 +171,8 @@ void benchLocal()
 
 void benchTiny()
 {
-    constexpr int Count = 50000;
+    const int asked = qEnvironmentVariableIntValue("QUILLET_BENCH_TINY"); // fewer, for a quick look
+    const int Count = asked > 0 ? asked : 50000;
     DovecotServer server;
     if (!startServer(server))
         return;
@@ -178,7 +180,7 @@ void benchTiny()
         server.addMessage("Message-ID: <t" + QByteArray::number(i) + "@example.org>\r\nFrom: a@example.org\r\n"
                           "Subject: tiny " + QByteArray::number(i) + "\r\n\r\nhi\r\n");
     const Run first = receive(server, nullptr); // dovecot indexes the mailbox on the first session
-    printf("50,000 tiny messages, first session (dovecot indexes): %.2f s, %lld read\n", first.seconds,
+    printf("%d tiny messages, first session (dovecot indexes): %.2f s, %lld read\n", Count, first.seconds,
            static_cast<long long>(first.units));
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.addCaCertificates(server.caCertificates());
@@ -188,14 +190,14 @@ void benchTiny()
         clock.start();
         const double cpuBefore = cpuSeconds();
         const int read = minimalPipelinedDownload(server.plainPort(), server.user(), server.password());
-        printf("50,000 tiny messages, minimal pipelined client: %.2f s, CPU %.2f s, %d read\n", seconds(clock),
+        printf("%d tiny messages, minimal pipelined client: %.2f s, CPU %.2f s, %d read\n", Count, seconds(clock),
                cpuSeconds() - cpuBefore, read);
         const Run plain = receive(server, nullptr);
-        printf("50,000 tiny messages, no window: %.2f s (%.1f us per message), CPU %.2f s, %lld read\n", plain.seconds,
+        printf("%d tiny messages, no window: %.2f s (%.1f us per message), CPU %.2f s, %lld read\n", Count, plain.seconds,
                plain.seconds * 1e6 / Count, plain.cpu, static_cast<long long>(plain.units));
         TProgressForm form;
         const Run window = receive(server, &form);
-        printf("50,000 tiny messages, progress window: %.2f s, CPU %.2f s, %lld read\n", window.seconds, window.cpu,
+        printf("%d tiny messages, progress window: %.2f s, CPU %.2f s, %lld read\n", Count, window.seconds, window.cpu,
                static_cast<long long>(window.units));
     }
 }

@@ -201,6 +201,12 @@ void Pop3Connection::send(const QByteArray& command)
         m_socket->write(command + "\r\n");
 }
 
+void Pop3Connection::flush()
+{
+    if (!m_failed)
+        m_socket->flush();
+}
+
 Pop3Connection::Status Pop3Connection::readStatus(QByteArray* text)
 {
     QByteArray line;

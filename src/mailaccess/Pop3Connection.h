@@ -50,6 +50,7 @@ public:
     bool pipelining() const { return m_pipelining; }
 
     void send(const QByteArray& command); // queued; replies are read in the order of sending
+    void flush();                         // hands what is queued to the network now
     Status readStatus(QByteArray* text = nullptr);
     // The lines of a multi-line reply up to its "." line, dot-stuffing removed, line ends kept.
     // A reply over the size or line limit is read to its end and dropped: then out holds part

@@ -177,9 +177,14 @@ bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const Q
     qint64 sent = 0;
     qint64 sum = 0;
     for (qint64 i = 1; i <= count; ++i) {
-        for (; sent < count && sent < i - 1 + depth; ++sent) {
-            connection.send("LIST " + QByteArray::number(sent + 1));
-            connection.send("RETR " + QByteArray::number(sent + 1));
+        // Topped up in batches once half has come, and sent at once: the server works on the
+        // next messages while these are read, instead of waiting for each command alone.
+        if (sent < count && sent - (i - 1) <= depth / 2) {
+            for (; sent < count && sent < i - 1 + depth; ++sent) {
+                connection.send("LIST " + QByteArray::number(sent + 1));
+                connection.send("RETR " + QByteArray::number(sent + 1));
+            }
+            connection.flush();
         }
         QByteArray text;
         const auto listed = connection.readStatus(&text);
@@ -240,10 +245,14 @@ bool DeletePOP3Mail(const QStringList& ids, int port, const QString& host, const
     qint64 topsInFlight = 0;
     for (;;) {
         // Without pipelining, one command at a time; with it, a window of TOPs, DELEs among them.
-        while (nextTop <= count && (connection.pipelining() ? topsInFlight < Pop3Limits::PipelineDepth : pending.empty())) {
-            connection.send("TOP " + QByteArray::number(nextTop) + " 0");
-            pending.push_back({Kind::Top, nextTop++});
-            ++topsInFlight;
+        // With pipelining, topped up in batches as in the retrieval.
+        if (connection.pipelining() ? topsInFlight <= Pop3Limits::PipelineDepth / 2 : pending.empty()) {
+            while (nextTop <= count && (connection.pipelining() ? topsInFlight < Pop3Limits::PipelineDepth : pending.empty())) {
+                connection.send("TOP " + QByteArray::number(nextTop) + " 0");
+                pending.push_back({Kind::Top, nextTop++});
+                ++topsInFlight;
+            }
+            connection.flush();
         }
         if (pending.empty())
             break;

@@ -493,6 +493,30 @@ TEST(Pop3Receive, HugeListedSizesAreSummedWithoutOverflow)
     EXPECT_EQ(progress.percents, QList<int>({0, 100, 100}));
 }
 
+// A STAT that announces 4,294,967,295 messages makes the client hold nothing by that number: it
+// reads the messages there are and ends at the first LIST the server refuses, with its reason.
+TEST(Pop3Receive, AnAnnouncedCountBeyondTheMailboxEndsAtTheFirstMissingMessage)
+{
+    for (const bool pipelined : {false, true}) {
+        SCOPED_TRACE(pipelined ? "pipelined" : "one at a time");
+        FakePop3Server server({message("a"), message("b"), message("c")});
+        if (pipelined)
+            server.setCapabilities({"USER", "TOP", "PIPELINING"});
+        server.setReply("STAT", "+OK 4294967295 18446744073709551615\r\n");
+        server.setReply("LIST 2", "+OK 2 9223372036854775807\r\n"); // a size no message has
+        RecordingProgress progress;
+        TMailUnitList list;
+        QString failure;
+        EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure));
+        EXPECT_TRUE(failure.contains(QLatin1String("refused the size of message 4"))) << failure.toStdString();
+        ASSERT_EQ(list.size(), 3);
+        EXPECT_EQ(list[2].Subject, QStringLiteral("c"));
+        // Commands go no further ahead than the pipeline's window.
+        EXPECT_FALSE(server.commands().contains("LIST 100"));
+        EXPECT_EQ(progress.hidden, 1);
+    }
+}
+
 TEST(Pop3Receive, UnreachableServersGiveTheirReason)
 {
     QTcpServer closed;
