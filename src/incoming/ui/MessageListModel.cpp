@@ -1,6 +1,6 @@
 #include "incoming/ui/MessageListModel.h"
 
-MessageListModel::MessageListModel(QObject* parent) : QAbstractTableModel(parent) {}
+MessageListModel::MessageListModel(QObject* parent) : CheckedRowsModel(parent) {}
 
 void MessageListModel::fill(const QStringList& lines)
 {
@@ -9,42 +9,11 @@ void MessageListModel::fill(const QStringList& lines)
         MessageListModel* model;
         ~EndReset()
         {
-            model->m_checked.assign(model->m_rows.size(), 0);
+            model->clearChecks(model->m_rows.size());
             model->endResetModel();
         }
     } end{this};
     MakeRows(lines, m_rows);
-}
-
-bool MessageListModel::isChecked(int row) const
-{
-    return row >= 0 && row < int(m_checked.size()) && m_checked[row];
-}
-
-void MessageListModel::setChecked(int row, bool checked)
-{
-    if (row < 0 || row >= int(m_checked.size()))
-        return;
-    m_checked[row] = checked;
-    const QModelIndex cell = index(row, 0);
-    emit dataChanged(cell, cell, {Qt::CheckStateRole});
-}
-
-void MessageListModel::setAllChecked(bool checked)
-{
-    if (m_checked.empty())
-        return;
-    std::fill(m_checked.begin(), m_checked.end(), checked);
-    emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
-}
-
-QList<int> MessageListModel::checkedRows() const
-{
-    QList<int> rows;
-    for (int row = 0; row < int(m_checked.size()); ++row)
-        if (m_checked[row])
-            rows.append(row);
-    return rows;
 }
 
 int MessageListModel::rowCount(const QModelIndex& parent) const
@@ -66,9 +35,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return index.column() == 0 ? row.from : index.column() == 1 ? row.subject : row.time;
     case Qt::CheckStateRole:
-        if (index.column() == 0)
-            return m_checked[index.row()] ? Qt::Checked : Qt::Unchecked;
-        break;
+        return checkState(index);
     case Qt::DecorationRole:
         if (index.column() == 0 && row.attachment)
             return m_clip;
@@ -77,24 +44,6 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
         break;
     }
     return {};
-}
-
-bool MessageListModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (role != Qt::CheckStateRole || index.column() != 0 || !index.isValid())
-        return false;
-    setChecked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
-    return true;
-}
-
-Qt::ItemFlags MessageListModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == 0)
-        f |= Qt::ItemIsUserCheckable;
-    return f;
 }
 
 QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -2,7 +2,6 @@
 #include "records/QuilletError.h"
 #include <QCheckBox>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTreeView>
@@ -84,21 +83,12 @@ QList<int> TreeMessageList::checkedRows() const
 
 int TreeMessageList::selectedRow() const
 {
-    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return highlightedRow(m_view);
 }
 
 void TreeMessageList::selectRow(int row)
 {
-    QItemSelectionModel* selection = m_view->selectionModel();
-    if (row < 0 || row >= m_model->rowCount()) {
-        selection->clearSelection();
-        selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
-        return;
-    }
-    const QModelIndex cell = m_model->index(row, 0);
-    selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_view->scrollTo(cell);
+    highlightRow(m_view, row);
 }
 
 void TreeMessageList::giveFocus()

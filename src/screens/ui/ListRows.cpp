@@ -1,0 +1,74 @@
+#include "screens/ui/ListRows.h"
+
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+
+void CheckedRowsModel::setChecked(int row, bool checked)
+{
+    if (row < 0 || row >= int(m_checked.size()))
+        return;
+    m_checked[row] = checked;
+    const QModelIndex cell = index(row, 0);
+    emit dataChanged(cell, cell, {Qt::CheckStateRole});
+}
+
+void CheckedRowsModel::setAllChecked(bool checked)
+{
+    if (m_checked.empty())
+        return;
+    std::fill(m_checked.begin(), m_checked.end(), checked);
+    emit dataChanged(index(0, 0), index(int(m_checked.size()) - 1, 0), {Qt::CheckStateRole});
+}
+
+QList<int> CheckedRowsModel::checkedRows() const
+{
+    QList<int> rows;
+    for (int row = 0; row < int(m_checked.size()); ++row)
+        if (m_checked[row])
+            rows.append(row);
+    return rows;
+}
+
+QVariant CheckedRowsModel::checkState(const QModelIndex& index) const
+{
+    if (index.column() != 0 || index.row() >= int(m_checked.size()))
+        return {};
+    return m_checked[index.row()] ? Qt::Checked : Qt::Unchecked;
+}
+
+bool CheckedRowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || index.column() != 0 || !index.isValid())
+        return false;
+    setChecked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags CheckedRowsModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+int highlightedRow(const QAbstractItemView* view)
+{
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void highlightRow(QAbstractItemView* view, int row)
+{
+    QItemSelectionModel* selection = view->selectionModel();
+    if (row < 0 || row >= view->model()->rowCount()) {
+        selection->clearSelection();
+        selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    const QModelIndex cell = view->model()->index(row, 0);
+    selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(cell);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What the list views of every screen share: "row n shows line n", a check box in the first
+// column of each row whose tick lives only in the model, one highlighted row at a time.
+#include <QAbstractTableModel>
+#include <vector>
+
+class QAbstractItemView;
+
+class CheckedRowsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    bool isChecked(int row) const { return row >= 0 && row < int(m_checked.size()) && m_checked[row]; }
+    void setChecked(int row, bool checked);
+    void setAllChecked(bool checked);
+    QList<int> checkedRows() const;
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+protected:
+    // The check state of a cell for data(); nothing for the other columns.
+    QVariant checkState(const QModelIndex& index) const;
+    // Every row unticked, for a model of rows rows (inside a reset).
+    void clearChecks(qsizetype rows) { m_checked.assign(size_t(rows), 0); }
+    void appendCheck(bool checked) { m_checked.push_back(checked); }
+
+private:
+    std::vector<char> m_checked;
+};
+
+// The highlighted row of a single-selection view, -1 for none.
+int highlightedRow(const QAbstractItemView* view);
+// Highlights row and makes it current; -1 (or a row past the end) clears both.
+void highlightRow(QAbstractItemView* view, int row);
