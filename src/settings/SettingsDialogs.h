@@ -54,4 +54,16 @@ public:
     // dialog stays open. True for "ok", with fields as the user left them.
     virtual bool editPop3Server(const QString& title, Pop3ServerFields& fields,
                                 const std::function<FieldRefusal(const Pop3ServerFields&)>& check) = 0;
+
+    // The e-mail entry dialog TformEmailEdit, shown with title and entry; true after OK, with
+    // entry as the user left it (OK refuses an empty e-mail field itself).
+    struct EmailEntry
+    {
+        QString email;
+        QString name;
+    };
+    virtual bool editEmail(const QString& title, EmailEntry& entry) = 0;
+    // The file-save dialog, opened in folder with fileName and the type filter; the chosen
+    // path, empty when cancelled.
+    virtual QString chooseSaveFile(const QString& folder, const QString& fileName, const QString& filter) = 0;
 };

@@ -1,20 +1,55 @@
 #include "settings/ui/SettingsDialogWindows.h"
 
 #include "screens/ui/DialogPlacement.h"
+#include "settings/ui/EmailDialogs.h"
 #include "settings/ui/TagDialogs.h"
 #include "settings/ui/TformFormIncomSet.h"
 #include "settings/ui/TformMessageEditor.h"
 #include "settings/ui/TformNotification.h"
 
-#include <QWidget>
+#include <QFileDialog>
+#include <QLineEdit>
 
 SettingsDialogWindows::SettingsDialogWindows(QWidget* mainWindow, UserDialogs& dialogs)
     : m_main(mainWindow), m_dialogs(dialogs),
       m_messageEditor(new TformMessageEditor(mainWindow, dialogs)),
       m_notification(new TformNotification(mainWindow, dialogs)), m_tag(new TformChangePassword(mainWindow)),
       m_account(new TformTagAccount(mainWindow)), m_wait(new TformTagServiceWait(mainWindow)),
-      m_pop3(new TformFormIncomSet(mainWindow, [this](const QString& text) { m_dialogs.refuse(text); }))
+      m_pop3(new TformFormIncomSet(mainWindow, [this](const QString& text) { m_dialogs.refuse(text); })),
+      m_emailEdit(new TformEmailEdit(mainWindow, dialogs)), m_emailList(new TformEmailList(mainWindow)),
+      m_saveDialog(new QFileDialog(mainWindow))
 {
+    m_saveDialog->setObjectName(QStringLiteral("contrSave"));
+    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_saveDialog->setFileMode(QFileDialog::AnyFile);
+    // The widget dialog looks and behaves the same on every desktop, and tests can drive it.
+    m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+}
+
+bool SettingsDialogWindows::editEmail(const QString& title, EmailEntry& entry)
+{
+    TformEmailEdit& dialog = *m_emailEdit;
+    dialog.setTitle(title);
+    dialog.emailField()->setText(entry.email);
+    dialog.nameField()->setText(entry.name);
+    placeDialog(&dialog, m_main);
+    if (!dialog.runModal())
+        return false;
+    entry = {dialog.emailField()->text(), dialog.nameField()->text()};
+    return true;
+}
+
+QString SettingsDialogWindows::chooseSaveFile(const QString& folder, const QString& fileName, const QString& filter)
+{
+    QFileDialog& dialog = *m_saveDialog;
+    dialog.setDirectory(folder);
+    dialog.setNameFilter(filter);
+    dialog.selectFile(fileName);
+    placeDialog(&dialog, m_main);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }
 
 bool SettingsDialogWindows::editMessage(MessageDraft& draft)

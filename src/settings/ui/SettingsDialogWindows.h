@@ -2,6 +2,7 @@
 #include "screens/UserDialogs.h"
 #include "settings/SettingsDialogs.h"
 
+class QFileDialog;
 class QWidget;
 class TformMessageEditor;
 class TformNotification;
@@ -9,6 +10,8 @@ class TformChangePassword;
 class TformTagAccount;
 class TformTagServiceWait;
 class TformFormIncomSet;
+class TformEmailEdit;
+class TformEmailList;
 
 // SettingsDialogs over the real dialogs. Every dialog exists once for the run, made here with
 // the main window as parent, and is placed by placeDialog before each showing.
@@ -28,6 +31,14 @@ public:
                         const std::function<FieldRefusal(const Pop3ServerFields&)>& check) override;
     TformFormIncomSet* pop3Dialog() const { return m_pop3; }
 
+    bool editEmail(const QString& title, EmailEntry& entry) override;
+    QString chooseSaveFile(const QString& folder, const QString& fileName, const QString& filter) override;
+
+    TformEmailEdit& emailEdit() const { return *m_emailEdit; }
+    // The pick list, for the sender commands of the category views (through the shell).
+    TformEmailList& emailList() const { return *m_emailList; }
+    QWidget* mainWindow() const { return m_main; }
+
 private:
     QWidget* m_main;
     UserDialogs& m_dialogs;
@@ -37,4 +48,7 @@ private:
     TformTagAccount* m_account;
     TformTagServiceWait* m_wait;
     TformFormIncomSet* m_pop3;
+    TformEmailEdit* m_emailEdit;
+    TformEmailList* m_emailList;
+    QFileDialog* m_saveDialog;
 };

@@ -3,14 +3,15 @@
 #include "screens/ScreenModes.h"
 #include "settings/ContactMessageController.h"
 #include "settings/MailSourcesController.h"
+#include "settings/SecureListController.h"
 #include "settings/TagController.h"
 #include "settings/TagNotificationController.h"
 #include "settings/TagPostController.h"
 #include "settings/ui/MailSourcesList.h"
+#include "settings/ui/SecureListWidgets.h"
 #include "settings/ui/SettingsDialogWindows.h"
 #include "shell/ui/TformMain.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QTreeView>
 
@@ -28,7 +29,9 @@ public:
           contactMessage(main.state(), main.dialogs(), dialogs),
           tagNotification(main.state(), main.dialogs(), dialogs),
           tag(main.state(), main.dialogs(), dialogs),
-          tagPost(main.state(), main.dialogs(), dialogs, main.mainScreen())
+          tagPost(main.state(), main.dialogs(), dialogs, main.mainScreen()),
+          secureListView(main.page(Page::SecureList)->findChild<QTreeView*>(QStringLiteral("lvEmail_List"))),
+          secureList(main.state(), main.dialogs(), dialogs, main.mainScreen(), secureListView)
     {
         setObjectName(QStringLiteral("settingsParts"));
     }
@@ -40,21 +43,9 @@ public:
     TagNotificationController tagNotification;
     TagController tag;
     TagPostController tagPost;
+    TreeSecureList secureListView;
+    SecureListController secureList;
 };
-
-// The ticked rows of the secure list's view, row n standing for SecureList line n.
-QList<int> tickedSecureRows(const TformMain& main)
-{
-    QList<int> rows;
-    const auto* view = main.findChild<QAbstractItemView*>(QStringLiteral("lvEmail_List"));
-    if (!view || !view->model())
-        return rows;
-    const QAbstractItemModel& model = *view->model();
-    for (int row = 0; row < model.rowCount(); ++row)
-        if (model.index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
-            rows.append(row);
-    return rows;
-}
 
 void wireMailSources(TformMain& main, SettingsParts& parts)
 {
@@ -86,7 +77,7 @@ void wireMailSources(TformMain& main, SettingsParts& parts)
 
 } // namespace
 
-void wireSettings(TformMain& main)
+SettingsDialogWindows& wireSettings(TformMain& main)
 {
     auto* parts = new SettingsParts(main);
     wireMailSources(main, *parts);
@@ -96,11 +87,32 @@ void wireSettings(TformMain& main)
     TagNotificationController& notification = parts->tagNotification;
     main.onCommand(QStringLiteral("actSetup_Inform"), [&notification] { notification.inform(); });
     ContactMessageController& message = parts->contactMessage;
+    TreeSecureList& secureRows = parts->secureListView;
     main.onCommand(QStringLiteral("actEmail_SendMessage"),
-                   [&main, &message] { message.sendMessage(tickedSecureRows(main)); });
+                   [&message, &secureRows] { message.sendMessage(secureRows.checkedRows()); });
 
-    // The secure list is not built yet: its commands only open and leave its screen.
-    Screen& screen = main.mainScreen();
-    main.onCommand(QStringLiteral("actMain_EmailList"), [&screen] { screen.enterMode(Mode::EmailList); });
-    main.onCommand(QStringLiteral("actEmail_Back"), [&screen] { screen.enterMode(Mode::Main); });
+    SecureListController& secure = parts->secureList;
+    const std::pair<const char*, void (SecureListController::*)()> secureCommands[] = {
+        {"actMain_EmailList", &SecureListController::enter},
+        {"actEmail_Back", &SecureListController::back},
+        {"actEmail_AddNew", &SecureListController::add},
+        {"actEmail_Edit", &SecureListController::edit},
+        {"actEmail_Delete", &SecureListController::remove},
+        {"actEmail_Save", &SecureListController::saveSelection},
+        {"actEmail_SelectAll", &SecureListController::selectAll},
+        {"actEmail_UnselectAll", &SecureListController::unselectAll},
+    };
+    for (const auto& [action, method] : secureCommands)
+        main.onCommand(QLatin1String(action), [&secure, method] { (secure.*method)(); });
+    // The list's click and double click are commands too: none runs while one waits.
+    QTreeView* view = parts->secureListView.view();
+    QObject::connect(view, &QTreeView::clicked, parts, [&main, &secure] {
+        if (!main.commandsHeld())
+            main.runCommand([&secure] { secure.click(); });
+    });
+    QObject::connect(view, &QTreeView::doubleClicked, parts, [&main, &secure] {
+        if (!main.commandsHeld())
+            main.runCommand([&secure] { secure.click(); secure.edit(); });
+    });
+    return parts->dialogs;
 }

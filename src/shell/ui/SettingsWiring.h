@@ -1,7 +1,9 @@
 #pragma once
 
+class SettingsDialogWindows;
 class TformMain;
 
 // Connects the settings screens' commands to their controllers (see screens/ScreenModes.h for
 // the steps of adding a screen).
-void wireSettings(TformMain& main);
+// Returns the settings dialogs, which live as long as the main window.
+SettingsDialogWindows& wireSettings(TformMain& main);

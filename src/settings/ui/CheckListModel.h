@@ -1,0 +1,25 @@
+#pragma once
+#include "screens/ui/ListRows.h"
+#include <QStringList>
+
+// Rows of two texts, each with a check box in its first column.
+class CheckListModel : public CheckedRowsModel
+{
+    Q_OBJECT
+public:
+    explicit CheckListModel(const QStringList& captions, QObject* parent = nullptr);
+
+    void setCaptions(const QStringList& captions);
+    // Rebuilds every row, each unticked.
+    void setRows(const QList<QStringList>& rows);
+    void appendRow(const QString& caption, const QString& detail, bool checked);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QStringList m_captions;
+    QList<QStringList> m_rows;
+};

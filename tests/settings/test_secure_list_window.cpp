@@ -1,0 +1,153 @@
+// The "Secure list" screen in the real main window: entries added, edited and refused through
+// the real entry dialog, a selection saved through the real file-save dialog.
+#include "shell/ShellFixture.h"
+#include "support/ModalDialogs.h"
+#include "records/RecordLine.h"
+#include "records/Store.h"
+#include "screens/ScreenModes.h"
+#include "settings/ui/CheckListModel.h"
+#include "settings/ui/EmailDialogs.h"
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+QString entry(const QString& address, const QString& name) { return address + FieldSeparator + name; }
+
+class SecureListWindowTest : public ::testing::Test, public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        SaveStore(path("dbemail.vdb"), {entry("ann@x.org", "Ann"), entry("bob@x.org", "Bob")});
+        start();
+        QTRY_VERIFY(main->startedUp());
+        act("actMain_EmailList")->trigger();
+        list = find<QTreeView>("lvEmail_List");
+    }
+    QStringList file() const
+    {
+        QStringList lines;
+        LoadStore(path("dbemail.vdb"), lines);
+        return lines;
+    }
+    QString cell(int row, int column) const { return list->model()->index(row, column).data().toString(); }
+    void clickRow(int row, bool twice = false)
+    {
+        const QRect rect = list->visualRect(list->model()->index(row, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        if (twice)
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    static void fillAndOk(TformEmailEdit& dialog, const QString& email, const QString& name)
+    {
+        dialog.emailField()->clear();
+        QTest::keyClicks(dialog.emailField(), email);
+        dialog.nameField()->setText(name);
+        dialog.findChild<QPushButton*>("btControl_OK")->click();
+    }
+
+    QTreeView* list = nullptr;
+};
+
+TEST_F(SecureListWindowTest, OpensWithTheFileInItsRows)
+{
+    EXPECT_EQ(main->state().CurrentMode, Mode::EmailList);
+    EXPECT_EQ(main->pageWorkArea()->currentIndex(), Page::SecureList);
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(cell(1, 0), "bob@x.org");
+    EXPECT_EQ(cell(1, 1), "Bob");
+    EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), "E-mail");
+    EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(list->columnWidth(0), 250);
+    EXPECT_TRUE(list->selectionModel()->selectedRows().isEmpty());
+}
+
+TEST_F(SecureListWindowTest, AddThroughTheDialogPlacedByTheOneRule)
+{
+    QPoint firstPos;
+    whenModal<TformEmailEdit>("TformEmailEdit", [&](TformEmailEdit& dialog) {
+        EXPECT_EQ(dialog.findChild<QLabel*>("panTopTitle")->text(), "ADD NEW E-MAIL");
+        EXPECT_TRUE(dialog.emailField()->text().isEmpty());
+        firstPos = dialog.pos();
+        // A pasted line break and separator become blanks: the entry stays one line.
+        dialog.nameField()->setText(QString("Carol\nC") + FieldSeparator);
+        EXPECT_EQ(dialog.nameField()->text(), "Carol C ");
+        dialog.emailField()->setText("  carol@x.org ");
+        dialog.findChild<QPushButton*>("btControl_OK")->click();
+    });
+    act("actEmail_AddNew")->trigger();
+    EXPECT_EQ(file().value(2), entry("carol@x.org", "Carol C"));
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(cell(2, 0), "carol@x.org");
+    const QRect mainFrame = main->frameGeometry();
+    EXPECT_NE(firstPos, mainFrame.topLeft());
+
+    // Later showings go to the main window's top-left corner; the close picture cancels.
+    whenModal<TformEmailEdit>("TformEmailEdit", [&](TformEmailEdit& dialog) {
+        EXPECT_EQ(dialog.pos(), main->frameGeometry().topLeft());
+        QTest::mouseClick(dialog.findChild<QLabel*>("imgCloseForm"), Qt::LeftButton);
+    });
+    act("actEmail_AddNew")->trigger();
+    EXPECT_EQ(file().size(), 3);
+    EXPECT_EQ(main->findChild<TformEmailEdit*>()->resultWord(), "cancel");
+}
+
+TEST_F(SecureListWindowTest, EmptyAddressKeepsTheDialogOpen)
+{
+    box().queueAnswers({"ok"});
+    whenModal<TformEmailEdit>("TformEmailEdit", [&](TformEmailEdit& dialog) {
+        dialog.emailField()->setText("   ");
+        dialog.findChild<QPushButton*>("btControl_OK")->click();
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(box().shown().size(), 1);
+        EXPECT_EQ(box().shown()[0].text,
+                  "You left the field for the e-mail empty. It should be filled out in order to complete the operation.");
+        dialog.findChild<QPushButton*>("btControl_Cancel")->click();
+    });
+    act("actEmail_AddNew")->trigger();
+    EXPECT_EQ(file().size(), 2);
+}
+
+TEST_F(SecureListWindowTest, DoubleClickEditsTheRow)
+{
+    whenModal<TformEmailEdit>("TformEmailEdit", [](TformEmailEdit& dialog) {
+        EXPECT_EQ(dialog.emailField()->text(), "bob@x.org");
+        EXPECT_EQ(dialog.nameField()->text(), "Bob");
+        fillAndOk(dialog, "robert@x.org", "Robert");
+    });
+    clickRow(1, true);
+    EXPECT_EQ(file(), (QStringList{entry("ann@x.org", "Ann"), entry("robert@x.org", "Robert")}));
+    EXPECT_EQ(list->selectionModel()->selectedRows().value(0).row(), 1);
+}
+
+TEST_F(SecureListWindowTest, SelectionSavedThroughTheFileDialogUnderTheChosenName)
+{
+    auto* model = qobject_cast<CheckListModel*>(list->model());
+    ASSERT_TRUE(model);
+    act("actEmail_SelectAll")->trigger();
+    EXPECT_EQ(model->checkedRows(), (QList<int>{0, 1}));
+    act("actEmail_UnselectAll")->trigger();
+    model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+
+    const QString chosen = path("Friends.TXT");
+    whenModal<QFileDialog>("contrSave", [&](QFileDialog& dialog) {
+        EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(folder.path()).absolutePath());
+        EXPECT_EQ(dialog.selectedFiles().value(0), path("emailList.txt"));
+        dialog.selectFile(chosen);
+        static_cast<QDialog&>(dialog).accept(); // as its Save button does
+    });
+    box().queueAnswers({"ok"});
+    act("actEmail_Save")->trigger();
+
+    EXPECT_EQ(readFile("Friends.TXT"), QByteArray("bob@x.org\r\n"));
+    ASSERT_EQ(box().shown().size(), 1);
+    EXPECT_EQ(box().shown()[0].text, "E-mail list has been saved in the file " + chosen) << box().shown()[0].text.toStdString();
+}
+
+} // namespace
