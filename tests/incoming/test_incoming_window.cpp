@@ -2,11 +2,15 @@
 // then a category clicked through with the mouse, a message ticked and deleted at its server.
 #include "support/DovecotServer.h"
 #include "support/MainWindowTest.h"
+#include "support/ModalDialogs.h"
 
 #include "incoming/IncomingTexts.h"
 #include "incoming/ui/TformCertificate.h"
 #include "mailaccess/ConnectionSettings.h"
 #include "mailaccess/ui/TProgressForm.h"
+#include "records/RecordLine.h"
+#include "settings/ui/CheckListModel.h"
+#include "settings/ui/EmailDialogs.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -92,6 +96,46 @@ TEST_F(IncomingWindowTest, CheckSortsIntoTheViewsAndACategoryIsWorkedThrough)
     ASSERT_EQ(left.size(), 2);
     EXPECT_FALSE(left[0].contains("s1@x") || left[1].contains("s1@x"));
     EXPECT_FALSE(main->commandsHeld());
+}
+
+TEST_F(IncomingWindowTest, SendersJoinAndLeaveTheSecureListFromTheCategories)
+{
+    trigger("actMain_Check");
+    trigger("actCheck_Receive");
+    QStringList secure;
+
+    // Tagged mail: the unlisted sender offered, ticked, in the real pick list.
+    whenModal<TformEmailList>("TformEmailList", [](TformEmailList& dialog) {
+        EXPECT_EQ(dialog.findChild<QLabel*>("panTopTitle")->text(), "UNLISTED E-MAILS");
+        CheckListModel* rows = dialog.rows();
+        ASSERT_EQ(rows->rowCount(), 1);
+        EXPECT_EQ(rows->index(0, 0).data().toString(), "tina@x.org");
+        EXPECT_EQ(rows->index(0, 1).data().toString(), "Tina");
+        EXPECT_EQ(rows->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "E-mail");
+        EXPECT_TRUE(rows->isChecked(0));
+        dialog.findChild<QPushButton*>("btControl_OK")->click();
+    });
+    main->shellDialogs().queueAnswers({"ok"});
+    trigger("actCheckClean_CheckEmail");
+    LoadStore(folder.filePath("dbemail.vdb"), secure);
+    EXPECT_EQ(secure, (QStringList{MakeSecureLine("friend@x.org", "Fred"), MakeSecureLine("tina@x.org", "Tina")}));
+
+    // Likely spam: the ticked sender added; Permitted mail: the ticked sender removed.
+    trigger("actCheck_Spam");
+    auto* spam = control<QTreeView>("lvMsgSpam_List");
+    spam->model()->setData(spam->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+    main->shellDialogs().queueAnswers({"ok", "ok"});
+    trigger("actCheckSpam_Email");
+    trigger("actCheck_Listed");
+    auto* listed = control<QTreeView>("lvMsgListed_List");
+    listed->model()->setData(listed->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    main->shellDialogs().queueAnswers({"ok", "ok"});
+    trigger("actCheckListed_RemoveEmail");
+
+    LoadStore(folder.filePath("dbemail.vdb"), secure);
+    EXPECT_EQ(secure, (QStringList{MakeSecureLine("tina@x.org", "Tina"), MakeSecureLine("sue@spam.example", "Sue")}));
+    EXPECT_EQ(main->shellDialogs().shown().last().text, "The selected e-mails have been deleted from the secure list.");
+    EXPECT_EQ(rows("lvMsgSpam_List"), 2); // the categories wait for the next check
 }
 
 TEST_F(IncomingWindowTest, RefusedLoginIsReportedOnceAfterTheCheck)

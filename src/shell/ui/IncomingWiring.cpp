@@ -2,10 +2,15 @@
 
 #include "incoming/AgentMailAccess.h"
 #include "incoming/IncomingCommands.h"
+#include "incoming/SenderActions.h"
 #include "incoming/ui/MessageWidgets.h"
 #include "incoming/ui/TformCertificate.h"
 #include "mailaccess/ui/TProgressForm.h"
 #include "screens/ScreenModes.h"
+#include "screens/ui/DialogPlacement.h"
+#include "settings/ui/CheckListModel.h"
+#include "settings/ui/EmailDialogs.h"
+#include "settings/ui/SettingsDialogWindows.h"
 #include "shell/ui/LinkPanel.h"
 #include "shell/ui/TformMain.h"
 
@@ -43,14 +48,44 @@ private:
     std::unique_ptr<WidgetMessagePage> m_pages[4];
 };
 
+// The pick list of the sender commands over the secure list's pick-list dialog.
+class MainPickList : public PickList
+{
+public:
+    explicit MainPickList(SettingsDialogWindows& dialogs) : m_dialogs(dialogs) {}
+
+    std::optional<QList<bool>> pick(const QString& title, const QStringList& captions,
+                                    const QList<PickRow>& rows) override
+    {
+        TformEmailList& dialog = m_dialogs.emailList();
+        dialog.setTitle(title);
+        CheckListModel* model = dialog.rows();
+        model->setRows({});
+        model->setCaptions(captions);
+        for (const PickRow& row : rows)
+            model->appendRow(row.caption, row.detail, row.checked);
+        placeDialog(&dialog, m_dialogs.mainWindow());
+        if (dialog.showModal() != Box::AnswerOk)
+            return std::nullopt;
+        QList<bool> ticks;
+        for (int i = 0; i < model->rowCount(); ++i)
+            ticks.append(model->isChecked(i));
+        return ticks;
+    }
+
+private:
+    SettingsDialogWindows& m_dialogs;
+};
+
 // Owns what the wiring makes, for as long as the main window lives.
 class IncomingParts : public QObject
 {
 public:
-    explicit IncomingParts(TformMain& main)
+    IncomingParts(TformMain& main, SettingsDialogWindows& settingsDialogs)
         : QObject(&main), views(main), access(main.state(), main.progressForm()),
           certificates(new TformCertificate(&main)),
-          commands(main.state(), main.dialogs(), access, main.mainScreen(), views, certificates)
+          commands(main.state(), main.dialogs(), access, main.mainScreen(), views, certificates),
+          pickList(settingsDialogs), senders(main.state(), main.dialogs(), views, pickList)
     {
         setObjectName(QStringLiteral("incomingParts"));
     }
@@ -59,14 +94,20 @@ public:
     AgentMailAccess access;
     TformCertificate* certificates; // owned by the main window, as every window of the run
     IncomingCommands commands;
+    MainPickList pickList;
+    SenderActions senders;
 };
 
 } // namespace
 
-void wireIncoming(TformMain& main)
+void wireIncoming(TformMain& main, SettingsDialogWindows& settingsDialogs)
 {
-    auto* parts = new IncomingParts(main);
+    auto* parts = new IncomingParts(main, settingsDialogs);
     IncomingCommands& commands = parts->commands;
+    SenderActions& senders = parts->senders;
+    main.onCommand(QStringLiteral("actCheckClean_CheckEmail"), [&senders] { senders.unlistedAddresses(); });
+    main.onCommand(QStringLiteral("actCheckListed_RemoveEmail"), [&senders] { senders.removeFromSecureList(); });
+    main.onCommand(QStringLiteral("actCheckSpam_Email"), [&senders] { senders.addToSecureList(); });
 
     main.onCommand(QStringLiteral("actMain_Check"), [&commands] { commands.enterIncoming(); });
     main.onCommand(QStringLiteral("actCheck_Receive"), [&commands] { commands.check(); });

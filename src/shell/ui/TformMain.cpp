@@ -67,8 +67,7 @@ TformMain::TformMain(const MainOptions& options, QWidget* parent)
 
     CreatePanel();
     connectShellCommands();
-    wireIncoming(*this);
-    wireSettings(*this);
+    wireIncoming(*this, wireSettings(*this));
 }
 
 TformMain::~TformMain()

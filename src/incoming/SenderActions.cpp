@@ -1,0 +1,161 @@
+#include "incoming/SenderActions.h"
+#include "records/Settings.h"
+#include "records/Store.h"
+#include "records/TMailUnit.h"
+
+#include <QSet>
+
+namespace {
+
+const QString NoMessages = QStringLiteral("There are no messages to work with.");
+const QString AllListed = QStringLiteral("All the e-mail addresses are already listed as secure.");
+const QString Added = QStringLiteral("The selected e-mail addresses have been successfully added to the secure list.");
+const QString NoneTickedToRemove =
+    QStringLiteral("You have not selected any messages whose e-mails you want to remove from the secure list.");
+const QString NoEntries = QStringLiteral("There are no entries in your secure list.");
+const QString Removed = QStringLiteral("The selected e-mails have been deleted from the secure list.");
+const QString NoneTickedToAdd =
+    QStringLiteral("You have not selected any messages whose e-mails you want to add to the secure list.");
+const QString PickTitle = QStringLiteral("UNLISTED E-MAILS");
+const QStringList PickCaptions = {QStringLiteral("E-mail"), QStringLiteral("Name")};
+
+QString confirmRemove(qsizetype n)
+{
+    return QStringLiteral("You have selected %1 items that you want to delete from the secure list. "
+                          "Do you want to proceed?").arg(n);
+}
+
+QString confirmAdd(qsizetype n)
+{
+    return QStringLiteral("You have selected %1 items that you want to add to the secure list. "
+                          "Do you want to proceed?").arg(n);
+}
+
+TMailUnit message(const QString& line)
+{
+    TMailUnit unit;
+    StrToMailUnit(unit, line);
+    return unit;
+}
+
+QSet<QString> listedAddresses(const QStringList& secureList)
+{
+    QSet<QString> addresses;
+    addresses.reserve(secureList.size());
+    for (const QString& line : secureList)
+        addresses.insert(SecureAddress(line));
+    return addresses;
+}
+
+} // namespace
+
+SenderActions::SenderActions(RunState& state, UserDialogs& dialogs, IncomingViews& views, PickList& pickList)
+    : m_state(state), m_dialogs(dialogs), m_views(views), m_pickList(pickList)
+{
+}
+
+void SenderActions::unlistedAddresses()
+{
+    if (m_state.TaggedList.isEmpty()) {
+        m_dialogs.refuse(NoMessages);
+        return;
+    }
+    reloadSecureList();
+    const QSet<QString> listed = listedAddresses(m_state.SecureList);
+    QList<TMailUnit> unlisted;
+    QList<PickRow> rows;
+    for (const QString& line : std::as_const(m_state.TaggedList)) {
+        TMailUnit unit = message(line);
+        if (listed.contains(unit.FromAddress))
+            continue;
+        rows.append({unit.FromAddress, unit.FromName, true});
+        unlisted.append(std::move(unit));
+    }
+    if (rows.isEmpty()) {
+        m_dialogs.inform(AllListed);
+        return;
+    }
+    const std::optional<QList<bool>> ticks = m_pickList.pick(PickTitle, PickCaptions, rows);
+    if (!ticks)
+        return;
+    // Every ticked row is added, so a sender ticked twice is listed twice.
+    for (qsizetype i = 0; i < unlisted.size(); ++i)
+        if (ticks->value(i))
+            m_state.SecureList.append(MakeSecureLine(unlisted[i].FromAddress, unlisted[i].FromName));
+    saveSecureList();
+    m_dialogs.inform(Added);
+}
+
+void SenderActions::removeFromSecureList()
+{
+    const QStringList& lines = m_state.PermittedList;
+    const QList<int> ticked = confirmedRows(ViewKind::Listed, lines, NoneTickedToRemove, confirmRemove);
+    if (ticked.isEmpty())
+        return;
+    reloadSecureList();
+    if (m_state.SecureList.isEmpty()) {
+        m_dialogs.refuse(NoEntries);
+        return;
+    }
+    for (int row : ticked) {
+        const QString address = message(lines.value(row)).FromAddress;
+        for (qsizetype i = m_state.SecureList.size() - 1; i >= 0; --i) {
+            if (SecureAddress(m_state.SecureList.at(i)) == address) {
+                m_state.SecureList.removeAt(i);
+                break;
+            }
+        }
+    }
+    SaveStore(m_state.SecureListPath, m_state.SecureList);
+    m_dialogs.inform(Removed);
+}
+
+void SenderActions::addToSecureList()
+{
+    const QStringList& lines = m_state.SpamList;
+    const QList<int> ticked = confirmedRows(ViewKind::Spam, lines, NoneTickedToAdd, confirmAdd);
+    if (ticked.isEmpty())
+        return;
+    reloadSecureList();
+    QSet<QString> listed = listedAddresses(m_state.SecureList);
+    for (int row : ticked) {
+        const TMailUnit unit = message(lines.value(row));
+        if (listed.contains(unit.FromAddress))
+            continue;
+        listed.insert(unit.FromAddress);
+        m_state.SecureList.append(MakeSecureLine(unit.FromAddress, unit.FromName));
+    }
+    saveSecureList();
+    m_dialogs.inform(Added);
+}
+
+QList<int> SenderActions::confirmedRows(ViewKind kind, const QStringList& lines, const QString& noneTicked,
+                                        QString (*question)(qsizetype))
+{
+    if (lines.isEmpty()) {
+        m_dialogs.refuse(NoMessages);
+        return {};
+    }
+    QList<int> ticked = m_views.list(kind).checkedRows();
+    // A tick past the end of the list names no message.
+    ticked.removeIf([&lines](int row) { return row < 0 || row >= lines.size(); });
+    if (ticked.isEmpty()) {
+        m_dialogs.refuse(noneTicked);
+        return {};
+    }
+    if (!m_dialogs.confirm(question(ticked.size())))
+        return {};
+    return ticked;
+}
+
+void SenderActions::reloadSecureList()
+{
+    // A missing file leaves the list as it was.
+    LoadStore(m_state.SecureListPath, m_state.SecureList);
+}
+
+void SenderActions::saveSecureList()
+{
+    if (!m_state.SecureList.isEmpty())
+        SaveStore(m_state.SecureListPath, m_state.SecureList);
+}
