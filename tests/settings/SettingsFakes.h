@@ -73,6 +73,21 @@ public:
         return true;
     }
 
+    bool editEmail(const QString& title, EmailEntry& entry) override
+    {
+        emailTitles.append(title);
+        emailOffered.append(entry);
+        if (emailEntries.isEmpty())
+            return false;
+        entry = emailEntries.takeFirst();
+        return true;
+    }
+    QString chooseSaveFile(const QString& folder, const QString& fileName, const QString& filter) override
+    {
+        saveDialog = {folder, fileName, filter};
+        return savePath;
+    }
+
     std::function<bool(MessageDraft&)> onMessage;
     std::function<bool(NotificationDraft&)> onNotification;
     int messageEditorShown = 0;
@@ -81,6 +96,11 @@ public:
     std::function<QString(TagDialogSession&)> onChangeTag;
     std::function<QString(TagAccountSession&)> onAccount;
     std::function<void()> cancelWait; // the waiting window's Cancel while it is shown
+    QList<EmailEntry> emailEntries; // the entry dialog's fields at each OK; "cancel" when none is left
+    QStringList emailTitles;
+    QList<EmailEntry> emailOffered; // what each showing of the entry dialog was filled with
+    QStringList saveDialog;         // folder, file name and filter of the last file-save dialog
+    QString savePath;               // its answer; empty is "cancel"
     QList<std::optional<Pop3ServerFields>> pop3Answers;
     QStringList pop3Titles, pop3Refusals;
     QList<Pop3ServerFields> pop3Shown;

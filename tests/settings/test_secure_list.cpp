@@ -3,6 +3,7 @@
 #include "records/Store.h"
 #include "settings/SecureListController.h"
 #include "settings/SecureListTexts.h"
+#include "SendingFixture.h"
 #include "support/RecordingScreen.h"
 #include <QDir>
 #include <QFile>
@@ -12,53 +13,6 @@
 namespace {
 
 using namespace Box;
-
-struct Shown
-{
-    QString kind, title, text;
-    bool operator==(const Shown&) const = default;
-};
-
-class ScriptedDialogs : public UserDialogs
-{
-public:
-    QString GetAnswer(const QString& kind, const QString& title, const QString& text) override
-    {
-        shown.append({kind, title, text});
-        return answers.isEmpty() ? AnswerOk : answers.takeFirst();
-    }
-    void showLoading(const QString&) override {}
-    void closeLoading() override {}
-
-    QList<Shown> shown;
-    QStringList answers;
-};
-
-// The entry dialog and the file-save dialog answered from a script.
-class ScriptedSettingsDialogs : public SettingsDialogs
-{
-public:
-    bool editEmail(const QString& title, EmailEntry& entry) override
-    {
-        titles.append(title);
-        offered.append(entry);
-        if (entries.isEmpty())
-            return false; // Cancel
-        entry = entries.takeFirst();
-        return true;
-    }
-    QString chooseSaveFile(const QString& folder, const QString& fileName, const QString& filter) override
-    {
-        saveDialog = {folder, fileName, filter};
-        return savePath;
-    }
-
-    QList<EmailEntry> entries; // what the user leaves in the fields before OK; Cancel when empty
-    QStringList titles;
-    QList<EmailEntry> offered;
-    QStringList saveDialog;
-    QString savePath;
-};
 
 class FakeSecureList : public SecureListView
 {
@@ -111,7 +65,7 @@ protected:
         view.selected = row;
         controller.click();
     }
-    void type(const QString& email, const QString& name) { settingsDialogs.entries.append({email, name}); }
+    void type(const QString& email, const QString& name) { settingsDialogs.emailEntries.append({email, name}); }
     void refused(const QString& text) { EXPECT_EQ(dialogs.shown.value(0), (Shown{KindMistake, TitleRestricted, text})); }
 
     QTemporaryDir dir;
@@ -158,8 +112,8 @@ TEST_F(SecureListTest, AddStoresTrimmedEntriesAndRefusesExactDuplicates)
     for (int i = 0; i < 3; ++i)
         controller.add();
 
-    EXPECT_EQ(settingsDialogs.titles, QStringList(3, "ADD NEW E-MAIL"));
-    EXPECT_EQ(settingsDialogs.offered.value(0).email, QString());
+    EXPECT_EQ(settingsDialogs.emailTitles, QStringList(3, "ADD NEW E-MAIL"));
+    EXPECT_EQ(settingsDialogs.emailOffered.value(0).email, QString());
     EXPECT_EQ(file(), (QStringList{entry("friend@x", "Friend"), entry("Friend@x", "Friend@x"),
                                    entry("new@x", "New Name")}));
     EXPECT_EQ(view.rows, file());
@@ -196,9 +150,9 @@ TEST_F(SecureListTest, EditKeepsItsRowAndComparesWithTheOthersOnly)
     type("a@x", "B");               // the other line's address: refused
     controller.edit();
     controller.edit();
-    EXPECT_EQ(settingsDialogs.titles, QStringList(2, "EDIT E-MAIL"));
-    EXPECT_EQ(settingsDialogs.offered.value(0).email, "b@x");
-    EXPECT_EQ(settingsDialogs.offered.value(0).name, "B");
+    EXPECT_EQ(settingsDialogs.emailTitles, QStringList(2, "EDIT E-MAIL"));
+    EXPECT_EQ(settingsDialogs.emailOffered.value(0).email, "b@x");
+    EXPECT_EQ(settingsDialogs.emailOffered.value(0).name, "B");
     EXPECT_EQ(file(), (QStringList{entry("a@x", "A"), entry("b@x", "b@x")}));
     EXPECT_EQ(view.selected, 1);
     refused("The e-mail you entered already exists in the list.");

@@ -65,7 +65,7 @@ public:
         for (const PickRow& row : rows)
             model->appendRow(row.caption, row.detail, row.checked);
         placeDialog(&dialog, m_dialogs.mainWindow());
-        if (dialog.showModal() != Box::AnswerOk)
+        if (!dialog.runModal())
             return std::nullopt;
         QList<bool> ticks;
         for (int i = 0; i < model->rowCount(); ++i)
