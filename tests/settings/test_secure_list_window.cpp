@@ -139,7 +139,8 @@ TEST_F(SecureListWindowTest, SelectionSavedThroughTheFileDialogUnderTheChosenNam
     whenModal<QFileDialog>("contrSave", [&](QFileDialog& dialog) {
         EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(folder.path()).absolutePath());
         EXPECT_EQ(dialog.selectedFiles().value(0), path("emailList.txt"));
-        dialog.selectFile(chosen);
+        // Typed into the name field, as a user does; the dialog may still be listing the folder.
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText(chosen);
         static_cast<QDialog&>(dialog).accept(); // as its Save button does
     });
     box().queueAnswers({"ok"});
