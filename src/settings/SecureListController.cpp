@@ -7,15 +7,6 @@
 
 #include <QDir>
 
-QString OneLineText(const QString& text)
-{
-    QString clean = text;
-    for (QChar& c : clean)
-        if (c == u'\r' || c == u'\n' || c == QChar(0) || c == FieldSeparator)
-            c = u' ';
-    return clean;
-}
-
 SecureListController::SecureListController(RunState& state, UserDialogs& dialogs,
                                            SettingsDialogs& settingsDialogs, Screen& screen,
                                            SecureListView& view)

@@ -1,4 +1,5 @@
 #pragma once
+#include "settings/OneLineText.h"
 #include <QString>
 
 // The texts of the "Secure list" screen and its entry dialog, each kept in one place.
@@ -23,7 +24,5 @@ inline const QString SaveFilter = QStringLiteral("Text file (*.txt);;All files (
 
 } // namespace SecureListTexts
 
-// An entry field's text kept on one line: line breaks, NULs and the field separator become blanks.
-QString OneLineText(const QString& text);
 // The entry an entry field holds: its one-line text without the blanks around it.
 inline QString EntryFieldText(const QString& text) { return OneLineText(text).trimmed(); }

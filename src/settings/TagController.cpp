@@ -6,18 +6,6 @@
 
 #include <algorithm>
 
-QString OneLineText(const QString& text)
-{
-    QString line = text;
-    for (QChar& c : line) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Separator_Line
-            || category == QChar::Separator_Paragraph)
-            c = u' ';
-    }
-    return line;
-}
-
 TagDialogSession::TagDialogSession(RunState& state, UserDialogs& dialogs, const QString& tag)
     : m_state(state), m_dialogs(dialogs), m_tag(tag)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "settings/OneLineText.h"
 #include "records/RunState.h"
 #include "screens/UserDialogs.h"
 
@@ -18,10 +19,6 @@ inline const QString ConfirmDelete = QStringLiteral(
     "Do you want to proceed?");
 } // namespace TagTexts
 
-// A tag or an account identifier is one settings line (a tag also one history line): every
-// control character (line breaks and the field separator among them) and every line or
-// paragraph separator becomes a blank.
-QString OneLineText(const QString& text);
 
 // What the tag dialog shows and does while it is open: its field and history rows, OK and the
 // delete link. The dialog (real or scripted) calls ok() and deleteRows() and shows history().

@@ -1,5 +1,6 @@
 #include "settings/ui/EmailDialogs.h"
 #include "screens/UserDialogs.h"
+#include "screens/ui/OneLineEdit.h"
 #include "settings/SecureListTexts.h"
 #include "settings/ui/CheckListModel.h"
 #include "settings/ui/SecureListWidgets.h"
@@ -10,19 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Keeps a field's text on one line and free of the separator, whatever is typed or pasted.
-void keepOneLine(QLineEdit* field)
-{
-    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
-        const QString clean = OneLineText(text);
-        if (clean != text) {
-            const int cursor = field->cursorPosition();
-            field->setText(clean);
-            field->setCursorPosition(cursor);
-        }
-    });
-}
 
 // A field under its label.
 QLineEdit* entryField(QVBoxLayout* layout, const char* name, const QString& caption)
