@@ -135,8 +135,27 @@ void TLink::focusOutEvent(QFocusEvent* event)
     QLabel::focusOutEvent(event);
 }
 
+void TLink::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus() || readOnly)
+        return;
+    // The focused link is framed: its colour alone would not tell it from the others.
+    QPainter p(this);
+    QPen pen(textColor(), 1, Qt::DotLine);
+    p.setPen(pen);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void TLink::keyPressEvent(QKeyEvent* event)
 {
+    // Up and Down walk the header and links of the panel.
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && noModifiers(event)) {
+        if (auto* panel = qobject_cast<TLinkPanel*>(parentWidget()))
+            panel->moveFocus(this, event->key() == Qt::Key_Up ? -1 : 1);
+        event->accept();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && noModifiers(event) && focusPolicy() != Qt::NoFocus) {
         click();
@@ -194,6 +213,27 @@ int TLinkPanel::panelHeight() const
     return HeaderHeight + int(m_commands.size()) * RowHeight - 2;
 }
 
+QList<TLink*> TLinkPanel::keyboardLinks() const
+{
+    QList<TLink*> out;
+    if (m_headerText)
+        out += m_headerText;
+    for (TLink* link : m_links)
+        if (!link->readOnly)
+            out += link;
+    return out;
+}
+
+void TLinkPanel::moveFocus(TLink* from, int step)
+{
+    const QList<TLink*> links = keyboardLinks();
+    const qsizetype at = links.indexOf(from);
+    if (at < 0 || links.isEmpty())
+        return;
+    const qsizetype n = links.size();
+    links[((at + step) % n + n) % n]->setFocus(Qt::OtherFocusReason);
+}
+
 void TLinkPanel::showEvent(QShowEvent* event)
 {
     if (!m_laidOut)
@@ -223,7 +263,8 @@ void TLinkPanel::layoutLinks()
         pal.setColor(QPalette::Window, HeaderColor);
         m_headerText->setPalette(pal);
         m_headerText->setCursor(Qt::PointingHandCursor);
-        m_headerText->setFocusPolicy(Qt::NoFocus);
+        // Not a tab stop; the arrow keys reach it from the links below.
+        m_headerText->setFocusPolicy(Qt::ClickFocus);
         m_headerText->adjustSize();
         m_headerText->move(HeaderTextLeft, roundEven((HeaderHeight - m_headerText->height()) / 2.0));
 

@@ -55,6 +55,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -97,6 +98,11 @@ public:
     void layoutLinks();
     bool laidOut() const { return m_laidOut; }
     int layoutCount() const { return m_layoutCount; }
+
+    // The header and the links that the keyboard reaches, top to bottom.
+    QList<TLink*> keyboardLinks() const;
+    // Gives the focus to the link step rows above (negative) or below `from`, wrapping around.
+    void moveFocus(TLink* from, int step);
 
     TLink* headerText() const { return m_headerText; }
     TLinkImage* headerImage() const { return m_headerImage; }
