@@ -83,3 +83,30 @@ TEST(TreeMessageList, SelectsAndClearsTheCurrentRow)
 }
 
 } // namespace
+
+// The paper clip neither makes its row taller than a row without any picture nor moves the
+// names: every "From" cell keeps the clip's room.
+TEST(TreeMessageList, PaperClipKeepsTheRowHeight)
+{
+    QPixmap clip(16, 16);
+    clip.fill(Qt::red);
+    QTreeView clipView;
+    TreeMessageList clipped(&clipView, QIcon(clip));
+    clipped.fill({line("Ann", "2"), line("Ann")});
+    QTreeView bare; // the same rows drawn without any picture
+    MessageListModel plain;
+    plain.fill({line("Ann"), line("Bob")});
+    bare.setModel(&plain);
+    for (QTreeView* view : {&clipView, &bare}) {
+        view->resize(400, 200);
+        view->show();
+    }
+    EXPECT_EQ(clipView.sizeHintForRow(0), bare.sizeHintForRow(0));
+    QAbstractItemDelegate* from = clipView.itemDelegateForColumn(0);
+    ASSERT_NE(from, nullptr);
+    QStyleOptionViewItem option;
+    option.widget = &clipView;
+    EXPECT_EQ(from->sizeHint(option, clipView.model()->index(1, 0)),
+              from->sizeHint(option, clipView.model()->index(0, 0)))
+        << "a name without a clip keeps the clip's room";
+}

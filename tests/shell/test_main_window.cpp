@@ -2,13 +2,17 @@
 // closing and the shell's own commands, driven through the real actions and widgets.
 #include "ShellFixture.h"
 
+#include "mailaccess/ui/TProgressForm.h"
 #include "records/QuilletError.h"
 #include "screens/ScreenModes.h"
 #include "screens/Screen.h"
 #include "shell/MenuTables.h"
 #include "shell/ui/LinkPanel.h"
 #include "shell/ui/ShellWindows.h"
+#include "shell/ui/TfrmMsgBox.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +20,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeView>
+
+#include <cmath>
 
 namespace {
 
@@ -60,7 +66,8 @@ TEST(MainWindow, FirstStartInEmptyFolder)
     EXPECT_EQ(QDir::cleanPath(s.AppFolder), QDir::cleanPath(f.folder.path()));
     EXPECT_EQ(s.SettingsPath, f.path("generalset.vdb"));
     EXPECT_EQ(s.HoldListPath, f.path("msgstore.vdb"));
-    EXPECT_EQ(main.size(), QSize(600, 460)); // stored default height 400 meets the minimum
+    // Sizes are outer sizes, the frame included (the offscreen platform draws one too).
+    EXPECT_EQ(main.frameGeometry().size(), QSize(600, 460)); // stored default height 400 meets the minimum
     EXPECT_EQ(main.pos(), QPoint((1024 - 600) / 2, (768 - 460) / 2));
     EXPECT_EQ(main.pageWorkArea()->currentIndex(), Page::Home);
     EXPECT_EQ(visibleModeMenus(main), QStringList{"menuCP"});
@@ -89,7 +96,7 @@ TEST(MainWindow, LoadsSettingsSourcesAndTagsButNotSecureListOrHold)
     EXPECT_EQ(s.TagHistoryList, QStringList{"old"});
     EXPECT_TRUE(s.SecureList.isEmpty());
     EXPECT_TRUE(s.HoldList.isEmpty());
-    EXPECT_EQ(main.size(), QSize(800, 600));
+    EXPECT_EQ(main.frameGeometry().size(), QSize(800, 600));
 }
 
 TEST(MainWindow, StartUpCheckAddsInstalledAgentsWithoutWriting)
@@ -297,7 +304,7 @@ TEST(MainWindow, WindowSizeItemsOnAnInjectedScreen)
         QAction* item = view->findChild<QAction*>(c.item);
         ASSERT_NE(item, nullptr);
         item->trigger();
-        EXPECT_EQ(QRect(main.pos(), main.size()), c.expected);
+        EXPECT_EQ(main.frameGeometry(), c.expected);
     }
     QStringList captions;
     for (QAction* a : view->actions())
@@ -337,11 +344,25 @@ TEST(MainWindow, CloseReplacesSizeLinesInPlace)
     ShellFixture f;
     f.writeFile("generalset.vdb", "Password=blue\r\nIniWidth=800\r\nOutgoing=msoutlook\r\niniheight=600\r\nLast=1\r\n");
     TformMain& main = f.start();
-    EXPECT_EQ(main.size(), QSize(800, 600));
-    main.resize(900, 700);
+    EXPECT_EQ(main.frameGeometry().size(), QSize(800, 600));
+    main.resize(QSize(900, 700) - (main.frameGeometry().size() - main.size())); // the user drags the frame
     main.close();
     EXPECT_EQ(f.readFile("generalset.vdb"),
               "Password=blue\r\nIniWidth=900\r\nOutgoing=msoutlook\r\nIniHeight=700\r\nLast=1\r\n");
+}
+
+// The outer size is stored and restored as it is: run after run, the window keeps its size.
+TEST(MainWindow, StoredSizeDoesNotGrowFromRunToRun)
+{
+    ShellFixture f;
+    f.writeFile("generalset.vdb", "IniWidth=812\r\nIniHeight=634\r\n");
+    for (int run = 0; run < 3; ++run) {
+        TformMain& main = f.start();
+        EXPECT_EQ(main.frameGeometry().size(), QSize(812, 634)) << "run " << run;
+        EXPECT_NE(main.size(), main.frameGeometry().size()) << "the frame is not counted twice";
+        main.close();
+        EXPECT_EQ(f.readFile("generalset.vdb"), "IniWidth=812\r\nIniHeight=634\r\n") << "run " << run;
+    }
 }
 
 TEST(MainWindow, StoredSizeBelowTheMinimumOpensAtTheMinimum)
@@ -370,7 +391,7 @@ TEST(MainWindow, BadStoredSizeIsReportedAndTheRestStarts)
         TformMain& main = f.start({"ok"});
         ASSERT_EQ(f.box().shown().size(), 1);
         EXPECT_EQ(f.box().shown()[0].kind, "mistake");
-        EXPECT_EQ(main.size(), c.size);
+        EXPECT_EQ(main.frameGeometry().size(), c.size);
         EXPECT_EQ(main.state().TagHistoryList, QStringList{"old"});
     }
 }
@@ -430,6 +451,12 @@ TEST(MainWindow, HeldCommandsDoNothingAndComeBackAsTheyWere)
     main.setCommandsHeld(true);
     for (QAction* a : main.commands())
         EXPECT_FALSE(a->isEnabled()) << qPrintable(a->objectName());
+    // The View and Help items and About wait too, under a busy pointer.
+    for (const char* menu : {"menuView", "menuHelp"})
+        for (QAction* item : main.menu(QLatin1String(menu))->actions())
+            EXPECT_FALSE(item->isEnabled()) << qPrintable(item->objectName());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     mailing->trigger();
     main.findChild<QAction*>("menuMain_Mailing")->trigger();
     EXPECT_EQ(runs, 0);
@@ -438,8 +465,28 @@ TEST(MainWindow, HeldCommandsDoNothingAndComeBackAsTheyWere)
     main.setCommandsHeld(false);
     EXPECT_TRUE(mailing->isEnabled());
     EXPECT_FALSE(edit->isEnabled());
+    EXPECT_TRUE(main.findChild<QAction*>("menuHelp_About")->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     mailing->trigger();
     EXPECT_EQ(runs, 1);
+}
+
+// Closing the window while a command waits would end the work half done: the window closes,
+// and saves its size, once the command is over.
+TEST(MainWindow, CloseWhileACommandWaitsHappensWhenItEnds)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    bool stillOpen = false;
+    main.runCommand([&] {
+        main.setCommandsHeld(true);
+        main.close();
+        stillOpen = main.isVisible();
+        main.setCommandsHeld(false);
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(f.readFile("generalset.vdb").contains("IniWidth=600"));
 }
 
 namespace {
@@ -515,14 +562,23 @@ TEST(MainWindow, PopupMenusOpenOnTheirControls)
     };
     ShellFixture f;
     TformMain& main = f.start();
+    main.move(0, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);
         QWidget* control = f.find<QWidget>(c.control);
         QMenu* popup = main.popup(c.popup);
         ASSERT_TRUE(control && popup);
         EXPECT_EQ(control->contextMenuPolicy(), Qt::CustomContextMenu);
+        // A list or text view gives the point in its viewport: the menu opens at the pointer.
+        auto* scrolled = qobject_cast<QAbstractScrollArea*>(control);
+        QWidget* origin = scrolled ? scrolled->viewport() : control;
+        QWidget* page = control;
+        while (page->parentWidget() != main.pageWorkArea())
+            page = page->parentWidget();
+        main.pageWorkArea()->setCurrentWidget(page);
         emit control->customContextMenuRequested(QPoint(5, 5));
         EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->pos(), origin->mapToGlobal(QPoint(5, 5)));
         popup->hide();
     }
 }
@@ -602,4 +658,49 @@ TEST(MainWindow, TablesNameOnlyExistingCommandsAndControls)
         ASSERT_FALSE(f.helpOpened.isEmpty());
         EXPECT_EQ(f.helpOpened.last().second, topic);
     }
+}
+
+namespace {
+
+double luminance(QColor c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+} // namespace
+
+// The home page's descriptions are drawn as quieter, disabled text, yet readable: the darkest
+// ink of each is at least 4.5:1 against the page.
+TEST(MainWindow, HomePageDescriptionsAreReadable)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    int descriptions = 0;
+    for (QLabel* label : main.page(Page::Home)->findChildren<QLabel*>()) {
+        if (label->isEnabled() || label->text().isEmpty())
+            continue;
+        ++descriptions;
+        const QImage drawn = label->grab().toImage();
+        double darkest = 1.0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                darkest = std::min(darkest, luminance(drawn.pixelColor(x, y)));
+        const double contrast = (luminance(Qt::white) + 0.05) / (darkest + 0.05);
+        EXPECT_GE(contrast, 4.5) << qPrintable(label->text());
+        EXPECT_LT(contrast, 21.0) << "still quieter than black: " << qPrintable(label->text());
+    }
+    EXPECT_EQ(descriptions, 5);
+}
+
+TEST(MainWindow, EveryWindowCarriesTheProgramIcon)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    const qint64 icon = QApplication::windowIcon().cacheKey();
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    const QList<QWidget*> windows{&main, main.msgBox(), main.aboutWindow(), main.loadingWindow(),
+                                  main.progressForm()};
+    for (QWidget* window : windows)
+        EXPECT_EQ(window->windowIcon().cacheKey(), icon) << qPrintable(window->objectName());
 }

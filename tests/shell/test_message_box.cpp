@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -136,6 +138,33 @@ TEST(MessageBox, LayoutAsDesigned)
     EXPECT_LT(f.no()->x(), f.ok()->x());
     auto* text = f.box->findChild<QPlainTextEdit*>("txtMessageBox");
     EXPECT_EQ(text->geometry(), QRect(60, 35, 251, 81));
-    EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(text->focusPolicy(), Qt::NoFocus);
+}
+
+// A short message shows no scroll bar; a long one (a report of many failed sources) scrolls
+// to its last line instead of being cut off.
+TEST(MessageBox, ALongMessageScrollsToItsLastLine)
+{
+    BoxFixture f;
+    auto* text = f.box->findChild<QPlainTextEdit*>("txtMessageBox");
+    QStringList lines;
+    for (int i = 1; i <= 10; ++i)
+        lines.append(QStringLiteral("source %1: connection refused").arg(i));
+    const struct
+    {
+        const char* name;
+        QString text;
+        bool scrolls;
+    } cases[] = {{"short", QStringLiteral("Done."), false}, {"ten lines", lines.join(QLatin1Char('\n')), true}};
+    for (const auto& c : cases) {
+        f.ask("mistake", c.text, [&] {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return text->verticalScrollBar()->isVisible() == c.scrolls; }))
+                << c.name;
+            text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+            EXPECT_TRUE(text->cursorForPosition(QPoint(4, text->viewport()->height() - 4))
+                            .block().text().endsWith(c.scrolls ? QStringLiteral("source 10: connection refused") : c.text))
+                << c.name;
+            f.ok()->click();
+        });
+    }
 }

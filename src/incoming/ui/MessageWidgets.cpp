@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 namespace {
@@ -16,6 +18,39 @@ T* named(QWidget* page, const QString& name)
         throw QuilletError(QStringLiteral("The message page lacks its control %1.").arg(name));
     return widget;
 }
+
+// Every "From" cell keeps room for the paper clip, so names line up whether a message has
+// attachments or not.
+class FromColumnDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // As wide as with the clip, as high as without it.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QSize withClip = QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem bare(option);
+        QStyledItemDelegate::initStyleOption(&bare, index);
+        bare.features &= ~QStyleOptionViewItem::HasDecoration;
+        bare.icon = QIcon();
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        return {withClip.width(), style->sizeFromContents(QStyle::CT_ItemViewItem, &bare, QSize(), widget).height()};
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->decorationSize = option->widget ? static_cast<const QAbstractItemView*>(option->widget)->iconSize()
+                                                : option->decorationSize;
+    }
+};
+
+// The clip is drawn smaller than a row so that a row with it is no taller than one without.
+constexpr QSize ClipSize(12, 12);
 
 } // namespace
 
@@ -43,6 +78,8 @@ TreeMessageList::TreeMessageList(QTreeView* view, const QIcon& attachmentIcon)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSortingEnabled(false);
+    view->setIconSize(ClipSize);
+    view->setItemDelegateForColumn(0, new FromColumnDelegate(view));
     // An item rule in the view's style sheet drops the selection background but keeps the
     // selected text colour, which leaves the current row blank; paint it explicitly.
     view->setStyleSheet(view->styleSheet()

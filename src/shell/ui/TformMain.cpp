@@ -13,6 +13,7 @@
 #include "shell/ui/LinkPanel.h"
 #include "shell/ui/MainScreen.h"
 #include "shell/ui/SettingsWiring.h"
+#include "shell/ui/ShellAccessibility.h"
 #include "shell/ui/ShellDialogs.h"
 #include "screens/ui/FlatStyle.h"
 #include "shell/ui/ShellWindows.h"
@@ -20,7 +21,9 @@
 #include "shell/ui/WorkPages.h"
 
 #include <QAction>
+#include <QAbstractScrollArea>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFile>
@@ -34,6 +37,7 @@
 #include <QThread>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -48,6 +52,9 @@ TformMain::TformMain(const MainOptions& options, QWidget* parent)
 {
     setObjectName(QStringLiteral("TformMain"));
     setWindowTitle(QStringLiteral("Quillet"));
+    // Every window of the program, the splash and help windows included, carries its icon.
+    QApplication::setWindowIcon(QIcon(windowPicture(QStringLiteral("program"))));
+    installShellAccessibility();
     setMinimumSize(MainWindowMinimum);
     resize(MainWindowMinimum);
     m_state.setFolder(m_options.programFolder);
@@ -110,15 +117,22 @@ void TformMain::createActions()
 void TformMain::runCommand(const std::function<void()>& command)
 {
     QString reason;
+    ++m_commandDepth;
     try {
         command();
-        return;
     } catch (const QuilletError& e) {
         reason = e.message();
     } catch (const std::exception& e) {
         reason = QString::fromLocal8Bit(e.what());
     }
-    reportError(reason);
+    --m_commandDepth;
+    if (!reason.isNull())
+        reportError(reason);
+    // A close asked for while the command waited happens once the command is over.
+    if (m_commandDepth == 0 && m_closeAfterCommand) {
+        m_closeAfterCommand = false;
+        close();
+    }
 }
 
 void TformMain::reportError(const QString& reason)
@@ -139,8 +153,14 @@ void TformMain::setCommandsHeld(bool held)
         return;
     m_held = held;
     if (held) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
         m_enabledBeforeHold.clear();
-        for (QAction* a : m_commandOrder) {
+        // The View and Help items are held as well: none of them may open a window meanwhile.
+        QList<QAction*> toHold = m_commandOrder;
+        for (const char* name : {"menuView", "menuHelp"})
+            if (QMenu* m = menu(QLatin1String(name)))
+                toHold += m->actions();
+        for (QAction* a : toHold) {
             m_enabledBeforeHold.insert(a, a->isEnabled());
             a->setEnabled(false);
         }
@@ -148,6 +168,7 @@ void TformMain::setCommandsHeld(bool held)
         for (auto it = m_enabledBeforeHold.cbegin(); it != m_enabledBeforeHold.cend(); ++it)
             it.key()->setEnabled(it.value());
         m_enabledBeforeHold.clear();
+        QApplication::restoreOverrideCursor();
     }
 }
 
@@ -339,8 +360,11 @@ void TformMain::createMenus()
 void TformMain::bindPopup(QWidget* widget, QMenu* popup)
 {
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A list or text view reports the point in its viewport, below the header.
+    auto* scrolled = qobject_cast<QAbstractScrollArea*>(widget);
+    QWidget* origin = scrolled ? scrolled->viewport() : widget;
     connect(widget, &QWidget::customContextMenuRequested, popup,
-            [widget, popup](const QPoint& at) { popup->popup(widget->mapToGlobal(at)); });
+            [origin, popup](const QPoint& at) { popup->popup(origin->mapToGlobal(at)); });
 }
 
 void TformMain::createPopups()
@@ -478,11 +502,46 @@ QSize TformMain::screenSize() const
     return s ? s->geometry().size() : QSize(1024, 768);
 }
 
+QMargins TformMain::windowFrame() const
+{
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+void TformMain::setOuterSize(QSize outer)
+{
+    const QMargins frame = windowFrame();
+    m_sizedWithFrame = frame;
+    setMinimumSize(MainWindowMinimum.shrunkBy(frame));
+    resize(outer.expandedTo(MainWindowMinimum).shrunkBy(frame));
+}
+
+void TformMain::fitFrame()
+{
+    // The window manager adds its frame once the window is on screen: what was sized without
+    // it is sized again, keeping the outer size.
+    const QMargins frame = windowFrame();
+    if (frame == m_sizedWithFrame || !isVisible())
+        return;
+    setOuterSize(size().grownBy(m_sizedWithFrame));
+    if (m_centreWhenFitted) {
+        const QSize screen = screenSize();
+        move((screen.width() - frameGeometry().width()) / 2, (screen.height() - frameGeometry().height()) / 2);
+    }
+}
+
+bool TformMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once on screen the window knows the frame that the window manager put around it.
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        fitFrame();
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TformMain::applyWindowSizeItem(int itemIndex)
 {
-    const QRect place = placeWindowSize(windowSizeItems().at(itemIndex), screenSize(), minimumSize());
-    resize(place.size());
-    move(place.topLeft());
+    const QRect place = placeWindowSize(windowSizeItems().at(itemIndex), screenSize(), MainWindowMinimum);
+    setOuterSize(place.size());
+    move(place.topLeft()); // the frame's corner
     update();
 }
 
@@ -502,6 +561,8 @@ void TformMain::showEvent(QShowEvent* event)
     if (!m_startedUp) {
         m_startedUp = true;
         FormShow();
+        if (windowHandle())
+            windowHandle()->installEventFilter(this);
     }
     QMainWindow::showEvent(event);
 }
@@ -542,7 +603,9 @@ void TformMain::loadStores()
 void TformMain::applyStoredSize()
 {
     const QSize screen = screenSize();
-    runCommand([this] {
+    QSize outer = MainWindowMinimum; // as designed
+    setOuterSize(outer);
+    runCommand([this, &outer] {
         // Width first, then height: a bad width leaves both as designed.
         const auto stored = [this](const QString& key, const QString& missing) {
             for (const QString& line : m_state.SettingsList) {
@@ -557,15 +620,24 @@ void TformMain::applyStoredSize()
             }
             return missing.toInt();
         };
-        resize(stored(KeyIniWidth, QStringLiteral("600")), height());
-        resize(width(), stored(KeyIniHeight, QStringLiteral("400")));
+        outer.setWidth(stored(KeyIniWidth, QStringLiteral("600")));
+        setOuterSize(outer);
+        outer.setHeight(stored(KeyIniHeight, QStringLiteral("400")));
+        setOuterSize(outer);
     });
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    m_centreWhenFitted = true;
+    move((screen.width() - frameGeometry().width()) / 2, (screen.height() - frameGeometry().height()) / 2);
 }
 
 void TformMain::closeEvent(QCloseEvent* event)
 {
-    storeWindowSize(m_state.SettingsList, size());
+    // The work under way keeps the thread; closing would end it half done.
+    if (m_held && m_commandDepth > 0) {
+        m_closeAfterCommand = true;
+        event->ignore();
+        return;
+    }
+    storeWindowSize(m_state.SettingsList, frameGeometry().size());
     runCommand([this] { SaveStore(m_state.SettingsPath, m_state.SettingsList); });
     m_about->hide();
     m_loading->hide();

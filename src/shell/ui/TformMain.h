@@ -4,6 +4,7 @@
 #include "shell/ui/PictureList.h"
 
 #include <QHash>
+#include <QMargins>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSize>
@@ -101,6 +102,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createActions();
@@ -117,6 +119,11 @@ private:
     void addMenuRows(QMenu* menu, const QString& itemPrefix, const QList<MenuRow>& rows);
     void bindPopup(QWidget* widget, QMenu* popup);
     QSize screenSize() const;
+    // The window manager's frame around the window; none before it is on screen.
+    QMargins windowFrame() const;
+    // Sizes as the settings and the View menu give them: the outer size, frame included.
+    void setOuterSize(QSize outer);
+    void fitFrame();
 
     MainOptions m_options;
     RunState m_state;
@@ -143,5 +150,9 @@ private:
     QPointer<QWidget> m_splash; // the splash window, closed by the show step
     QHash<QAction*, bool> m_enabledBeforeHold;
     bool m_held = false;
+    int m_commandDepth = 0;
+    bool m_closeAfterCommand = false;
+    QMargins m_sizedWithFrame; // the frame known when the size was last set
+    bool m_centreWhenFitted = false;
     bool m_startedUp = false;
 };

@@ -15,10 +15,12 @@ namespace {
 const QString& Ok = Box::AnswerOk;
 const QString& Cancel = Box::AnswerCancel;
 
-QLabel* kindPicture(QWidget* parent, const char* name, const char* picture)
+QLabel* kindPicture(QWidget* parent, const char* name, const char* picture, const char* description)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
+    label->setAccessibleName(QLatin1String(picture));
+    label->setAccessibleDescription(QObject::tr(description));
     label->setPixmap(windowPicture(QStringLiteral("kind-") + QLatin1String(picture)));
     label->setGeometry(10, 50, 36, 36);
     label->hide();
@@ -31,6 +33,8 @@ TfrmMsgBox::TfrmMsgBox(QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("TfrmMsgBox"));
+    // The title bar carries no text: an empty title would show the program's name instead.
+    setWindowTitle(QStringLiteral(" "));
     setModal(true);
     setFixedSize(320, 156);
     setStyleSheet(QStringLiteral("QDialog#TfrmMsgBox { background: #E7EEF8; border: 1px solid #2D69AC; }"));
@@ -53,17 +57,19 @@ TfrmMsgBox::TfrmMsgBox(QWidget* mainWindow)
     m_title->setGeometry(26, 3, 318 - 52, 18);
     m_title->setStyleSheet(QStringLiteral("background: #5081CB; color: white; font-weight: bold;"));
 
-    m_question = kindPicture(central, "imgMsgQuestion", "question");
-    m_warning = kindPicture(central, "imgMsgWarning", "warning");
-    m_info = kindPicture(central, "imgMsgInfo", "info");
-    m_mistake = kindPicture(central, "imgMsgMistake", "mistake");
+    m_question = kindPicture(central, "imgMsgQuestion", "question", "A question: Yes goes on, No stops.");
+    m_warning = kindPicture(central, "imgMsgWarning", "warning", "A warning.");
+    m_info = kindPicture(central, "imgMsgInfo", "info", "Information: the command has been carried out.");
+    m_mistake = kindPicture(central, "imgMsgMistake", "mistake", "The command cannot be carried out.");
 
     m_text = new QPlainTextEdit(central);
     m_text->setObjectName(QStringLiteral("txtMessageBox"));
+    m_text->setAccessibleName(tr("Message"));
     m_text->setReadOnly(true);
     m_text->setGeometry(60, 35, 251, 81);
     m_text->setFrameShape(QFrame::NoFrame);
-    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A message longer than the area scrolls rather than losing its last lines.
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_text->setFocusPolicy(Qt::NoFocus);
@@ -101,6 +107,9 @@ void TfrmMsgBox::prepare(const QString& kind, const QString& title, const QStrin
     m_title->setText(title);
     m_result->setText(Cancel);
     m_text->setPlainText(text);
+    // Screen readers name the box by its title band and read the text as its description.
+    setAccessibleName(title);
+    setAccessibleDescription(text);
 
     const QString k = kind.toLower();
     const bool question = k == Box::KindQuestion;

@@ -107,8 +107,11 @@ QWidget* homePage(QWidget* parent)
     };
     const QString headingStyle = QStringLiteral(
         "color: navy; font-family: Verdana, 'DejaVu Sans'; font-size: 13px; font-weight: bold; margin-top: 10px;");
+    // Quieter than the headings but readable: 5.9:1 on white, where the style's own disabled
+    // grey gives under 2:1.
     const QString textStyle = QStringLiteral(
-        "font-family: Verdana, 'DejaVu Sans'; font-size: 11px; margin-left: 14px;");
+        "QLabel { font-family: Verdana, 'DejaVu Sans'; font-size: 11px; margin-left: 14px; }"
+        " QLabel:disabled { color: #5E6470; }");
     const QList<QPair<QString, QString>> sections = {
         {QStringLiteral("  Mailing agents"),
          QStringLiteral("Choose the mail programs you would like to check for spam.")},

@@ -41,7 +41,6 @@ icon save '#316AC5' '↧' 12
 icon ok '#1E8449' '✓'
 icon cancel '#C0392B' '✕'
 icon counter '#8A8EB3' '•' 12
-icon attachment '#7F8C8D' '⌇' 12
 icon agent '#6A5ACD' '▣' 11
 icon outgoing '#D68910' '↑' 12
 icon pop3server '#1F77B4' 'P' 11
@@ -52,6 +51,18 @@ kind() {
     -stroke none -font DejaVu-Sans-Bold -pointsize 22 -fill "${5:-white}" -gravity center \
     -annotate +0+1 "$4" -strip "kind-$1.png"
 }
+# The paper clip of a message with attachments: a wire with two bends, drawn large and slanted.
+convert -size 64x64 xc:none -fill none -stroke '#2F3B47' -strokewidth 4.6 \
+  -draw "path 'M 19 50 L 19 17 A 11.5 11.5 0 0 1 42 17 L 42 48 A 6 6 0 0 1 30 48 L 30 24'" \
+  -distort SRT 30 -resize 16x16 -strip 16/attachment.png
+
+# The program's icon on every window: a letter and a quill.
+convert -size 64x64 xc:none -fill '#316AC5' -draw "roundrectangle 2,2 61,61 12,12" \
+  -fill white -stroke none -draw "polygon 10,20 54,20 54,48 10,48" \
+  -stroke '#316AC5' -strokewidth 3 -fill none -draw "polyline 10,20 32,36 54,20" \
+  -stroke none -fill '#F5B041' -draw "polygon 36,52 56,6 60,9 41,55" \
+  -fill '#D68910' -draw "polygon 36,52 41,55 35,60" -strip program.png
+
 kind question '#316AC5' 'circle 18,18 18,2' '?'
 kind info '#316AC5' 'circle 18,18 18,2' 'i'
 kind mistake '#C0392B' 'circle 18,18 18,2' '✕'
