@@ -185,3 +185,72 @@ const QList<QPair<QString, QString>>& helpTopicTable()
     };
     return table;
 }
+
+namespace {
+
+// (page, command) for the list and the message page of each category: prefix + ending.
+QList<QPair<int, QString>> onCategories(const char* ending, bool withHold)
+{
+    QList<QPair<int, QString>> rows;
+    const struct
+    {
+        int list, message;
+        const char* prefix;
+    } categories[] = {{Page::TaggedList, Page::TaggedMessage, "actCheckClean_"},
+                      {Page::PermittedList, Page::PermittedMessage, "actCheckListed_"},
+                      {Page::SpamList, Page::SpamMessage, "actCheckSpam_"},
+                      {Page::HoldList, Page::HoldMessage, "actDB_"}};
+    for (const auto& c : categories) {
+        if (!withHold && c.list == Page::HoldList)
+            continue;
+        rows.append({c.list, s(c.prefix) + s(ending)});
+        rows.append({c.message, s(c.prefix) + s(ending)});
+    }
+    return rows;
+}
+
+} // namespace
+
+const QList<KeyRow>& keyTable()
+{
+    static const QList<KeyRow> table = [] {
+        QList<QPair<int, QString>> remove = onCategories("Delete", true);
+        remove += {{Page::SecureList, s("actEmail_Delete")}, {Page::MailSources, s("actMailing_Delete")}};
+        QList<QPair<int, QString>> selectAll = onCategories("SelectAll", true);
+        selectAll += {Page::SecureList, s("actEmail_SelectAll")};
+        QList<QPair<int, QString>> check;
+        for (const auto& row : onCategories("", false))
+            check.append({row.first, s("actCheck_Receive")});
+        QList<QPair<int, QString>> help = onCategories("Help", true);
+        help += {{Page::Home, s("actMain_Tips")},
+                 {Page::MailSources, s("actMailing_Help")},
+                 {Page::SecureList, s("actEmail_Help")}};
+        // Back: from a message to its list, from a list to the main screen.
+        QList<QPair<int, QString>> back;
+        for (const auto& row : onCategories("ShowList", true))
+            if (row.first == Page::TaggedMessage || row.first == Page::PermittedMessage
+                || row.first == Page::SpamMessage || row.first == Page::HoldMessage)
+                back.append(row);
+        back += {{Page::TaggedList, s("actCheck_Back")},
+                 {Page::PermittedList, s("actCheck_Back")},
+                 {Page::SpamList, s("actCheck_Back")},
+                 {Page::HoldList, s("actDB_Back")},
+                 {Page::SecureList, s("actEmail_Back")}};
+        return QList<KeyRow>{
+            {s("Del"), s("Delete selection"), remove},
+            {s("Ctrl+A"), s("Select all"), selectAll},
+            {s("F5"), s("Check messages"), check},
+            {s("F1"), s("Help on the screen on show"), help},
+            {s("Esc"), s("Back: from a message to its list, from a list to the main screen"), back},
+        };
+    }();
+    return table;
+}
+
+QString keyCommand(const KeyRow& row, int page)
+{
+    for (const auto& [onPage, command] : row.commands)
+        if (onPage == page)
+            return command;
+    return {};
+}

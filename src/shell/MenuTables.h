@@ -54,5 +54,18 @@ const QList<PanelSpec>& panelTable();
 // (help command, topic id) for every command that opens a help topic.
 const QList<QPair<QString, QString>>& helpTopicTable();
 
+// A key that runs the command of the page on show (the usual keys where the screens name
+// none): the key as QKeySequence reads it, what it does, and (page, command) rows. The menu
+// items of those commands show the key; the help page lists them.
+struct KeyRow
+{
+    QString key;
+    QString does;
+    QList<QPair<int, QString>> commands;
+};
+const QList<KeyRow>& keyTable();
+// The command a key runs on a page; empty when it runs none there.
+QString keyCommand(const KeyRow& row, int page);
+
 // A menu item's or pop-up item's objectName.
 QString menuItemName(const QString& itemPrefix, const QString& command);

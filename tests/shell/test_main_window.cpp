@@ -308,7 +308,7 @@ TEST(MainWindow, WindowSizeItemsOnAnInjectedScreen)
     }
     QStringList captions;
     for (QAction* a : view->actions())
-        captions += a->text();
+        captions += a->text().remove(QLatin1Char('&')); // the mnemonic mark aside
     EXPECT_EQ(captions, (QStringList{"Show menu panel", "Hide menu panel", "", "640 x 480", "800 x 600",
                                      "1024 x 768", "1280 x 1024", "1600 x 1200"}));
 }
@@ -506,7 +506,7 @@ QStringList commandsRunBy(TformMain& main, QMenu* menu)
         }
         fired.clear();
         item->trigger();
-        out += item->text() + QStringLiteral(" > ") + fired;
+        out += item->text().remove(QLatin1Char('&')) + QStringLiteral(" > ") + fired;
     }
     for (const auto& c : spies)
         QObject::disconnect(c);

@@ -131,7 +131,14 @@ TEST(MessageBox, LayoutAsDesigned)
 {
     BoxFixture f;
     f.box->prepare("question", "T", "x");
-    EXPECT_EQ(f.box->size(), QSize(320, 156));
+    // Its own title bar, without text or buttons, over a client area of 320 x 156.
+    EXPECT_TRUE(f.box->windowFlags() & Qt::FramelessWindowHint);
+    auto* caption = f.box->findChild<QWidget*>("panCaption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->geometry(), QRect(0, 0, 320, 18));
+    EXPECT_TRUE(caption->findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(f.box->findChild<QWidget*>("panClient")->geometry(), QRect(0, 18, 320, 156));
+    EXPECT_TRUE(f.box->windowTitle().trimmed().isEmpty());
     EXPECT_EQ(f.ok()->size(), QSize(96, 25));
     EXPECT_EQ(f.no()->size(), QSize(96, 25));
     EXPECT_EQ(f.ok()->focusPolicy(), Qt::NoFocus);

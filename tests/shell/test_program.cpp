@@ -165,7 +165,7 @@ TEST(Program, MakersPageFromTheHelpMenu)
     QMenu* help = main.menu("menuHelp");
     QStringList captions;
     for (QAction* a : help->actions())
-        captions += a->text();
+        captions += a->text().remove(QLatin1Char('&')); // the mnemonic mark aside
     EXPECT_EQ(captions, (QStringList{"User manual", "Help topics", "Tarvane on the Web", "", "About..."}));
     help->findChild<QAction*>("menuHelp_Web")->trigger();
     EXPECT_EQ(f.urlsOpened, QList<QUrl>{QUrl("https://maker.example/")});

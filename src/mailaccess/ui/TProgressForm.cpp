@@ -21,6 +21,7 @@ QLabel* picture(QWidget* parent, int x)
 {
     auto* label = new QLabel(parent);
     label->setPixmap(parent->style()->standardIcon(QStyle::SP_BrowserReload).pixmap(16, 16));
+    label->setAccessibleName(Caption);
     label->setGeometry(x, 1, 16, 16);
     return label;
 }
@@ -57,6 +58,7 @@ TProgressForm::TProgressForm(QWidget* mainWindow)
 
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("pbProgrForm_Progress"));
+    m_bar->setAccessibleName(tr("Progress"));
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);

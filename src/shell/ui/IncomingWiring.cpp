@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QStackedWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTreeView>
 #include <memory>
 
@@ -98,6 +100,70 @@ public:
     SenderActions senders;
 };
 
+// The keyboard reaches what a click does in a message list: moving with the arrow keys makes
+// the row current as a click does, Enter shows it as a double click does, Space ticks it.
+class ListKeys : public QObject
+{
+public:
+    ListKeys(TformMain& main, TreeMessageList& list, MessageViewer& viewer, QObject* parent)
+        : QObject(parent), m_main(main), m_list(list), m_viewer(viewer)
+    {
+        list.view()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || m_moving)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        QTreeView* view = m_list.view();
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            m_moving = true; // the view moves its current row first
+            QCoreApplication::sendEvent(view, event);
+            m_moving = false;
+            runOnCurrentRow([this] { m_viewer.click(); });
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            runOnCurrentRow([this] {
+                m_viewer.click();
+                m_viewer.doubleClick();
+            });
+            return true;
+        case Qt::Key_Space:
+            if (const int row = view->currentIndex().row(); row >= 0)
+                m_list.setChecked(row, !m_list.isChecked(row));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    // The current row becomes the selected one, as under a click; then the command runs.
+    void runOnCurrentRow(const std::function<void()>& command)
+    {
+        const int row = m_list.view()->currentIndex().row();
+        if (row < 0 || m_main.commandsHeld())
+            return;
+        m_list.selectRow(row);
+        m_main.runCommand(command);
+    }
+
+    TformMain& m_main;
+    TreeMessageList& m_list;
+    MessageViewer& m_viewer;
+    bool m_moving = false;
+};
+
 } // namespace
 
 void wireIncoming(TformMain& main, SettingsDialogWindows& settingsDialogs)
@@ -143,5 +209,6 @@ void wireIncoming(TformMain& main, SettingsDialogWindows& settingsDialogs)
             if (!main.commandsHeld())
                 main.runCommand([&viewer] { viewer.doubleClick(); });
         });
+        new ListKeys(main, parts->views.treeList(kind), viewer, parts);
     }
 }

@@ -64,7 +64,7 @@ private:
     bool m_runs;
 };
 
-// A panel of links: a group named after its header, or after its own name when it has none.
+// A panel of links: a group named after its first command, unless it has a name of its own.
 class PanelAccessible : public QAccessibleWidget
 {
 public:
@@ -73,8 +73,8 @@ public:
     QString text(QAccessible::Text t) const override
     {
         auto* panel = static_cast<TLinkPanel*>(widget());
-        if (t == QAccessible::Name && panel->accessibleName().isEmpty() && panel->ShowHeader
-            && !panel->commands().isEmpty())
+        // A panel without a header is still named by its first command ("Settings").
+        if (t == QAccessible::Name && panel->accessibleName().isEmpty() && !panel->commands().isEmpty())
             return plainCaption(panel->commands().first());
         return QAccessibleWidget::text(t);
     }

@@ -20,13 +20,16 @@
 #include "shell/ui/TfrmMsgBox.h"
 #include "shell/ui/WorkPages.h"
 
-#include <QAction>
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFile>
+#include <QKeySequence>
+#include <QProxyStyle>
+#include <QShortcut>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,11 +42,44 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <optional>
+
 namespace {
 
 const QString HelpFileName = QStringLiteral("quillet-help.htm");
 const QString UserManualFileName = QStringLiteral("usermanual.htm");
 
+
+// Marks the first letter of a caption that its menu does not use yet, preferring the first
+// letters of words; the caption's letters stay as written.
+QString withMnemonic(const QString& caption, QString& used)
+{
+    auto take = [&](qsizetype i) {
+        const QChar c = caption[i].toLower();
+        if (!caption[i].isLetterOrNumber() || used.contains(c))
+            return false;
+        used += c;
+        return true;
+    };
+    for (bool wordStartsOnly : {true, false})
+        for (qsizetype i = 0; i < caption.size(); ++i)
+            if ((!wordStartsOnly || i == 0 || caption[i - 1].isSpace()) && take(i))
+                return caption.left(i) + QLatin1Char('&') + caption.mid(i);
+    return caption;
+}
+
+// Alt alone takes the keyboard to the menu bar, whatever the style says.
+class AltKeyMenuStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 } // namespace
 
@@ -52,8 +88,13 @@ TformMain::TformMain(const MainOptions& options, QWidget* parent)
 {
     setObjectName(QStringLiteral("TformMain"));
     setWindowTitle(QStringLiteral("Quillet"));
-    // Every window of the program, the splash and help windows included, carries its icon.
-    QApplication::setWindowIcon(QIcon(windowPicture(QStringLiteral("program"))));
+    // Every window of the program carries its icon: the installed theme's, else the one built in.
+    if (QApplication::windowIcon().isNull()) {
+        QIcon icon;
+        for (int size : {16, 24, 32, 48, 64})
+            icon.addPixmap(windowPicture(QStringLiteral("program-%1").arg(size)));
+        QApplication::setWindowIcon(icon);
+    }
     installShellAccessibility();
     setMinimumSize(MainWindowMinimum);
     resize(MainWindowMinimum);
@@ -64,6 +105,7 @@ TformMain::TformMain(const MainOptions& options, QWidget* parent)
     createPages();
     createMenus();
     createPopups();
+    createKeys();
 
     m_msgBox = new TfrmMsgBox(this);
     m_about = new TformAbout(this);
@@ -116,18 +158,18 @@ void TformMain::createActions()
 
 void TformMain::runCommand(const std::function<void()>& command)
 {
-    QString reason;
+    std::optional<QString> failure;
     ++m_commandDepth;
     try {
         command();
     } catch (const QuilletError& e) {
-        reason = e.message();
+        failure = e.message();
     } catch (const std::exception& e) {
-        reason = QString::fromLocal8Bit(e.what());
+        failure = QString::fromLocal8Bit(e.what());
     }
     --m_commandDepth;
-    if (!reason.isNull())
-        reportError(reason);
+    if (failure)
+        reportError(*failure);
     // A close asked for while the command waited happens once the command is over.
     if (m_commandDepth == 0 && m_closeAfterCommand) {
         m_closeAfterCommand = false;
@@ -279,8 +321,19 @@ QAction* TformMain::addMenuItem(QMenu* menu, const QString& name, const QString&
     QAction* target = action(command);
     Q_ASSERT_X(target, "addMenuItem", qPrintable(command));
     // A menu item has its own caption but runs, shows and greys out with its command.
-    auto* item = new QAction(caption, menu);
+    QString& used = m_mnemonics[menu];
+    auto* item = new QAction(withMnemonic(caption, used), menu);
     item->setObjectName(name);
+    // The item shows the key that runs its command on its screen; the key itself is handled
+    // by the window (createKeys), so it fires from the menu only while the menu is open.
+    for (const KeyRow& row : keyTable()) {
+        for (const auto& onPage : row.commands) {
+            if (onPage.second == command) {
+                item->setShortcut(QKeySequence(row.key));
+                item->setShortcutContext(Qt::WidgetShortcut);
+            }
+        }
+    }
     item->setStatusTip(target->statusTip());
     item->setIcon(target->icon());
     item->setEnabled(target->isEnabled());
@@ -306,8 +359,12 @@ void TformMain::addMenuRows(QMenu* menu, const QString& itemPrefix, const QList<
 void TformMain::createMenus()
 {
     QMenuBar* bar = menuBar();
+    auto* altStyle = new AltKeyMenuStyle;
+    altStyle->setParent(bar);
+    bar->setStyle(altStyle);
+    QString barMnemonics;
     auto addMenu = [&](const QString& name, const QString& title) {
-        QMenu* m = bar->addMenu(title);
+        QMenu* m = bar->addMenu(withMnemonic(title, barMnemonics));
         m->setObjectName(name);
         m->menuAction()->setObjectName(name + QStringLiteral("_Bar"));
         m_menus.insert(name, m);
@@ -317,9 +374,9 @@ void TformMain::createMenus()
         addMenuRows(addMenu(spec.name, spec.title), spec.itemPrefix, spec.rows);
 
     QMenu* view = addMenu(QStringLiteral("menuView"), tr("View"));
-    auto* show = view->addAction(tr("Show menu panel"));
+    auto* show = view->addAction(withMnemonic(tr("Show menu panel"), m_mnemonics[view]));
     show->setObjectName(QStringLiteral("menuView_Show"));
-    auto* hide = view->addAction(tr("Hide menu panel"));
+    auto* hide = view->addAction(withMnemonic(tr("Hide menu panel"), m_mnemonics[view]));
     hide->setObjectName(QStringLiteral("menuView_Hide"));
     auto* panelGroup = new QActionGroup(view);
     for (QAction* a : {show, hide}) {
@@ -332,29 +389,52 @@ void TformMain::createMenus()
     view->addSeparator();
     const auto& sizes = windowSizeItems();
     for (int i = 0; i < sizes.size(); ++i) {
-        QAction* a = view->addAction(sizes[i].caption);
+        QAction* a = view->addAction(withMnemonic(sizes[i].caption, m_mnemonics[view]));
         a->setObjectName(QStringLiteral("menuView_%1").arg(sizes[i].width));
         connect(a, &QAction::triggered, this, [this, i] { applyWindowSizeItem(i); });
     }
 
     QMenu* help = addMenu(QStringLiteral("menuHelp"), tr("Help"));
-    QAction* manual = help->addAction(tr("User manual"));
+    QAction* manual = help->addAction(withMnemonic(tr("User manual"), m_mnemonics[help]));
     manual->setObjectName(QStringLiteral("menuHelp_Manual"));
     connect(manual, &QAction::triggered, this,
             [this] { runCommand([this] { ShowUserManual(UserManualFileName); }); });
-    QAction* topics = help->addAction(m_pictureList.icon(Picture::Topics), tr("Help topics"));
+    QAction* topics = help->addAction(m_pictureList.icon(Picture::Topics), withMnemonic(tr("Help topics"), m_mnemonics[help]));
     topics->setObjectName(QStringLiteral("menuHelp_Topics"));
     connect(topics, &QAction::triggered, this, [this] { showHelp(QStringLiteral("IDH_ContentList")); });
-    QAction* web = help->addAction(m_pictureList.icon(Picture::Web), tr("Tarvane on the Web"));
+    QAction* web = help->addAction(m_pictureList.icon(Picture::Web), withMnemonic(tr("Tarvane on the Web"), m_mnemonics[help]));
     web->setObjectName(QStringLiteral("menuHelp_Web"));
     connect(web, &QAction::triggered, this, [this] {
         const QUrl url(m_options.makerUrl);
         m_options.openUrl ? m_options.openUrl(url) : QDesktopServices::openUrl(url);
     });
     help->addSeparator();
-    QAction* about = help->addAction(tr("About..."));
+    QAction* about = help->addAction(withMnemonic(tr("About..."), m_mnemonics[help]));
     about->setObjectName(QStringLiteral("menuHelp_About"));
     connect(about, &QAction::triggered, this, [this] { m_about->exec(); });
+}
+
+void TformMain::createKeys()
+{
+    for (const KeyRow& row : keyTable()) {
+        auto* key = new QShortcut(QKeySequence(row.key), this);
+        key->setObjectName(QStringLiteral("key_") + row.key);
+        connect(key, &QShortcut::activated, this, [this, row] {
+            const QString command = keyCommand(row, m_pages->currentIndex());
+            if (!command.isEmpty())
+                action(command)->trigger(); // a held or disabled command does nothing
+        });
+    }
+    // F10 opens the first menu of the bar, as on other desktops.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        for (QAction* menu : menuBar()->actions()) {
+            if (menu->isVisible()) {
+                menuBar()->setActiveAction(menu);
+                return;
+            }
+        }
+    });
 }
 
 void TformMain::bindPopup(QWidget* widget, QMenu* popup)
@@ -400,6 +480,7 @@ void TformMain::CreatePanel()
             panel->HeaderHeight = 0;
         }
         if (spec.look == PanelLook::Counters) {
+            panel->setAccessibleName(tr("Message counters"));
             panel->ReadOnly = true;
             panel->RowHeight = 16;
             panel->ImageLeft = 2;

@@ -110,6 +110,8 @@ private:
     void createPages();
     void createMenus();
     void createPopups();
+    // The usual keys: each runs the command of the page on show (keyTable), and F10.
+    void createKeys();
     void CreatePanel();
     void connectShellCommands();
     void FormShow();
@@ -150,6 +152,7 @@ private:
     QPointer<QWidget> m_splash; // the splash window, closed by the show step
     QHash<QAction*, bool> m_enabledBeforeHold;
     bool m_held = false;
+    QHash<QMenu*, QString> m_mnemonics; // the letters each menu has given out
     int m_commandDepth = 0;
     bool m_closeAfterCommand = false;
     QMargins m_sizedWithFrame; // the frame known when the size was last set

@@ -6,9 +6,13 @@
 #include "screens/ui/FlatStyle.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <optional>
 
 namespace {
 
@@ -27,20 +31,59 @@ QLabel* kindPicture(QWidget* parent, const char* name, const char* picture, cons
     return label;
 }
 
+// The box's own title bar: no text and no buttons, which window managers do not offer (they
+// add buttons to any window that asks for none). Dragging it moves the box.
+class CaptionBar : public QWidget
+{
+public:
+    explicit CaptionBar(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("panCaption"));
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#panCaption { background: #2D69AC; }"));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        QWindow* w = window()->windowHandle();
+        m_dragFrom = (w && w->startSystemMove()) ? std::nullopt
+                                                  : std::optional(event->globalPosition().toPoint() - window()->pos());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (m_dragFrom)
+            window()->move(event->globalPosition().toPoint() - *m_dragFrom);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { m_dragFrom.reset(); }
+
+private:
+    std::optional<QPoint> m_dragFrom;
+};
+
+constexpr int CaptionHeight = 18;
+
 } // namespace
 
 TfrmMsgBox::TfrmMsgBox(QWidget* mainWindow)
-    : QDialog(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(mainWindow, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("TfrmMsgBox"));
-    // The title bar carries no text: an empty title would show the program's name instead.
-    setWindowTitle(QStringLiteral(" "));
+    setWindowTitle(QStringLiteral(" ")); // an empty title would read as the program's name
     setModal(true);
-    setFixedSize(320, 156);
+    setFixedSize(320, CaptionHeight + 156);
+    new CaptionBar(this);
+    findChild<QWidget*>(QStringLiteral("panCaption"))->setGeometry(0, 0, 320, CaptionHeight);
+    // The client area, 320 x 156, under the title bar.
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("panClient"));
+    client->setGeometry(0, CaptionHeight, 320, 156);
     setStyleSheet(QStringLiteral("QDialog#TfrmMsgBox { background: #E7EEF8; border: 1px solid #2D69AC; }"));
     PictureList pictures;
 
-    auto* central = new QWidget(this);
+    auto* central = new QWidget(client);
     central->setObjectName(QStringLiteral("panCentral"));
     central->setGeometry(1, 1, 318, 156 - 32 - 2);
     central->setStyleSheet(QStringLiteral("#panCentral { background: #EFF3FA; }"));
@@ -51,6 +94,8 @@ TfrmMsgBox::TfrmMsgBox(QWidget* mainWindow)
     auto* rightPic = new QLabel(central);
     rightPic->setPixmap(pictures.pixmap(Picture::Help));
     rightPic->setGeometry(318 - 6 - 16, 4, 16, 16);
+    for (QLabel* pic : {leftPic, rightPic})
+        pic->setAccessibleName(tr("Message")); // the band's ornaments
     m_title = new QLabel(tr("MESSAGE"), central);
     m_title->setObjectName(QStringLiteral("panTopTitle"));
     m_title->setAlignment(Qt::AlignCenter);
@@ -77,7 +122,7 @@ TfrmMsgBox::TfrmMsgBox(QWidget* mainWindow)
     m_text->viewport()->setCursor(Qt::ArrowCursor);
     m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #EFF3FA; color: black; font-weight: bold; }"));
 
-    auto* band = new QWidget(this);
+    auto* band = new QWidget(client);
     band->setObjectName(QStringLiteral("panButtons"));
     band->setGeometry(1, 156 - 32 - 1, 318, 32);
     band->setStyleSheet(QStringLiteral("#panButtons { background: #9AB7E2; border-top: 1px solid #70B1F3; }"));

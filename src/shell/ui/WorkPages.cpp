@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,10 +29,26 @@ QWidget* emptyPage(QWidget* parent, int index)
     return page;
 }
 
+// What a screen reader calls each list.
+QString listName(const QString& objectName)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("lvMsgClean_List"), QObject::tr("Tagged messages")},
+        {QStringLiteral("lvMsgListed_List"), QObject::tr("Permitted messages")},
+        {QStringLiteral("lvMsgSpam_List"), QObject::tr("Likely spam")},
+        {QStringLiteral("lvMsgArc_List"), QObject::tr("Messages on hold")},
+        {QStringLiteral("lvEmail_List"), QObject::tr("Secure list")},
+        {QStringLiteral("lvPOP3_List"), QObject::tr("Mail agents and POP3 servers")},
+    };
+    return names.value(objectName);
+}
+
 QTreeView* listView(QWidget* page, const char* name, const QStringList& captions)
 {
     auto* view = new QTreeView(page);
     view->setObjectName(QLatin1String(name));
+    view->setAccessibleName(listName(view->objectName()));
+    view->setAccessibleDescription(QObject::tr("Up and Down choose a row, Enter shows it, Space ticks it"));
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
     view->setAllColumnsShowFocus(true);
@@ -102,6 +119,8 @@ QWidget* homePage(QWidget* parent)
         s->setObjectName(QStringLiteral("img") + name);
         s->setFixedHeight(41);
         s->setPixmap(windowPicture(name));
+        s->setAccessibleName(QObject::tr("Quillet"));
+        s->setAccessibleDescription(QObject::tr("The program's picture strip"));
         s->setStyleSheet(QStringLiteral("background: #E4EDFA;"));
         return s;
     };

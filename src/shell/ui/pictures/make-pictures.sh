@@ -56,13 +56,6 @@ convert -size 64x64 xc:none -fill none -stroke '#2F3B47' -strokewidth 4.6 \
   -draw "path 'M 19 50 L 19 17 A 11.5 11.5 0 0 1 42 17 L 42 48 A 6 6 0 0 1 30 48 L 30 24'" \
   -distort SRT 30 -resize 16x16 -strip 16/attachment.png
 
-# The program's icon on every window: a letter and a quill.
-convert -size 64x64 xc:none -fill '#316AC5' -draw "roundrectangle 2,2 61,61 12,12" \
-  -fill white -stroke none -draw "polygon 10,20 54,20 54,48 10,48" \
-  -stroke '#316AC5' -strokewidth 3 -fill none -draw "polyline 10,20 32,36 54,20" \
-  -stroke none -fill '#F5B041' -draw "polygon 36,52 56,6 60,9 41,55" \
-  -fill '#D68910' -draw "polygon 36,52 41,55 35,60" -strip program.png
-
 kind question '#316AC5' 'circle 18,18 18,2' '?'
 kind info '#316AC5' 'circle 18,18 18,2' 'i'
 kind mistake '#C0392B' 'circle 18,18 18,2' '✕'
@@ -91,6 +84,8 @@ convert -size 600x41 gradient:'#FFFBF0'-'#FFEFC6' -rotate 90 -resize 600x41! \
   echo '<RCC>'
   echo '  <qresource prefix="/pictures">'
   for f in *.png 16/*.png; do echo "    <file alias=\"$f\">pictures/$f</file>"; done
+  # The program's icon, drawn for the desktop entry, on every window.
+  for n in 16 24 32 48 64; do echo "    <file alias=\"program-$n.png\">../../../desktop/icons/quillet-$n.png</file>"; done
   echo '  </qresource>'
   echo '</RCC>'
 } > ../pictures.qrc

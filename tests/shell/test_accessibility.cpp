@@ -1,0 +1,267 @@
+// The main window read through Qt's accessibility interfaces, as a screen reader reads it, and
+// driven with the keyboard alone.
+#include "ShellFixture.h"
+
+#include "incoming/ui/MessageListModel.h"
+#include "records/TMailUnit.h"
+#include "screens/ScreenModes.h"
+#include "shell/MenuTables.h"
+#include "shell/ui/LinkPanel.h"
+#include "shell/ui/TfrmMsgBox.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+void walk(QAccessibleInterface* node, QList<QAccessibleInterface*>& out, int depth = 0)
+{
+    if (!node || depth > 50)
+        return;
+    out.append(node);
+    for (int i = 0; i < node->childCount(); ++i)
+        walk(node->child(i), out, depth + 1);
+}
+
+bool runsSomething(QAccessible::Role role)
+{
+    return role == QAccessible::Button || role == QAccessible::PushButton || role == QAccessible::MenuItem
+        || role == QAccessible::CheckBox || role == QAccessible::Link;
+}
+
+QString describe(QAccessibleInterface* node)
+{
+    return QStringLiteral("%1 %2").arg(node->object() ? node->object()->objectName() : QString()).arg(node->role());
+}
+
+// Every command bound to a link, a picture, a menu item or a pop-up item.
+QSet<QString> mouseReachableCommands()
+{
+    QSet<QString> commands;
+    for (const MenuSpec& menu : menuTable())
+        for (const MenuRow& row : menu.rows)
+            if (!row.command.isEmpty())
+                commands.insert(row.command);
+    for (const PopupSpec& popup : popupTable())
+        for (const MenuRow& row : popup.rows)
+            if (!row.command.isEmpty())
+                commands.insert(row.command);
+    for (const PanelSpec& panel : panelTable()) {
+        if (panel.look == PanelLook::Counters)
+            continue;
+        // A panel without a header never shows its first command.
+        const qsizetype first = panel.look == PanelLook::Headerless ? 1 : 0;
+        commands += QSet<QString>(panel.commands.cbegin() + first, panel.commands.cend());
+    }
+    return commands;
+}
+
+} // namespace
+
+// Walks the whole tree of the main window (every screen's panels, the menus and their items):
+// whatever can be clicked has a name and an action, and running that action runs the command
+// of every link, picture and menu item the mouse can reach.
+TEST(Accessibility, EveryCommandReachableByMouseHasANameAndAnAction)
+{
+    ShellFixture f;
+    f.writeFile(QStringLiteral("usermanual.htm"), "<html></html>"); // the manual opens without a box
+    TformMain& main = f.start();
+    for (const ModeScreen& row : modeTable()) // every panel is laid out once shown
+        main.setMode(row.mode);
+    main.setMode(Mode::Main);
+    // Only the binding is seen: each command's own handling is replaced by nothing.
+    QString fired;
+    for (QAction* command : main.commands()) {
+        QObject::disconnect(command, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(command, &QAction::triggered, [&fired, command] { fired = command->objectName(); });
+    }
+
+    QList<QAccessibleInterface*> tree;
+    walk(QAccessible::queryAccessibleInterface(&main), tree);
+    // The pop-up menus are read as they open.
+    for (QMenu* popup : main.findChildren<QMenu*>())
+        if (popup->objectName().startsWith(QLatin1String("pop")))
+            walk(QAccessible::queryAccessibleInterface(popup), tree);
+    QSet<QString> run;
+    for (QAccessibleInterface* node : tree) {
+        if (!runsSomething(node->role()))
+            continue;
+        SCOPED_TRACE(qPrintable(describe(node)));
+        EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty());
+        QAccessibleActionInterface* actions = node->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        EXPECT_FALSE(actions->actionNames().isEmpty());
+        // Run what a screen reader's "press" runs, except what opens a modal window.
+        const auto* item = qobject_cast<QAction*>(node->object());
+        const bool opensWindow = item && (item->objectName() == QLatin1String("menuHelp_About") || item->menu());
+        if (opensWindow || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            continue;
+        fired.clear();
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        if (!fired.isEmpty()) {
+            run.insert(fired);
+            if (auto* link = qobject_cast<TLink*>(node->object()))
+                EXPECT_EQ(node->text(QAccessible::Name), link->command()->text());
+        }
+    }
+    for (const QString& command : mouseReachableCommands()) {
+        if (main.action(command)->isEnabled())
+            EXPECT_TRUE(run.contains(command)) << qPrintable(command) << " cannot be run through the tree";
+    }
+
+    // The lists, pictures and panels are named too.
+    for (QWidget* widget : main.findChildren<QWidget*>()) {
+        const bool named = (qobject_cast<QAbstractItemView*>(widget) && !qobject_cast<QHeaderView*>(widget))
+            || qobject_cast<TLinkPanel*>(widget)
+            || (qobject_cast<QLabel*>(widget) && !static_cast<QLabel*>(widget)->pixmap().isNull());
+        if (!named)
+            continue;
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(node, nullptr);
+        EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty())
+            << qPrintable(widget->objectName()) << " " << widget->metaObject()->className() << " in "
+            << qPrintable(widget->parentWidget() ? widget->parentWidget()->objectName() : QString());
+    }
+}
+
+TEST(Accessibility, MessageBoxAndItsKindPictureAreNamed)
+{
+    QWidget parent;
+    TfrmMsgBox box(&parent);
+    for (const char* kind : {"question", "info", "mistake"}) {
+        box.prepare(QLatin1String(kind), QStringLiteral("CONFIRMATION REQUIRED"), QStringLiteral("Go on?"));
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&box);
+        EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("CONFIRMATION REQUIRED"));
+        EXPECT_EQ(node->text(QAccessible::Description), QStringLiteral("Go on?"));
+        int shown = 0;
+        for (QLabel* picture : box.findChildren<QLabel*>()) {
+            if (!picture->objectName().startsWith(QLatin1String("imgMsg")) || picture->isHidden())
+                continue;
+            ++shown;
+            QAccessibleInterface* p = QAccessible::queryAccessibleInterface(picture);
+            EXPECT_EQ(p->text(QAccessible::Name), QLatin1String(kind));
+            EXPECT_FALSE(p->text(QAccessible::Description).isEmpty());
+        }
+        EXPECT_EQ(shown, 1) << kind;
+    }
+}
+
+// The usual keys run the command of the screen on show, and the menus name them.
+TEST(Keyboard, KeysRunTheCommandOfTheScreenOnShow)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QString fired;
+    for (QAction* command : main.commands()) {
+        QObject::disconnect(command, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(command, &QAction::triggered, [&fired, command] { fired = command->objectName(); });
+    }
+    const struct
+    {
+        int page;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* command;
+    } cases[] = {
+        {Page::SpamList, Qt::Key_Delete, Qt::NoModifier, "actCheckSpam_Delete"},
+        {Page::TaggedMessage, Qt::Key_Delete, Qt::NoModifier, "actCheckClean_Delete"},
+        {Page::HoldList, Qt::Key_A, Qt::ControlModifier, "actDB_SelectAll"},
+        {Page::PermittedList, Qt::Key_F5, Qt::NoModifier, "actCheck_Receive"},
+        {Page::Home, Qt::Key_F1, Qt::NoModifier, "actMain_Tips"},
+        {Page::SecureList, Qt::Key_F1, Qt::NoModifier, "actEmail_Help"},
+        {Page::SpamMessage, Qt::Key_Escape, Qt::NoModifier, "actCheckSpam_ShowList"},
+        {Page::TaggedList, Qt::Key_Escape, Qt::NoModifier, "actCheck_Back"},
+        {Page::Home, Qt::Key_F5, Qt::NoModifier, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        main.pageWorkArea()->setCurrentIndex(c.page);
+        fired.clear();
+        QTest::keyClick(&main, c.key, c.modifiers);
+        EXPECT_EQ(fired, QLatin1String(c.command));
+    }
+    auto shortcutOf = [&main](const char* menu, const char* item) {
+        return main.menu(QLatin1String(menu))->findChild<QAction*>(QLatin1String(item))->shortcut();
+    };
+    EXPECT_EQ(shortcutOf("menuMsgSpam", "menuMsgSpam_Delete"), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(shortcutOf("menuNewIn", "menuNewIn_Receive"), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(shortcutOf("menuStore", "menuStore_SelectAll"), QKeySequence(QStringLiteral("Ctrl+A")));
+}
+
+TEST(Keyboard, MenusHaveMnemonicsThatKeepTheirCaptions)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    QSet<QChar> bar;
+    for (QAction* menu : main.menuBar()->actions()) {
+        const QString text = menu->text();
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << qPrintable(text);
+        EXPECT_FALSE(bar.contains(text[amp + 1].toLower())) << qPrintable(text);
+        bar.insert(text[amp + 1].toLower());
+        QSet<QChar> items;
+        for (QAction* item : menu->menu()->actions()) {
+            if (item->isSeparator())
+                continue;
+            const qsizetype at = item->text().indexOf(QLatin1Char('&'));
+            ASSERT_GE(at, 0) << qPrintable(item->text());
+            EXPECT_FALSE(items.contains(item->text()[at + 1].toLower())) << qPrintable(item->text());
+            items.insert(item->text()[at + 1].toLower());
+        }
+    }
+    EXPECT_EQ(main.menu("menuMsgClean")->menuAction()->text().remove(QLatin1Char('&')), "Tagged mail");
+}
+
+// In a message list the arrow keys make the row current as a click does, Enter shows it and
+// Space ticks it; the rules for the current row stay those of the click.
+TEST(Keyboard, ListKeysChooseShowAndTickMessages)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    QStringList lines;
+    for (const char* name : {"Ann", "Bob", "Cy"}) {
+        TMailUnit unit;
+        unit.Source = QStringLiteral("msexpress");
+        unit.MessageId = QLatin1String(name);
+        unit.FromName = QLatin1String(name);
+        unit.Subject = QStringLiteral("About ") + QLatin1String(name);
+        unit.Date = QDateTime(QDate(2026, 3, 4), QTime(15, 16, 17));
+        unit.Category = QStringLiteral("spam");
+        lines.append(MailUnitToStr(unit));
+    }
+    main.state().SpamList = lines;
+    auto* view = f.find<QTreeView>("lvMsgSpam_List");
+    qobject_cast<MessageListModel*>(view->model())->fill(lines);
+    f.act("actCheck_Spam")->trigger();
+    EXPECT_EQ(main.state().SelectedIndex, -1);
+
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(main.state().SelectedIndex, view->currentIndex().row());
+    const int chosen = main.state().SelectedIndex;
+    ASSERT_GE(chosen, 0);
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(view->model()->index(chosen, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(main.state().CurrentMode, Mode::SpamItem);
+    EXPECT_EQ(main.pageWorkArea()->currentIndex(), Page::SpamMessage);
+    EXPECT_EQ(f.find<QLineEdit>("txtMsgSpam_Subject")->text(), view->model()->index(chosen, 1).data().toString());
+
+    // While mail work waits, the keys choose and open nothing.
+    f.act("actCheckSpam_ShowList")->trigger();
+    main.setCommandsHeld(true);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(main.state().SelectedIndex, chosen);
+    main.setCommandsHeld(false);
+}
