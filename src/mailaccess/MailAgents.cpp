@@ -1,5 +1,7 @@
 #include "MailAgents.h"
 
+#include "platform/EventTurns.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,8 @@
 #include <QStandardPaths>
 
 namespace {
+
+constexpr int MailtoQueryTimeoutMs = 10000;
 
 bool isReadableDir(const QString& path)
 {
@@ -99,9 +103,10 @@ bool MailtoCommandText(QString& commandText)
     query.start(QStringLiteral("xdg-mime"),
                 {QStringLiteral("query"), QStringLiteral("default"),
                  QStringLiteral("x-scheme-handler/mailto")});
-    if (!query.waitForFinished(10000) || query.exitStatus() != QProcess::NormalExit
+    if (!EventTurns::waitForProcess(query, MailtoQueryTimeoutMs) || query.exitStatus() != QProcess::NormalExit
         || query.exitCode() != 0) {
         query.kill();
+        EventTurns::waitForProcess(query, MailtoQueryTimeoutMs);
         return false;
     }
     const QString id = QString::fromUtf8(query.readAllStandardOutput()).trimmed();

@@ -5,6 +5,8 @@
 
 #include "MimeReader.h"
 
+#include "platform/EventTurns.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -183,14 +185,16 @@ SendOutcome SendWithSendmail(const QString& sendmailPath, const OutgoingMail& ma
     QProcess sendmail;
     sendmail.setStandardOutputFile(QProcess::nullDevice());
     sendmail.start(sendmailPath, {QStringLiteral("-t"), QStringLiteral("-i")});
-    if (!sendmail.waitForStarted())
-        return failure(SendOutcome::Failed,
-                       QStringLiteral("The mail program \"%1\" cannot be started.").arg(sendmailPath));
+    // Written once the program runs; the window keeps repainting while it works.
     sendmail.write(message);
     sendmail.closeWriteChannel();
-    if (!sendmail.waitForFinished(SendmailTimeoutMs)) {
+    const bool ended = EventTurns::waitForProcess(sendmail, SendmailTimeoutMs);
+    if (sendmail.error() == QProcess::FailedToStart)
+        return failure(SendOutcome::Failed,
+                       QStringLiteral("The mail program \"%1\" cannot be started.").arg(sendmailPath));
+    if (!ended) {
         sendmail.kill();
-        sendmail.waitForFinished();
+        EventTurns::waitForProcess(sendmail, SendmailTimeoutMs);
         return failure(SendOutcome::Failed,
                        QStringLiteral("The mail program \"%1\" did not finish.").arg(sendmailPath));
     }

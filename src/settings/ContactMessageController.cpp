@@ -45,8 +45,8 @@ TMailUnitList ContactMessages(const QStringList& secureList, const QList<int>& t
 }
 
 ContactMessageController::ContactMessageController(RunState& state, UserDialogs& dialogs,
-                                                   SettingsDialogs& settingsDialogs)
-    : m_state(state), m_dialogs(dialogs), m_settingsDialogs(settingsDialogs)
+                                                   SettingsDialogs& settingsDialogs, Screen& screen)
+    : m_state(state), m_dialogs(dialogs), m_settingsDialogs(settingsDialogs), m_screen(screen)
 {
 }
 
@@ -66,9 +66,6 @@ void ContactMessageController::sendMessage(const QList<int>& tickedRows)
     if (!m_settingsDialogs.editMessage(draft))
         return;
     const TMailUnitList units = ContactMessages(m_state.SecureList, rows, agentId, draft);
-    const SendReport report = SendThroughAgent(units, agentId, AgentPaths::fromSettings(m_state.SettingsList));
-    if (report.allSent())
-        m_dialogs.inform(ContactMessageText::Sent);
-    else
-        m_dialogs.refuse(NotSentText(report));
+    SendAndReport(m_screen, m_dialogs, units, agentId, AgentPaths::fromSettings(m_state.SettingsList),
+                  ContactMessageText::Sent);
 }

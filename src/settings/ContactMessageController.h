@@ -1,6 +1,7 @@
 #pragma once
 #include "records/RunState.h"
 #include "records/TMailUnit.h"
+#include "screens/Screen.h"
 #include "screens/UserDialogs.h"
 
 #include <QList>
@@ -36,7 +37,7 @@ TMailUnitList ContactMessages(const QStringList& secureList, const QList<int>& t
 class ContactMessageController
 {
 public:
-    ContactMessageController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs);
+    ContactMessageController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs, Screen& screen);
 
     // actEmail_SendMessage. Row n of tickedRows stands for SecureList line n.
     void sendMessage(const QList<int>& tickedRows);
@@ -45,4 +46,5 @@ private:
     RunState& m_state;
     UserDialogs& m_dialogs;
     SettingsDialogs& m_settingsDialogs;
+    Screen& m_screen;
 };

@@ -86,6 +86,20 @@ SendReport SendThroughAgent(const TMailUnitList& units, const QString& agentId, 
     return report;
 }
 
+void SendAndReport(Screen& screen, UserDialogs& dialogs, const TMailUnitList& units, const QString& agentId,
+                   const AgentPaths& paths, const QString& sentText)
+{
+    SendReport report;
+    {
+        CommandHold hold(screen);
+        report = SendThroughAgent(units, agentId, paths);
+    }
+    if (report.allSent())
+        dialogs.inform(sentText);
+    else
+        dialogs.refuse(NotSentText(report));
+}
+
 QString NotSentText(const SendReport& report)
 {
     QString text = QStringLiteral("%1 of %2 messages could not be sent.").arg(report.notSent).arg(report.total);

@@ -1,6 +1,8 @@
 #pragma once
 #include "mailaccess/AgentPaths.h"
 #include "records/TMailUnit.h"
+#include "screens/Screen.h"
+#include "screens/UserDialogs.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,11 @@ struct SendReport
 // that fails does not stop the others. Nothing is sent when the agent is not installed or the
 // id names neither agent.
 SendReport SendThroughAgent(const TMailUnitList& units, const QString& agentId, const AgentPaths& paths);
+
+// Sends as SendThroughAgent with the main window's commands held, as the mail program is waited
+// for with the event loop turning; then says "info" sentText, or "mistake" what was not sent.
+void SendAndReport(Screen& screen, UserDialogs& dialogs, const TMailUnitList& units, const QString& agentId,
+                   const AgentPaths& paths, const QString& sentText);
 
 // The "mistake" text for a send that was not complete: how many of how many, and why.
 QString NotSentText(const SendReport& report);

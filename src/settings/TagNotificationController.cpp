@@ -56,8 +56,8 @@ TMailUnitList NotificationMessages(const NotificationDraft& draft, const QString
 }
 
 TagNotificationController::TagNotificationController(RunState& state, UserDialogs& dialogs,
-                                                     SettingsDialogs& settingsDialogs)
-    : m_state(state), m_dialogs(dialogs), m_settingsDialogs(settingsDialogs)
+                                                     SettingsDialogs& settingsDialogs, Screen& screen)
+    : m_state(state), m_dialogs(dialogs), m_settingsDialogs(settingsDialogs), m_screen(screen)
 {
 }
 
@@ -85,10 +85,6 @@ void TagNotificationController::inform()
     if (!m_settingsDialogs.editNotification(draft))
         return;
 
-    const SendReport report = SendThroughAgent(NotificationMessages(draft, agentId), agentId,
-                                               AgentPaths::fromSettings(m_state.SettingsList));
-    if (report.allSent())
-        m_dialogs.inform(TagNotificationText::Sent);
-    else
-        m_dialogs.refuse(NotSentText(report));
+    SendAndReport(m_screen, m_dialogs, NotificationMessages(draft, agentId), agentId,
+                  AgentPaths::fromSettings(m_state.SettingsList), TagNotificationText::Sent);
 }

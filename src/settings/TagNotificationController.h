@@ -1,6 +1,7 @@
 #pragma once
 #include "records/RunState.h"
 #include "records/TMailUnit.h"
+#include "screens/Screen.h"
 #include "screens/UserDialogs.h"
 
 #include <QList>
@@ -56,7 +57,7 @@ TMailUnitList NotificationMessages(const NotificationDraft& draft, const QString
 class TagNotificationController
 {
 public:
-    TagNotificationController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs);
+    TagNotificationController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs, Screen& screen);
 
     // actSetup_Inform.
     void inform();
@@ -65,4 +66,5 @@ private:
     RunState& m_state;
     UserDialogs& m_dialogs;
     SettingsDialogs& m_settingsDialogs;
+    Screen& m_screen;
 };

@@ -4,7 +4,9 @@
 #include "support/AgentStores.h"
 #include "support/RecordingSendmail.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -104,4 +106,21 @@ TEST(Sendmail, HandsTheMessageToStandardInputAndTakesTheExitStatus)
     const SendOutcome missing = SendWithSendmail(dir.filePath(QStringLiteral("no-sendmail")), mailTo(QStringLiteral("tom@example.net")));
     EXPECT_EQ(missing.status, SendOutcome::Failed);
     EXPECT_FALSE(missing.error.isEmpty());
+}
+
+// The windows repaint while the mail program takes its time.
+TEST(Sendmail, ASlowMailProgramKeepsTheEventLoopTurning)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("slow-sendmail"));
+    ASSERT_TRUE(writeFileBytes(program, "#!/bin/sh\ncat > \"$(dirname \"$0\")/message\"\nsleep 0.3\n"));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    int fired = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&fired] { ++fired; });
+    ticker.start(10);
+    const SendOutcome outcome = SendWithSendmail(program, mailTo(QStringLiteral("tom@example.net")));
+    EXPECT_TRUE(outcome.sent()) << outcome.error.toStdString();
+    EXPECT_GT(fired, 1);
+    EXPECT_TRUE(readFileBytes(dir.filePath(QStringLiteral("message"))).contains("To: tom@example.net\n"));
 }

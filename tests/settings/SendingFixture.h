@@ -9,6 +9,7 @@
 #include "SettingsFakes.h"
 #include "settings/TagNotificationController.h"
 #include "support/AgentStores.h"
+#include "support/RecordingScreen.h"
 #include "support/RecordingSendmail.h"
 
 #include <QTemporaryDir>
@@ -52,4 +53,6 @@ protected:
     RunState state;
     ScriptedDialogs box;
     ScriptedSettingsDialogs settingsDialogs;
+    QStringList screenLog;
+    RecordingScreen screen{state, &screenLog};
 };

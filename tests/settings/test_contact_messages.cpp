@@ -1,5 +1,8 @@
 #include "SendingFixture.h"
 
+#include <QFile>
+#include <QTimer>
+
 namespace {
 
 class ContactMessageTest : public SendingTest
@@ -27,7 +30,7 @@ protected:
 
     void send(const QList<int>& ticked)
     {
-        ContactMessageController controller(state, box, settingsDialogs);
+        ContactMessageController controller(state, box, settingsDialogs, screen);
         controller.sendMessage(ticked);
     }
 };
@@ -191,4 +194,29 @@ TEST_F(ContactMessageTest, AnEntryWithoutAddressIsNamedInTheReport)
                              "1 of 2 messages could not be sent.\nOutlook Express did not send the message to "
                              "(no address)."))});
     EXPECT_EQ(sendmail.callCount(), 1);
+}
+
+// While the mail program works, the windows keep turning and every command of the main window
+// is held; the result is told only once they are released.
+TEST_F(ContactMessageTest, TheWindowTurnsWithItsCommandsHeldWhileTheMailProgramWorks)
+{
+    const QString slow = stores.filePath(QStringLiteral("slow-sendmail"));
+    ASSERT_TRUE(writeFileBytes(slow, "#!/bin/sh\ncat > /dev/null\nsleep 0.3\n"));
+    ASSERT_TRUE(QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    SetSetting(state.SettingsList, KeySendmailPath, slow);
+    setAgent(AgentIdOutlook);
+    typeAndSend(QStringLiteral("News"), QStringLiteral("We moved."));
+    QStringList seenWhileSending;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { seenWhileSending.append(screenLog.value(screenLog.size() - 1)); });
+    ticker.start(20);
+    FakeDialogs loggedBox(screenLog); // the box writes into the screen's log
+    ContactMessageController(state, loggedBox, settingsDialogs, screen).sendMessage({0});
+    ticker.stop();
+
+    EXPECT_EQ(screenLog, (QStringList{"hold commands", "release commands",
+                                      "box info: " + ContactMessageText::Sent}));
+    ASSERT_FALSE(seenWhileSending.isEmpty()) << "the event loop did not turn while sendmail ran";
+    for (const QString& seen : seenWhileSending)
+        EXPECT_EQ(seen, "hold commands");
 }

@@ -37,7 +37,7 @@ protected:
 
     void inform()
     {
-        TagNotificationController controller(state, box, settingsDialogs);
+        TagNotificationController controller(state, box, settingsDialogs, screen);
         controller.inform();
     }
 };
