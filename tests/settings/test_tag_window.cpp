@@ -71,7 +71,7 @@ TEST_F(TagWindowTest, TickedEarlierTagsAreDeletedThroughTheLinkAndKeptByCancel)
         EXPECT_EQ(model->horizontalHeaderItem(0)->text(), TagTexts::HistoryCaption);
         model->item(0)->setCheckState(Qt::Checked);
         model->item(2)->setCheckState(Qt::Checked);
-        auto* link = dialog->findChild<QLabel*>("lbChangePsw_Delete");
+        auto* link = dialog->findChild<QWidget*>("lbChangePsw_Delete");
         QTest::mouseClick(link, Qt::LeftButton);
         ASSERT_EQ(model->rowCount(), 1);
         EXPECT_EQ(model->item(0)->text(), "two");

@@ -1,5 +1,6 @@
 // The main window read through Qt's accessibility interfaces, as a screen reader reads it, and
 // driven with the keyboard alone.
+#include "AccessibleTree.h"
 #include "ShellFixture.h"
 
 #include "incoming/ui/MessageListModel.h"
@@ -22,15 +23,6 @@
 #include <QTreeView>
 
 namespace {
-
-void walk(QAccessibleInterface* node, QList<QAccessibleInterface*>& out, int depth = 0)
-{
-    if (!node || depth > 50)
-        return;
-    out.append(node);
-    for (int i = 0; i < node->childCount(); ++i)
-        walk(node->child(i), out, depth + 1);
-}
 
 bool runsSomething(QAccessible::Role role)
 {
@@ -86,11 +78,11 @@ TEST(Accessibility, EveryCommandReachableByMouseHasANameAndAnAction)
     }
 
     QList<QAccessibleInterface*> tree;
-    walk(QAccessible::queryAccessibleInterface(&main), tree);
+    walkAccessibleTree(QAccessible::queryAccessibleInterface(&main), tree);
     // The pop-up menus are read as they open.
     for (QMenu* popup : main.findChildren<QMenu*>())
         if (popup->objectName().startsWith(QLatin1String("pop")))
-            walk(QAccessible::queryAccessibleInterface(popup), tree);
+            walkAccessibleTree(QAccessible::queryAccessibleInterface(popup), tree);
     QSet<QString> run;
     for (QAccessibleInterface* node : tree) {
         if (!runsSomething(node->role()))

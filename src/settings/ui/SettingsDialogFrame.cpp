@@ -1,9 +1,11 @@
 #include "settings/ui/SettingsDialogFrame.h"
 
 #include "screens/UserDialogs.h"
+#include "screens/ui/ClosePicture.h"
 #include "screens/ui/DialogPlacement.h"
 
-#include <QMouseEvent>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 
@@ -13,26 +15,6 @@ const QString Cream = QStringLiteral("#FFFBF0");
 const QString ButtonStyle = QStringLiteral(
     "QPushButton { background: #F4ECE3; border: 1px solid #A09683; padding: 2px 6px; }"
     "QPushButton:hover, QPushButton:pressed { background: #E6D6C4; }");
-
-// A picture that closes its dialog with "cancel" when clicked.
-class ClosePicture : public QLabel
-{
-public:
-    explicit ClosePicture(QDialog* dialog, QWidget* parent) : QLabel(parent), m_dialog(dialog)
-    {
-        setObjectName(QStringLiteral("imgCloseForm"));
-        setPixmap(style()->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16, 16));
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(16, 16);
-        setAccessibleName(tr("Close"));
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent*) override { m_dialog->reject(); }
-
-private:
-    QDialog* m_dialog;
-};
 
 } // namespace
 
@@ -54,8 +36,9 @@ SettingsDialogFrame::SettingsDialogFrame(QWidget* mainWindow, const QString& obj
     caption->setAlignment(Qt::AlignCenter);
     caption->setGeometry(24, 4, clientSize.width() - 48, 18);
     caption->setStyleSheet(QStringLiteral("background: #EBDBCB; color: #755435; font-weight: bold;"));
-    auto* close = new ClosePicture(this, band);
+    auto* close = new ClosePicture(style()->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16, 16), band);
     close->move(clientSize.width() - 4 - 16, 5);
+    connect(close, &ClosePicture::clicked, this, &SettingsDialogFrame::reject);
 
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("panBottom"));
@@ -100,33 +83,43 @@ void SettingsDialogFrame::reject()
     QDialog::reject();
 }
 
-LinkLabel::LinkLabel(const QString& objectName, const QString& text, QWidget* parent) : QLabel(text, parent)
+LinkLabel::LinkLabel(const QString& objectName, const QString& text, QWidget* parent) : QAbstractButton(parent)
 {
     setObjectName(objectName);
+    setText(text);
     setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
-    setColour(QStringLiteral("red"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover); // repainted as the mouse comes and goes
 }
 
-void LinkLabel::setColour(const QString& colour)
+QSize LinkLabel::sizeHint() const
 {
-    setStyleSheet(QStringLiteral("QLabel { color: %1; text-decoration: underline; }").arg(colour));
+    return fontMetrics().size(Qt::TextSingleLine, text()) + QSize(4, 4);
 }
 
-void LinkLabel::enterEvent(QEnterEvent* event)
+void LinkLabel::keyPressEvent(QKeyEvent* event)
 {
-    setColour(QStringLiteral("blue"));
-    QLabel::enterEvent(event);
+    // Enter runs the link as Space does (the button's own key).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
-void LinkLabel::leaveEvent(QEvent* event)
+void LinkLabel::paintEvent(QPaintEvent*)
 {
-    setColour(QStringLiteral("red"));
-    QLabel::leaveEvent(event);
-}
-
-void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+    QPainter p(this);
+    QFont font = this->font();
+    font.setUnderline(true);
+    p.setFont(font);
+    p.setPen(underMouse() || isDown() ? Qt::blue : Qt::red);
+    p.drawText(rect().adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (hasFocus()) {
+        // The focus is marked by a dotted frame, the link's colours being those of the mouse.
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        const QRect textRect = p.boundingRect(rect().adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+        p.drawRect(textRect.adjusted(-2, 0, 1, 0).intersected(rect().adjusted(0, 0, -1, -1)));
+    }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
 #include <QString>
@@ -35,21 +36,16 @@ private:
     QPushButton* m_ok = nullptr;
 };
 
-// A link label: red and underlined, blue while the mouse is over it, a hand cursor.
-class LinkLabel : public QLabel
+// A link: red and underlined, blue while the mouse is over it, a hand cursor. A button to the
+// keyboard (Tab reaches it; Enter or Space runs it) and to assistive tools (a press action).
+class LinkLabel : public QAbstractButton
 {
     Q_OBJECT
 public:
     LinkLabel(const QString& objectName, const QString& text, QWidget* parent);
-
-signals:
-    void clicked();
+    QSize sizeHint() const override;
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    void setColour(const QString& colour);
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };

@@ -1,5 +1,6 @@
 #include "settings/ui/ToolDialog.h"
 #include "screens/UserDialogs.h"
+#include "screens/ui/ClosePicture.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,26 +14,6 @@
 namespace {
 
 const QString Cream = QStringLiteral("#FFFBF0");
-
-// The close picture of the title band: a click closes the dialog with "cancel".
-class ClosePicture : public QLabel
-{
-public:
-    ClosePicture(QWidget* parent, std::function<void()> close) : QLabel(parent), m_close(std::move(close))
-    {
-        setObjectName(QStringLiteral("imgCloseForm"));
-        setPixmap(style()->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16, 16));
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(16, 16);
-        setAccessibleName(QStringLiteral("Close"));
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent*) override { m_close(); }
-
-private:
-    std::function<void()> m_close;
-};
 
 QPushButton* bandButton(QWidget* band, const char* name, QStyle::StandardPixmap icon, const QString& caption)
 {
@@ -70,7 +51,9 @@ ToolDialog::ToolDialog(QWidget* parent, const QString& objectName, const QString
     m_title->setMinimumHeight(18);
     m_title->setStyleSheet(QStringLiteral("background: #EBDBCB; color: #755435; font-weight: bold;"));
     topRow->addWidget(m_title, 1);
-    topRow->addWidget(new ClosePicture(top, [this] { finish(Box::AnswerCancel); }));
+    auto* close = new ClosePicture(style()->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16, 16), top);
+    connect(close, &ClosePicture::clicked, this, [this] { finish(Box::AnswerCancel); });
+    topRow->addWidget(close);
     outer->addWidget(top);
 
     auto* middle = new QWidget(this);

@@ -1,6 +1,7 @@
 #include "shell/ui/ShellWindows.h"
 
 #include "platform/EventTurns.h"
+#include "screens/ui/ClosePicture.h"
 #include "shell/Commands.h"
 #include "shell/ui/PictureList.h"
 #include "screens/ui/FlatStyle.h"
@@ -23,27 +24,9 @@ QLabel* picture(QWidget* parent, const QString& name, const QRect& where)
     auto* label = new QLabel(parent);
     label->setPixmap(windowPicture(name));
     label->setGeometry(where);
+    label->setAccessibleName(QStringLiteral("Quillet")); // the product's pictures
     return label;
 }
-
-// A picture that closes its window when clicked.
-class ClosePicture : public QLabel
-{
-public:
-    ClosePicture(QWidget* parent, QDialog* dialog) : QLabel(parent), m_dialog(dialog)
-    {
-        setObjectName(QStringLiteral("imgCloseForm"));
-        setPixmap(PictureList().pixmap(Picture::Cancel));
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(16, 16);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent*) override { m_dialog->reject(); }
-
-private:
-    QDialog* m_dialog;
-};
 
 const QString Cream = QStringLiteral("#FFFBF0");
 
@@ -111,7 +94,8 @@ TformAbout::TformAbout(QWidget* mainWindow)
     title->setAlignment(Qt::AlignCenter);
     title->setGeometry(24, 4, 323 - 48, 18);
     title->setStyleSheet(QStringLiteral("background: #EBDBCB; color: #755435; font-weight: bold;"));
-    auto* close = new ClosePicture(top, this);
+    auto* close = new ClosePicture(PictureList().pixmap(Picture::Cancel), top);
+    connect(close, &ClosePicture::clicked, this, &QDialog::reject);
     close->move(323 - 4 - 16, 5);
 
     auto* middle = new QWidget(this);

@@ -1,0 +1,153 @@
+// Every dialog and small window of the program read as a screen reader reads it and walked with
+// the Tab key alone: each control is named, each button has a press action, and Tab reaches
+// every control that takes input.
+#include "AccessibleTree.h"
+#include "incoming/ui/TformCertificate.h"
+#include "mailaccess/ui/TProgressForm.h"
+#include "settings/TagNotificationController.h"
+#include "settings/ui/TagDialogs.h"
+#include "settings/ui/TformMessageEditor.h"
+#include "settings/ui/TformNotification.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/TfrmMsgBox.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The widgets the keyboard must reach: shown, enabled, taking focus by Tab.
+QList<QWidget*> keyboardControls(QWidget* window)
+{
+    QList<QWidget*> controls;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window() == window
+            && !qobject_cast<QAbstractItemView*>(w->parentWidget()))
+            controls.append(w);
+    return controls;
+}
+
+QString nameOf(QWidget* w) { return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(); }
+
+void expectNamedAndReachable(QWidget* window)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+
+    QList<QAccessibleInterface*> tree;
+    walkAccessibleTree(QAccessible::queryAccessibleInterface(window), tree);
+    for (QAccessibleInterface* node : tree) {
+        auto* widget = qobject_cast<QWidget*>(node->object());
+        if (!widget || !widget->isVisibleTo(window))
+            continue;
+        SCOPED_TRACE(qPrintable(nameOf(widget)));
+        const QAccessible::Role role = node->role();
+        const bool control = role == QAccessible::Button || role == QAccessible::PushButton
+            || role == QAccessible::CheckBox || role == QAccessible::EditableText || role == QAccessible::List
+            || role == QAccessible::Table || role == QAccessible::Tree || role == QAccessible::PageTabList
+            || role == QAccessible::ProgressBar;
+        if (!control)
+            continue;
+        EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty()) << "unnamed control";
+        if (role == QAccessible::Button || role == QAccessible::PushButton) {
+            ASSERT_NE(node->actionInterface(), nullptr);
+            EXPECT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        }
+    }
+
+    // What the mouse clicks (a hand over it) a screen reader can press.
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->cursor().shape() != Qt::PointingHandCursor)
+            continue;
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(node, nullptr);
+        EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty()) << qPrintable(nameOf(w));
+        EXPECT_TRUE(node->actionInterface()
+                    && node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            << qPrintable(nameOf(w)) << " cannot be pressed by assistive tools";
+    }
+
+    const QList<QWidget*> controls = keyboardControls(window);
+    QSet<QWidget*> reached;
+    if (!controls.isEmpty()) {
+        controls.first()->setFocus(Qt::OtherFocusReason);
+        for (qsizetype i = 0; i <= controls.size() * 2 && QApplication::focusWidget(); ++i) {
+            reached.insert(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+    }
+    for (QWidget* w : controls)
+        EXPECT_TRUE(reached.contains(w)) << qPrintable(nameOf(w)) << " is not reached by Tab in "
+                                         << qPrintable(window->objectName());
+    window->hide();
+}
+
+} // namespace
+
+TEST(DialogAccess, EveryWindowIsNamedAndWalkedByTab)
+{
+    QWidget main;
+    main.resize(600, 460);
+    main.show();
+    EventLog log;
+    FakeDialogs dialogs(log);
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"tag", [&] { return new TformChangePassword(&main); }},
+        {"account", [&] { return new TformTagAccount(&main); }},
+        {"posting wait", [&] { return new TformTagServiceWait(&main); }},
+        {"message editor", [&] { return new TformMessageEditor(&main, dialogs); }},
+        {"notification", [&] { return new TformNotification(&main, dialogs); }},
+        {"certificate", [&] { return new TformCertificate(&main); }},
+        {"progress", [&] { return new TProgressForm(&main); }},
+        {"about", [&] { return new TformAbout(&main); }},
+        {"message box", [&] { return new TfrmMsgBox(&main); }},
+    };
+    for (const auto& [what, make] : windows) {
+        SCOPED_TRACE(what);
+        std::unique_ptr<QWidget> window(make());
+        expectNamedAndReachable(window.get());
+    }
+}
+
+// The notification's tabs and ticks are reached with keys: Ctrl+Tab or the arrows on the tab
+// bar turn the page, Space ticks the current address.
+TEST(DialogAccess, NotificationPagesAndTicksByKeyboard)
+{
+    QWidget main;
+    EventLog log;
+    FakeDialogs dialogs(log);
+    TformNotification dialog(&main, dialogs);
+    NotificationDraft draft;
+    draft.addresses = {QStringLiteral("ann@example.org"), QStringLiteral("bob@example.org")};
+    draft.names = {QStringLiteral("Ann"), QStringLiteral("Bob")};
+    draft.ticked = {false, false};
+    draft.tag = QStringLiteral("blue heron");
+    draft.text = QStringLiteral("My new tag is blue heron.");
+    QTimer::singleShot(0, &dialog, [&] {
+        auto* tabs = dialog.findChild<QTabBar*>(QStringLiteral("tabWorkZone"));
+        tabs->setFocus();
+        QTest::keyClick(tabs, Qt::Key_Right);
+        auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("lvNotification"));
+        ASSERT_TRUE(list->isVisible());
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Space);
+        dialog.findChild<QAbstractButton*>(QStringLiteral("btControl_OK"))->click();
+    });
+    ASSERT_TRUE(dialog.edit(draft));
+    EXPECT_EQ(draft.ticked, (QList<bool>{false, true}));
+}
