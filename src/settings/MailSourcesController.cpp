@@ -129,7 +129,12 @@ void MailSourcesController::createList()
     }
     m_view.fill(rows);
     m_view.setOutgoingText(OutgoingLabel + outgoing);
-    m_view.setPrimaryText(PrimaryLabel + primaryAgentName(m_agents.primary()));
+    MailAgentKind primary = AgentUnknown;
+    {
+        CommandHold hold(m_screen); // the mailto look-up waits for its program with the loop turning
+        primary = m_agents.primary();
+    }
+    m_view.setPrimaryText(PrimaryLabel + primaryAgentName(primary));
     enableSelectionCommands();
     m_view.giveFocus();
 }

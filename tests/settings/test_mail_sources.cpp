@@ -492,3 +492,19 @@ TEST_F(MailSourcesTest, CancelReadsBothFilesBackAndAStaleIndexCountsAsNone)
 }
 
 } // namespace
+
+// The mailto look-up waits for its program with the event loop turning: the main window's
+// commands are held while it runs and released after it.
+TEST_F(MailSourcesTest, ThePrimaryAgentIsLookedUpWithTheCommandsHeld)
+{
+    QStringList log;
+    RecordingScreen logged{state, &log};
+    controller.emplace(state, dialogs, settingsDialogs, logged, view,
+                       MailAgentLookup{[this] { return installed; }, [&log] {
+                                           log.append(QStringLiteral("mailto look-up"));
+                                           return AgentExpress;
+                                       }});
+    controller->enter();
+    EXPECT_EQ(log, (QStringList{"hold commands", "mailto look-up", "release commands"}));
+    EXPECT_EQ(view.primary, "The primary mail agent on this computer : Outlook Express");
+}
