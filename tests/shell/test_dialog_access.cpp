@@ -6,6 +6,7 @@
 #include "mailaccess/ui/TProgressForm.h"
 #include "settings/TagNotificationController.h"
 #include "settings/ui/TagDialogs.h"
+#include "settings/ui/TformFormIncomSet.h"
 #include "settings/ui/TformMessageEditor.h"
 #include "settings/ui/TformNotification.h"
 #include "shell/ui/ShellWindows.h"
@@ -106,6 +107,7 @@ TEST(DialogAccess, EveryWindowIsNamedAndWalkedByTab)
     EventLog log;
     FakeDialogs dialogs(log);
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"POP3 server", [&] { return new TformFormIncomSet(&main, [](const QString&) {}); }},
         {"tag", [&] { return new TformChangePassword(&main); }},
         {"account", [&] { return new TformTagAccount(&main); }},
         {"posting wait", [&] { return new TformTagServiceWait(&main); }},
