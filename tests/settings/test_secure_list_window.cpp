@@ -91,7 +91,7 @@ TEST_F(SecureListWindowTest, AddThroughTheDialogPlacedByTheOneRule)
     // Later showings go to the main window's top-left corner; the close picture cancels.
     whenModal<TformEmailEdit>("TformEmailEdit", [&](TformEmailEdit& dialog) {
         EXPECT_EQ(dialog.pos(), main->frameGeometry().topLeft());
-        QTest::mouseClick(dialog.findChild<QLabel*>("imgCloseForm"), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QWidget*>("imgCloseForm"), Qt::LeftButton);
     });
     act("actEmail_AddNew")->trigger();
     EXPECT_EQ(file().size(), 3);

@@ -5,6 +5,7 @@
 #include "incoming/ui/TformCertificate.h"
 #include "mailaccess/ui/TProgressForm.h"
 #include "settings/TagNotificationController.h"
+#include "settings/ui/EmailDialogs.h"
 #include "settings/ui/TagDialogs.h"
 #include "settings/ui/TformFormIncomSet.h"
 #include "settings/ui/TformMessageEditor.h"
@@ -108,6 +109,8 @@ TEST(DialogAccess, EveryWindowIsNamedAndWalkedByTab)
     FakeDialogs dialogs(log);
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
         {"POP3 server", [&] { return new TformFormIncomSet(&main, [](const QString&) {}); }},
+        {"secure-list entry", [&] { return new TformEmailEdit(&main, dialogs); }},
+        {"pick list", [&] { return new TformEmailList(&main); }},
         {"tag", [&] { return new TformChangePassword(&main); }},
         {"account", [&] { return new TformTagAccount(&main); }},
         {"posting wait", [&] { return new TformTagServiceWait(&main); }},

@@ -59,6 +59,7 @@ TformEmailList::TformEmailList(QWidget* parent)
     setFixedSize(429, 323);
     m_list = new QTreeView;
     m_list->setObjectName(QStringLiteral("lvEmailList"));
+    m_list->setAccessibleName(tr("E-mail addresses"));
     m_rows = setCheckList(m_list, {});
     body()->addWidget(m_list);
 }
