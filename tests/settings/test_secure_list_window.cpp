@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTreeView>
+#include <functional>
 
 namespace {
 
@@ -149,6 +150,53 @@ TEST_F(SecureListWindowTest, SelectionSavedThroughTheFileDialogUnderTheChosenNam
     EXPECT_EQ(readFile("Friends.TXT"), QByteArray("bob@x.org\r\n"));
     ASSERT_EQ(box().shown().size(), 1);
     EXPECT_EQ(box().shown()[0].text, "E-mail list has been saved in the file " + chosen) << box().shown()[0].text.toStdString();
+}
+
+// The entry dialog driven by keys alone: typing, Tab between the fields, then Enter in a field,
+// Enter on a focused button, or Escape.
+TEST_F(SecureListWindowTest, KeyboardAloneDrivesTheEntryDialog)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(TformEmailEdit&)> finish;
+        bool added;
+    } cases[] = {
+        {"Enter in the name field", [](TformEmailEdit& d) { QTest::keyClick(d.nameField(), Qt::Key_Return); }, true},
+        {"Enter on OK", [](TformEmailEdit& d) {
+             auto* ok = d.findChild<QPushButton*>("btControl_OK");
+             ok->setFocus();
+             QTest::keyClick(ok, Qt::Key_Return);
+         }, true},
+        {"Enter on Cancel", [](TformEmailEdit& d) {
+             auto* cancel = d.findChild<QPushButton*>("btControl_Cancel");
+             cancel->setFocus();
+             QTest::keyClick(cancel, Qt::Key_Enter);
+         }, false},
+        {"Escape", [](TformEmailEdit& d) { QTest::keyClick(d.nameField(), Qt::Key_Escape); }, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString address = QStringLiteral("kim%1@x.org").arg(++n); // each new, never a duplicate
+        const QStringList before = file();
+        bool shown = false;
+        whenModal<TformEmailEdit>("TformEmailEdit", [&](TformEmailEdit& dialog) {
+            shown = true;
+            EXPECT_EQ(dialog.focusWidget(), dialog.emailField());
+            QTest::keyClicks(dialog.emailField(), address);
+            QTest::keyClick(dialog.emailField(), Qt::Key_Tab);
+            EXPECT_EQ(dialog.focusWidget(), dialog.nameField());
+            QTest::keyClicks(dialog.nameField(), "Kim");
+            c.finish(dialog);
+            EXPECT_FALSE(dialog.isVisible());
+            if (dialog.isVisible())
+                dialog.reject(); // so that a failure does not leave the command waiting
+        });
+        act("actEmail_AddNew")->trigger();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(file(), c.added ? before + QStringList{entry(address, "Kim")} : before);
+    }
 }
 
 } // namespace

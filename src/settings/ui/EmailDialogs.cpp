@@ -31,6 +31,7 @@ QLineEdit* entryField(QVBoxLayout* layout, const char* name, const QString& capt
 TformEmailEdit::TformEmailEdit(QWidget* parent, UserDialogs& dialogs)
     : ToolDialog(parent, QStringLiteral("TformEmailEdit"), tr("CHANGE E-MAIL"), tr("OK")), m_dialogs(dialogs)
 {
+    setEnterPressesOk(true);
     setFixedSize(329, 153);
     body()->setSpacing(2);
     m_email = entryField(body(), "txtEmail_Email", tr("E-mail :"));

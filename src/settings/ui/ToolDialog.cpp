@@ -127,13 +127,17 @@ bool ToolDialog::runModal()
 
 void ToolDialog::keyPressEvent(QKeyEvent* event)
 {
-    // Escape closes as Cancel does; Enter presses OK only where the dialog allows it.
+    // Escape closes as Cancel does. Enter presses the focused button (the buttons are not
+    // auto-default, so they leave Enter to the dialog); in a field it presses OK only where the
+    // dialog allows it.
     if (event->key() == Qt::Key_Escape) {
         finish(Box::AnswerCancel);
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (m_enterPressesOk)
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        else if (m_enterPressesOk)
             pressOk();
         return;
     }
