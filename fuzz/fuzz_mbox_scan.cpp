@@ -1,5 +1,5 @@
 // An mbox spool: its messages cover the data end to end, in order, each from a "From " line;
-// every "From " line's date is read without fault.
+// every "From " line's date is read without fault; unquoting shortens only quoted lines.
 #include "mailaccess/MboxStore.h"
 
 #include <cstdlib>
@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const qsizetype end = mbox.indexOf('\n', m.offset);
         MboxStore::fromLineDate(mbox.mid(m.offset, (end < 0 ? mbox.size() : end) - m.offset));
     }
+    // Unquoting takes one ">" off a line and nothing else.
+    const QByteArray plain = MboxStore::unquoteFrom(mbox);
+    if (MboxStore::quotesFrom(mbox) != (plain.size() < mbox.size()) || plain.size() < mbox.size() - mbox.count('\n') - 1)
+        std::abort();
     if (at != mbox.size())
         std::abort();
     return 0;
