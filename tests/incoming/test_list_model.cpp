@@ -4,6 +4,7 @@
 #include "records/RecordLine.h"
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -109,4 +110,37 @@ TEST(TreeMessageList, PaperClipKeepsTheRowHeight)
     EXPECT_EQ(from->sizeHint(option, clipView.model()->index(1, 0)),
               from->sizeHint(option, clipView.model()->index(0, 0)))
         << "a name without a clip keeps the clip's room";
+}
+
+// A tick on the highlighted row looks as it does on any other row: wherever the tick changes a
+// row's tick box, the highlighted row shows the very same colours.
+TEST(TreeMessageList, TheHighlightedRowShowsItsTickAsClearly)
+{
+    QTreeView view;
+    TreeMessageList list(&view, QIcon());
+    list.fill({line("Ann"), line("Bob")});
+    view.resize(400, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    list.selectRow(1);
+    auto tickBox = [&view](int row) {
+        const QRect cell = view.visualRect(view.model()->index(row, 0));
+        return view.viewport()->grab(QRect(cell.topLeft(), QSize(cell.height(), cell.height()))).toImage();
+    };
+    auto boxes = [&](bool ticked) {
+        list.setChecked(0, ticked);
+        list.setChecked(1, ticked);
+        return std::pair{tickBox(0), tickBox(1)};
+    };
+    const auto [plainTicked, highlightedTicked] = boxes(true);
+    const auto [plainEmpty, highlightedEmpty] = boxes(false);
+    ASSERT_EQ(plainTicked.size(), highlightedTicked.size());
+    bool tickSeen = false;
+    for (int y = 0; y < plainTicked.height(); ++y)
+        for (int x = 0; x < plainTicked.width(); ++x)
+            if (plainTicked.pixel(x, y) != plainEmpty.pixel(x, y)) {
+                tickSeen = true;
+                ASSERT_EQ(highlightedTicked.pixel(x, y), plainTicked.pixel(x, y)) << "at " << x << "," << y;
+            }
+    EXPECT_TRUE(tickSeen);
 }

@@ -21,10 +21,10 @@ T* named(QWidget* page, const QString& name)
 
 // Every "From" cell keeps room for the paper clip, so names line up whether a message has
 // attachments or not.
-class FromColumnDelegate : public QStyledItemDelegate
+class FromColumnDelegate : public TickDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TickDelegate::TickDelegate;
 
     // As wide as with the clip, as high as without it.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override

@@ -1,7 +1,9 @@
 #include "screens/ui/ListRows.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QItemSelectionModel>
+#include <QPainter>
 
 void CheckedRowsModel::setChecked(int row, bool checked)
 {
@@ -71,4 +73,22 @@ void highlightRow(QAbstractItemView* view, int row)
     const QModelIndex cell = view->model()->index(row, 0);
     selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view->scrollTo(cell);
+}
+
+void TickDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    if (!(item.features & QStyleOptionViewItem::HasCheckIndicator) || !(item.state & QStyle::State_Selected))
+        return;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    QStyleOptionViewItem tick(item);
+    tick.state &= ~QStyle::State_Selected;
+    tick.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+    tick.state |= item.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    tick.palette = widget ? widget->palette() : QApplication::palette();
+    tick.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, widget);
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &tick, painter, widget);
 }

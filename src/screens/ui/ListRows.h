@@ -2,6 +2,7 @@
 // What the list views of every screen share: "row n shows line n", a check box in the first
 // column of each row whose tick lives only in the model, one highlighted row at a time.
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 #include <vector>
 
 class QAbstractItemView;
@@ -35,3 +36,12 @@ private:
 int highlightedRow(const QAbstractItemView* view);
 // Highlights row and makes it current; -1 (or a row past the end) clears both.
 void highlightRow(QAbstractItemView* view, int row);
+
+// Draws the first column's tick box as on an unhighlighted row, so that a tick on the highlighted
+// row stays as clear as on any other (the style paints it in the highlight's pale text colour).
+class TickDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};

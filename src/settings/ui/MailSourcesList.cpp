@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include "screens/ui/ListRows.h"
 
 MailSourcesList::MailSourcesList(QWidget* page, std::function<QIcon(int)> picture)
     : m_view(page->findChild<QTreeView*>(QStringLiteral("lvPOP3_List"))),
@@ -23,6 +24,7 @@ MailSourcesList::MailSourcesList(QWidget* page, std::function<QIcon(int)> pictur
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->header()->setStretchLastSection(true);
     m_view->setAccessibleName(SettingsTexts::SourcesColumn);
+    m_view->setItemDelegateForColumn(0, new TickDelegate(m_view));
     m_outgoing->setText(SettingsTexts::OutgoingLabel + SettingsTexts::OutgoingNone);
 }
 

@@ -1,5 +1,6 @@
 #include "settings/ui/SecureListWidgets.h"
 #include "records/Settings.h"
+#include "screens/ui/ListRows.h"
 
 #include <QHeaderView>
 #include <QTreeView>
@@ -18,6 +19,7 @@ CheckListModel* setCheckList(QTreeView* view, const QStringList& captions)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSortingEnabled(false);
+    view->setItemDelegateForColumn(0, new TickDelegate(view));
     // Grid lines between the cells, and the highlighted row painted in full.
     view->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #E0E0E0; border-bottom: 1px solid #E0E0E0; }"
                                        " QTreeView::item:selected { background: palette(highlight);"
