@@ -241,7 +241,7 @@ const QList<KeyRow>& keyTable()
             {s("Ctrl+A"), s("Select all"), selectAll},
             {s("F5"), s("Check messages"), check},
             {s("F1"), s("Help on the screen on show"), help},
-            {s("Esc"), s("Back: from a message to its list, from a list to the main screen"), back},
+            {s("Esc"), s("Back, from a message to its list and from a list to the main screen"), back},
         };
     }();
     return table;

@@ -1,5 +1,6 @@
 // The program as a whole: one copy per user, help, the user manual, the maker's page and the
 // About window.
+#include "shell/MenuTables.h"
 #include "ShellFixture.h"
 
 #include "platform/SingleInstance.h"
@@ -88,6 +89,17 @@ TEST(Program, EveryHelpCommandOpensItsTopic)
         EXPECT_EQ(f.helpOpened[0].second, c.topic);
         EXPECT_EQ(main.state().CurrentMode, "main");
     }
+}
+
+// The help page lists every key of the screens with what it does, as the menus show them.
+TEST(Program, HelpPageNamesEveryKeyOfTheScreens)
+{
+    QFile page(QStringLiteral(QUILLET_SOURCE_DIR "/help/quillet-help.htm"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll()).simplified();
+    for (const KeyRow& row : keyTable())
+        EXPECT_TRUE(html.contains(QStringLiteral("<b>%1</b>: %2").arg(row.key, row.does), Qt::CaseInsensitive))
+            << qPrintable(row.key) << ": " << qPrintable(row.does);
 }
 
 TEST(Program, HelpPagesHaveAnAnchorForEveryTopic)
