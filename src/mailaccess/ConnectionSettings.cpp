@@ -5,18 +5,26 @@
 #include <QFile>
 #include <QSslConfiguration>
 
+QList<QSslCertificate> CaFileCertificates(const QString& path, QString* error)
+{
+    QFile file(path);
+    QList<QSslCertificate> certificates;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+    } else if ((certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem)).isEmpty() && error) {
+        *error = QStringLiteral("it holds no PEM certificate");
+    }
+    return certificates;
+}
+
 QList<QSslCertificate> SettingsCaCertificates(const QStringList& settings, QString* error)
 {
     const QString path = GetSetting(settings, KeyCaFile);
     if (path.isEmpty())
         return {};
-    QFile file(path);
     QString problem;
-    QList<QSslCertificate> certificates;
-    if (!file.open(QIODevice::ReadOnly))
-        problem = file.errorString();
-    else if ((certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem)).isEmpty())
-        problem = QStringLiteral("it holds no PEM certificate");
+    const QList<QSslCertificate> certificates = CaFileCertificates(path, &problem);
     if (!problem.isEmpty() && error)
         *error = QStringLiteral("the certificate authority file %1 (setting %2) cannot be used: %3")
                      .arg(path, KeyCaFile, problem);
@@ -60,6 +68,8 @@ bool Pop3SecurityFromSettings(const QStringList& settings, const QString& source
     security.caCertificates = SettingsCaCertificates(settings, &problem);
     security.encryption = StoredPop3Encryption(settings, sourceId);
     security.pinnedCertificate = PinnedCertificate(settings, sourceId);
+    // STLS the user stored is required even on this machine; only the port's default gives way.
+    security.loopbackMayBePlain = security.encryption != Pop3Encryption::StartTls;
     if (!problem.isEmpty() && error)
         *error = problem;
     return problem.isEmpty();

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+// The certificates of a PEM file; none when it cannot be read or holds none, with the reason in
+// error ("it holds no PEM certificate" or the file's error).
+QList<QSslCertificate> CaFileCertificates(const QString& path, QString* error = nullptr);
 // The certificates of the file the setting "CaFile" names (none when it is not set). A file
 // that cannot be read or holds no certificate gives none, with the reason in error.
 QList<QSslCertificate> SettingsCaCertificates(const QStringList& settings, QString* error = nullptr);

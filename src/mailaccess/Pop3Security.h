@@ -25,7 +25,8 @@ struct Pop3Security
     QSslCertificate pinnedCertificate = QSslCertificate();
     // Trusted beside the system's certificate authorities (a private CA).
     QList<QSslCertificate> caCertificates;
-    // A server on this machine that offers no STLS is talked to plainly: nothing travels.
+    // A server on this machine that offers no STLS is talked to plainly: nothing travels. Off
+    // when the user chose STLS for the source.
     bool loopbackMayBePlain = true;
 };
 

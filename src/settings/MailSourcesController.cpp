@@ -1,5 +1,6 @@
 #include "settings/MailSourcesController.h"
 
+#include "mailaccess/ConnectionSettings.h"
 #include "records/QuilletError.h"
 #include "records/RecordLine.h"
 #include "records/Settings.h"
@@ -51,10 +52,16 @@ QString withActiveFlag(const QString& line, const QString& flag)
     return writer.line();
 }
 
-Pop3ServerFields fieldsOf(const RPOP3Host& source)
+Pop3ServerFields fieldsOf(const RPOP3Host& source, const QStringList& settings)
 {
-    return {source.Name, source.Host, QString::number(source.Port), source.Login, source.Password,
-            source.Active == Yes};
+    return {source.Name,
+            source.Host,
+            QString::number(source.Port),
+            source.Login,
+            source.Password,
+            source.Active == Yes,
+            StoredPop3Encryption(settings, source.Id),
+            PinnedCertificate(settings, source.Id)};
 }
 
 } // namespace
@@ -135,6 +142,7 @@ void MailSourcesController::createList()
         primary = m_agents.primary();
     }
     m_view.setPrimaryText(PrimaryLabel + primaryAgentName(primary));
+    m_view.setCaFile(GetSetting(m_state.SettingsList, KeyCaFile));
     enableSelectionCommands();
     m_view.giveFocus();
 }
@@ -182,6 +190,10 @@ void MailSourcesController::remove()
     saveChecked();
     if (!m_dialogs.confirm(ConfirmRemoveServer))
         return;
+    RPOP3Host source;
+    StrToPOP3Host(m_state.SourceList.at(m_state.SourceIndex), source);
+    for (const QString& prefix : {KeyPop3SecurityPrefix, KeyPop3PinnedCertPrefix})
+        SetSetting(m_state.SettingsList, prefix + source.Id, QString());
     m_state.SourceList.removeAt(m_state.SourceIndex);
     m_state.SourceIndex = -1;
     createList();
@@ -225,6 +237,24 @@ void MailSourcesController::cancel()
     m_screen.enterMode(Mode::Main);
 }
 
+void MailSourcesController::chooseCaFile()
+{
+    const QString path = m_settingsDialogs.chooseCaFile(GetSetting(m_state.SettingsList, KeyCaFile));
+    if (path.isEmpty())
+        return;
+    QString problem;
+    if (CaFileCertificates(path, &problem).isEmpty())
+        return m_dialogs.refuse(badCaFile(path, problem));
+    SetSetting(m_state.SettingsList, KeyCaFile, path);
+    m_view.setCaFile(path);
+}
+
+void MailSourcesController::clearCaFile()
+{
+    SetSetting(m_state.SettingsList, KeyCaFile, QString());
+    m_view.setCaFile(QString());
+}
+
 void MailSourcesController::click()
 {
     m_state.SourceIndex = m_view.selectedRow();
@@ -250,7 +280,7 @@ void MailSourcesController::enableSelectionCommands()
 
 bool MailSourcesController::askServer(const QString& title, RPOP3Host& source)
 {
-    Pop3ServerFields fields = fieldsOf(source);
+    Pop3ServerFields fields = fieldsOf(source, m_state.SettingsList);
     if (!m_settingsDialogs.editPop3Server(title, fields, Pop3FieldsRefusal))
         return false;
     // The dialog accepted the fields, so the port reads; a scripted dialog may still skip that.
@@ -263,5 +293,9 @@ bool MailSourcesController::askServer(const QString& title, RPOP3Host& source)
     source.Login = OneLineField(fields.login.trimmed());
     source.Password = OneLineField(fields.password.trimmed());
     source.Active = fields.active ? Yes : No;
+    if (fields.encryption)
+        SetPop3Encryption(m_state.SettingsList, source.Id, *fields.encryption);
+    if (fields.removePin)
+        SetPinnedCertificate(m_state.SettingsList, source.Id, QSslCertificate());
     return true;
 }

@@ -41,6 +41,8 @@ public:
     void complete();        // actMailing_Complete
     void cancel();          // actMailing_Cancel
     void click();           // a click on the list
+    void chooseCaFile();    // the file chooser of the certificate authority file
+    void clearCaFile();     // no certificate authority file
 
     // The commands that act on the selected row, enabled only while there is one.
     static const QStringList& selectionCommands();

@@ -18,7 +18,8 @@ struct SourceRow
     bool operator==(const SourceRow&) const = default;
 };
 
-// The list of mail sources (lvPOP3_List) and the two labels under it.
+// The list of mail sources (lvPOP3_List), the two labels under it and the certificate
+// authority file.
 class MailSourcesView
 {
 public:
@@ -32,4 +33,6 @@ public:
     virtual void setOutgoingText(const QString& text) = 0;
     virtual void setPrimaryText(const QString& text) = 0;
     virtual void giveFocus() = 0;
+    // The certificate authority file the screen's setting names; empty: none.
+    virtual void setCaFile(const QString& path) = 0;
 };

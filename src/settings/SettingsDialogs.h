@@ -1,4 +1,7 @@
 #pragma once
+#include "mailaccess/Pop3Security.h"
+
+#include <QSslCertificate>
 #include <QString>
 #include <functional>
 
@@ -18,6 +21,11 @@ struct Pop3ServerFields
     QString login;
     QString password;
     bool active = true;
+    // The encryption shown and chosen; nullopt: the default of the port (a dialog may leave it so).
+    std::optional<Pop3Encryption> encryption = std::nullopt;
+    // The certificate the user trusted for the source (null: none), and whether to withdraw it.
+    QSslCertificate pinned = QSslCertificate();
+    bool removePin = false;
 };
 
 // Why the dialog's OK is refused, and which field to return to; no text: accepted.
@@ -66,4 +74,6 @@ public:
     // The file-save dialog, opened in folder with fileName and the type filter; the chosen
     // path, empty when cancelled.
     virtual QString chooseSaveFile(const QString& folder, const QString& fileName, const QString& filter) = 0;
+    // A file chooser for the certificate authority file, opened at current; empty on cancel.
+    virtual QString chooseCaFile(const QString& current) = 0;
 };

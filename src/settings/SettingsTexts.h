@@ -39,4 +39,17 @@ inline QString badServerPort(const QString& port)
     return QStringLiteral("The server port \"%1\" is not a whole number from 1 to 65535.").arg(port);
 }
 
+// The certificate authority file on the Mailing agents screen.
+inline const QString CaFileLabel = QStringLiteral("Certificate authority file :");
+inline const QString CaFileNone = QStringLiteral("none: only the authorities this computer trusts");
+inline const QString ChooseCaFile = QStringLiteral("Choose file...");
+inline const QString ClearCaFile = QStringLiteral("No file");
+inline QString badCaFile(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The file %1 cannot be used as a certificate authority file: %2.\n\n"
+                          "Choose a file that holds at least one certificate in PEM format (text "
+                          "that begins with -----BEGIN CERTIFICATE-----).")
+        .arg(path, reason);
+}
+
 } // namespace SettingsTexts

@@ -217,6 +217,47 @@ TEST_F(QuilletCheckTest, ReadsTheSourcesSecuritySettings)
     EXPECT_EQ(server.log().count(QLatin1String("Login: user=<alice>")), 4);
 }
 
+// Against a server that cannot encrypt: the encryption the window stored decides. "none" logs
+// in plainly; "starttls" stops after the capabilities, before the login; with nothing stored
+// this machine's server may be talked to plainly.
+TEST_F(QuilletCheckTest, StoredEncryptionAgainstAServerWithoutTls)
+{
+    DovecotServer plain;
+    plain.setTls(false);
+    QString error;
+    ASSERT_TRUE(plain.start(&error)) << error.toStdString();
+    plain.addMessage(corpusMessage("agents/plain.eml"));
+    RPOP3Host source = plain.source("0102003abc");
+    setSources({POP3HostToStr(source)});
+    const struct
+    {
+        const char* name;
+        const char* stored; // Pop3Security.<id>, empty: none stored
+        int exitCode;
+        const char* err;
+        bool loggedIn;
+    } rows[] = {
+        {"none chosen", "none", 0, "", true},
+        {"STLS chosen", "starttls", 1, "does not offer STLS, which this source's encryption \"STLS\" requires", false},
+        {"nothing stored", "", 0, "", true},
+    };
+    QStringList base;
+    LoadStore(state.SettingsPath, base);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList settings = base;
+        SetSetting(settings, KeyPop3SecurityPrefix + source.Id, QLatin1String(row.stored));
+        SaveStore(state.SettingsPath, settings);
+        const int loginsBefore = int(plain.log().count(QLatin1String("Login: user=<alice>")));
+        const CheckRun result = run({"--json"}, false);
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(row.err)) << result.err.toStdString();
+        EXPECT_EQ(plain.log().count(QLatin1String("Login: user=<alice>")), loginsBefore + (row.loggedIn ? 1 : 0))
+            << plain.log().toStdString();
+    }
+    EXPECT_FALSE(plain.log().contains(QRegularExpression("Login: user=<alice>.*TLS"))) << plain.log().toStdString();
+}
+
 // A server that never answers cannot hold a cron run past its --timeout; the sources after it
 // are reported as not read.
 TEST_F(QuilletCheckTest, TimeoutEndsTheRunAndNamesWhatWasNotRead)

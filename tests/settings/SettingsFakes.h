@@ -87,6 +87,12 @@ public:
         saveDialog = {folder, fileName, filter};
         return savePath;
     }
+    // The file chooser as a user who picks caFileAnswers[i] (empty: Cancel); current is recorded.
+    QString chooseCaFile(const QString& current) override
+    {
+        caFileShown.append(current);
+        return caFileAnswers.isEmpty() ? QString() : caFileAnswers.takeFirst();
+    }
 
     std::function<bool(MessageDraft&)> onMessage;
     std::function<bool(NotificationDraft&)> onNotification;
@@ -104,6 +110,7 @@ public:
     QList<std::optional<Pop3ServerFields>> pop3Answers;
     QStringList pop3Titles, pop3Refusals;
     QList<Pop3ServerFields> pop3Shown;
+    QStringList caFileAnswers, caFileShown;
     EventLog ownLog;
     EventLog& log;
 };

@@ -3,6 +3,7 @@
 #include "support/RecordingScreen.h"
 #include "SettingsFakes.h"
 #include "support/ScriptedDialogs.h"
+#include "mailaccess/ConnectionSettings.h"
 #include "records/QuilletError.h"
 #include "records/RPOP3Host.h"
 #include "records/RecordLine.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -36,6 +38,7 @@ public:
     void setOutgoingText(const QString& text) override { outgoing = text; }
     void setPrimaryText(const QString& text) override { primary = text; }
     void giveFocus() override { ++focused; }
+    void setCaFile(const QString& path) override { caFile = path; }
 
     QStringList captions() const
     {
@@ -47,7 +50,7 @@ public:
 
     QList<SourceRow> rows;
     int selected = -1;
-    QString outgoing, primary;
+    QString outgoing, primary, caFile;
     int focused = 0;
 };
 
@@ -507,4 +510,137 @@ TEST_F(MailSourcesTest, ThePrimaryAgentIsLookedUpWithTheCommandsHeld)
     controller->enter();
     EXPECT_EQ(log, (QStringList{"hold commands", "mailto look-up", "release commands"}));
     EXPECT_EQ(view.primary, "The primary mail agent on this computer : Outlook Express");
+}
+
+namespace {
+
+QSslCertificate testCertificate(const char* name)
+{
+    return QSslCertificate::fromPath(QStringLiteral(QUILLET_SOURCE_DIR "/tests/mailaccess/data/certificates/") +
+                                     QLatin1String(name))
+        .value(0);
+}
+
+} // namespace
+
+// The encryption and the trusted certificate of a source: shown from generalset.vdb, stored on
+// OK under the source's id, withdrawn on request, and dropped with the source.
+TEST_F(MailSourcesTest, SecurityKeysAreShownSavedAndRemovedWithTheSource)
+{
+    const QSslCertificate pin = testCertificate("home-server.pem");
+    ASSERT_FALSE(pin.isNull());
+    QStringList base = {"Password=tulip"};
+    SetPinnedCertificate(base, "idA", pin);
+    const QString pinLine = base.last();
+    const struct
+    {
+        const char* name;
+        QStringList stored;
+        std::optional<Pop3Encryption> shownEncryption;
+        bool shownPin;
+        std::optional<Pop3Encryption> chosen;
+        bool removePin;
+        QStringList expected;
+    } cases[] = {
+        {"nothing stored, the dialog's default saved", {"Password=tulip"}, std::nullopt, false,
+         Pop3Encryption::StartTls, false, {"Password=tulip", "Pop3Security.idA=starttls"}},
+        {"a stored choice changed", {"Password=tulip", "Pop3Security.idA=none"}, Pop3Encryption::None, false,
+         Pop3Encryption::Tls, false, {"Password=tulip", "Pop3Security.idA=tls"}},
+        {"the pin kept", base, std::nullopt, true, Pop3Encryption::StartTls, false,
+         {"Password=tulip", pinLine, "Pop3Security.idA=starttls"}},
+        {"the pin removed", base + QStringList{"Pop3Security.idA=none"}, Pop3Encryption::None, true,
+         Pop3Encryption::None, true, {"Password=tulip", "Pop3Security.idA=none"}},
+        {"another source's keys untouched", {"Pop3Security.idB=none", "Pop3PinnedCert.idB=" + pinLine.section('=', 1)},
+         std::nullopt, false, Pop3Encryption::Tls, true,
+         {"Pop3Security.idB=none", "Pop3PinnedCert.idB=" + pinLine.section('=', 1), "Pop3Security.idA=tls"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        state.SettingsList = row.stored;
+        settingsDialogs.pop3Shown.clear();
+        MailSourcesController& c = open({serverLine("idA", "A"), serverLine("idB", "B")}, 0);
+        Pop3ServerFields answer = typed("A");
+        answer.encryption = row.chosen;
+        answer.removePin = row.removePin;
+        settingsDialogs.pop3Answers = {answer};
+        c.edit();
+        ASSERT_EQ(settingsDialogs.pop3Shown.size(), 1);
+        EXPECT_EQ(settingsDialogs.pop3Shown[0].encryption, row.shownEncryption);
+        EXPECT_EQ(settingsDialogs.pop3Shown[0].pinned, row.shownPin ? pin : QSslCertificate());
+        EXPECT_EQ(state.SettingsList, row.expected);
+    }
+
+    // Cancel in the dialog changes no key; Add stores the new source's choice under its new id.
+    state.SettingsList = base;
+    MailSourcesController& c = open({serverLine("idA", "A")}, 0);
+    settingsDialogs.pop3Answers = {std::nullopt};
+    c.edit();
+    EXPECT_EQ(state.SettingsList, base);
+    Pop3ServerFields added = typed("New");
+    added.encryption = Pop3Encryption::Tls;
+    settingsDialogs.pop3Answers = {added};
+    c.add();
+    const QString newId = read(state.SourceList.last()).Id;
+    EXPECT_EQ(StoredPop3Encryption(state.SettingsList, newId), Pop3Encryption::Tls);
+
+    // Remove drops the removed source's keys only; Complete writes what is left.
+    SetPop3Encryption(state.SettingsList, "idA", Pop3Encryption::None);
+    view.selected = 0;
+    c.click();
+    c.remove();
+    EXPECT_EQ(state.SettingsList, (QStringList{"Password=tulip", "Pop3Security." + newId + "=tls"}));
+    c.complete();
+    EXPECT_EQ(file("generalset.vdb"), "Password=tulip\r\nPop3Security." + newId.toLatin1() + "=tls\r\n");
+}
+
+// The certificate authority file: chosen through the file chooser, refused with the reason
+// unless it holds a PEM certificate, shown on the screen, cleared, and written by Complete.
+TEST_F(MailSourcesTest, CertificateAuthorityFileIsCheckedBeforeItIsKept)
+{
+    const QString good = QStringLiteral(QUILLET_SOURCE_DIR "/tests/mailaccess/data/certificates/other-server.pem");
+    const QString text = QDir(dir.path()).filePath("notes.txt");
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("-----BEGIN CERTIFICATE-----\nnot base64 at all\n-----END CERTIFICATE-----\n");
+    notes.close();
+    const QString missing = QDir(dir.path()).filePath("missing.pem");
+
+    state.SettingsList = {"Password=tulip", "CaFile=" + good};
+    MailSourcesController& c = open({serverLine("idA", "A")});
+    EXPECT_EQ(view.caFile, good);
+    const struct
+    {
+        const char* name;
+        QString picked;
+        QString refusal; // empty: kept
+    } cases[] = {
+        {"cancelled", "", ""},
+        {"no certificate in it", text, badCaFile(text, "it holds no PEM certificate")},
+        {"cannot be read", missing, "The file " + missing + " cannot be used as a certificate authority file: "},
+        {"a PEM certificate", good, ""},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        dialogs.shown.clear();
+        c.clearCaFile();
+        EXPECT_EQ(view.caFile, "");
+        SetSetting(state.SettingsList, KeyCaFile, "/was/before.pem");
+        settingsDialogs.caFileAnswers = {row.picked};
+        c.chooseCaFile();
+        EXPECT_EQ(settingsDialogs.caFileShown.last(), "/was/before.pem");
+        if (row.refusal.isEmpty()) {
+            EXPECT_TRUE(dialogs.shown.isEmpty());
+        } else {
+            ASSERT_EQ(dialogs.shown.size(), 1);
+            EXPECT_EQ(dialogs.shown[0].kind, "mistake");
+            EXPECT_TRUE(dialogs.shown[0].text.startsWith(row.refusal)) << dialogs.shown[0].text.toStdString();
+            EXPECT_TRUE(dialogs.shown[0].text.contains("PEM format"));
+        }
+        const QString kept = row.picked.isEmpty() || !row.refusal.isEmpty() ? "/was/before.pem" : row.picked;
+        EXPECT_EQ(GetSetting(state.SettingsList, KeyCaFile), kept);
+    }
+    EXPECT_EQ(view.caFile, good);
+    c.clearCaFile();
+    c.complete();
+    EXPECT_EQ(file("generalset.vdb"), "Password=tulip\r\n");
 }

@@ -1,6 +1,8 @@
 // The "Mailing agents" screen in the real main window: a POP3 source for a real dovecot added
 // through the real dialog, completed, then used by Check messages to sort the mail.
 #include "support/DovecotServer.h"
+#include "mailaccess/CertificateView.h"
+#include "mailaccess/ConnectionSettings.h"
 #include "mailaccess/Pop3Mail.h"
 #include "records/RPOP3Host.h"
 #include "records/Settings.h"
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,7 +52,14 @@ protected:
         SetSetting(settings, KeyMaildirPath, folder.filePath("no-maildir"));
         SetSetting(settings, KeyMailSpoolPath, folder.filePath("no-spool"));
         SaveStore(folder.filePath("generalset.vdb"), settings);
+        startMain();
+    }
+    void TearDown() override { setPop3ExtraCaCertificates({}); }
 
+    // The main window over the program folder as it is now.
+    void startMain()
+    {
+        main.reset();
         MainOptions options;
         options.programFolder = folder.path();
         options.splashPauseMs = 0;
@@ -60,7 +70,6 @@ protected:
         main->show();
         QTRY_VERIFY(main->startedUp());
     }
-    void TearDown() override { setPop3ExtraCaCertificates({}); }
 
     void trigger(const char* action)
     {
@@ -156,12 +165,62 @@ TEST_F(MailSourcesWindowTest, AddADovecotSourceCompleteAndCheckTheMail)
     EXPECT_EQ(source.Port, server.plainPort());
     EXPECT_EQ(source.Password, server.password());
     EXPECT_FALSE(stored[0].contains(server.password()));
+    QStringList settings;
+    ASSERT_TRUE(LoadStore(folder.filePath("generalset.vdb"), settings));
+    EXPECT_EQ(GetSetting(settings, "Pop3Security." + source.Id), "starttls");
 
     trigger("actMain_Check");
     trigger("actCheck_Receive");
     EXPECT_EQ(main->findChild<QTreeView*>("lvMsgClean_List")->model()->rowCount(), 1);
     EXPECT_EQ(main->findChild<QTreeView*>("lvMsgSpam_List")->model()->rowCount(), 2);
     EXPECT_EQ(main->action("actLetters_Spam")->text(), "Likely spam : 2");
+}
+
+// A source with a trusted certificate and a certificate authority file: the dialog shows the
+// certificate and removes it, the screen's No file clears the file, Complete writes both.
+TEST_F(MailSourcesWindowTest, TrustedCertificateAndCertificateAuthorityFileAreManagedOnTheScreen)
+{
+    const QString id = "0102003abc";
+    QStringList settings;
+    LoadStore(folder.filePath("generalset.vdb"), settings);
+    SetSetting(settings, KeyCaFile, server.caFile());
+    SetPinnedCertificate(settings, id, server.serverCertificate());
+    SaveStore(folder.filePath("generalset.vdb"), settings);
+    RPOP3Host source = server.source(id);
+    source.Name = "Test dovecot";
+    SaveStore(folder.filePath("pop3.vdb"), {POP3HostToStr(source)});
+    startMain();
+
+    trigger("actMain_Mailing");
+    auto* caFile = main->findChild<QLineEdit*>("edCaFile");
+    ASSERT_TRUE(caFile);
+    EXPECT_EQ(caFile->text(), server.caFile());
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(list()->model()->index(0, 0)).center());
+    bool seen = false;
+    onDialog([&](TformFormIncomSet* dialog) {
+        seen = true;
+        EXPECT_EQ(dialog->findChild<QComboBox*>("cbPOP3Server_Security")->currentText(), "STLS");
+        ASSERT_TRUE(dialog->findChild<QWidget*>("grPOP3Server_Certificate")->isVisible());
+        EXPECT_TRUE(dialog->findChild<QLabel*>("lbPOP3Server_Certificate")->text().contains(
+            DescribeCertificate(server.serverCertificate()).fingerprint));
+        press(dialog, "btPOP3Server_RemoveCertificate");
+        press(dialog, "btControl_OK");
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    trigger("actMailing_Edit");
+    ASSERT_TRUE(seen);
+    auto* clear = main->findChild<QPushButton*>("btCaFile_Clear");
+    ASSERT_TRUE(clear && clear->isEnabled());
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(caFile->text(), "");
+    EXPECT_FALSE(clear->isEnabled());
+    EXPECT_EQ(caFile->placeholderText(), SettingsTexts::CaFileNone);
+
+    trigger("actMailing_Complete");
+    ASSERT_TRUE(LoadStore(folder.filePath("generalset.vdb"), settings));
+    EXPECT_EQ(GetSetting(settings, "Pop3Security." + id), "starttls");
+    EXPECT_EQ(GetSetting(settings, "Pop3PinnedCert." + id), "");
+    EXPECT_EQ(GetSetting(settings, KeyCaFile), "");
 }
 
 } // namespace

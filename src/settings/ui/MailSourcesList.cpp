@@ -2,9 +2,12 @@
 
 #include "settings/SettingsTexts.h"
 
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include "screens/ui/ListRows.h"
@@ -26,6 +29,30 @@ MailSourcesList::MailSourcesList(QWidget* page, std::function<QIcon(int)> pictur
     m_view->setAccessibleName(SettingsTexts::SourcesColumn);
     m_view->setItemDelegateForColumn(0, new TickDelegate(m_view));
     m_outgoing->setText(SettingsTexts::OutgoingLabel + SettingsTexts::OutgoingNone);
+
+    auto* row = new QWidget(page);
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(6, 3, 6, 6);
+    auto* caption = new QLabel(SettingsTexts::CaFileLabel, row);
+    m_caFile = new QLineEdit(row);
+    m_caFile->setObjectName(QStringLiteral("edCaFile"));
+    m_caFile->setReadOnly(true);
+    m_caFile->setPlaceholderText(SettingsTexts::CaFileNone);
+    m_caFile->setAccessibleName(SettingsTexts::CaFileLabel.chopped(2));
+    caption->setBuddy(m_caFile);
+    m_chooseCaFile = new QPushButton(SettingsTexts::ChooseCaFile, row);
+    m_chooseCaFile->setObjectName(QStringLiteral("btCaFile_Choose"));
+    m_chooseCaFile->setAccessibleName(QObject::tr("Choose the certificate authority file"));
+    m_clearCaFile = new QPushButton(SettingsTexts::ClearCaFile, row);
+    m_clearCaFile->setObjectName(QStringLiteral("btCaFile_Clear"));
+    m_clearCaFile->setAccessibleName(QObject::tr("Use no certificate authority file"));
+    grid->addWidget(caption, 0, 0, 1, 3);
+    grid->addWidget(m_caFile, 1, 0);
+    grid->addWidget(m_chooseCaFile, 1, 1);
+    grid->addWidget(m_clearCaFile, 1, 2);
+    grid->setColumnStretch(0, 1);
+    page->layout()->addWidget(row);
+    setCaFile(QString());
 }
 
 void MailSourcesList::fill(const QList<SourceRow>& rows)
@@ -60,3 +87,10 @@ void MailSourcesList::setOutgoingText(const QString& text) { m_outgoing->setText
 void MailSourcesList::setPrimaryText(const QString& text) { m_primary->setText(text); }
 
 void MailSourcesList::giveFocus() { m_view->setFocus(); }
+
+void MailSourcesList::setCaFile(const QString& path)
+{
+    m_caFile->setText(path);
+    m_caFile->setToolTip(path);
+    m_clearCaFile->setEnabled(!path.isEmpty());
+}

@@ -7,8 +7,11 @@
 #include "settings/ui/TformMessageEditor.h"
 #include "settings/ui/TformNotification.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QWidget>
 
 SettingsDialogWindows::SettingsDialogWindows(QWidget* mainWindow, UserDialogs& dialogs)
     : m_main(mainWindow), m_dialogs(dialogs),
@@ -86,4 +89,12 @@ bool SettingsDialogWindows::editPop3Server(const QString& title, Pop3ServerField
         return false;
     fields = m_pop3->fields();
     return true;
+}
+
+QString SettingsDialogWindows::chooseCaFile(const QString& current)
+{
+    const QString folder = current.isEmpty() ? QDir::homePath() : QFileInfo(current).absolutePath();
+    return QFileDialog::getOpenFileName(m_main, QObject::tr("Certificate authority file"), folder,
+                                        QObject::tr("PEM certificates (*.pem *.crt *.cer);;All files (*)"), nullptr,
+                                        QFileDialog::DontUseNativeDialog);
 }

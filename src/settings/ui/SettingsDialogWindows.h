@@ -30,6 +30,7 @@ public:
     bool editPop3Server(const QString& title, Pop3ServerFields& fields,
                         const std::function<FieldRefusal(const Pop3ServerFields&)>& check) override;
     TformFormIncomSet* pop3Dialog() const { return m_pop3; }
+    QString chooseCaFile(const QString& current) override;
 
     bool editEmail(const QString& title, EmailEntry& entry) override;
     QString chooseSaveFile(const QString& folder, const QString& fileName, const QString& filter) override;

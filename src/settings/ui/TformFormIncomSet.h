@@ -5,12 +5,17 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QFormLayout;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // The POP3 server dialog. Fields top to bottom: the name, then the group "POP3 server settings"
-// (host, port, login, password), then "set this server as active". A setting added for a
-// source goes into serverForm() as one more row.
+// (host, port, the encryption, login, password), the certificate trusted for the source when it
+// has one, then "set this server as active". A setting added for a source goes into
+// serverForm() as one more row.
 class TformFormIncomSet : public ToolDialog
 {
     Q_OBJECT
@@ -30,6 +35,12 @@ protected:
 
 private:
     QLineEdit* field(FieldRefusal::Field which) const;
+    void setEncryption(Pop3Encryption encryption);
+    Pop3Encryption encryption() const;
+    // An encryption the user has not picked follows the port from its old default to the new.
+    void followPort(const QString& port);
+    void showPin(const QSslCertificate& pinned);
+    void removePin();
 
     std::function<void(const QString&)> m_refuse;
     Check m_check;
@@ -39,5 +50,13 @@ private:
     QLineEdit* m_port;
     QLineEdit* m_login;
     QLineEdit* m_password;
+    QComboBox* m_encryption;
+    bool m_encryptionPicked = false;
+    int m_lastPort = 0;
+    QGroupBox* m_pinGroup;
+    QLabel* m_pinText;
+    QPushButton* m_removePin;
+    QSslCertificate m_pinned;
+    bool m_pinRemoved = false;
     QCheckBox* m_active;
 };

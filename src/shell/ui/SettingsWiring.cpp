@@ -13,6 +13,7 @@
 #include "shell/ui/TformMain.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QTreeView>
 
 namespace {
@@ -73,6 +74,15 @@ void wireMailSources(TformMain& main, SettingsParts& parts)
     });
     QObject::connect(view, &QTreeView::doubleClicked, &parts,
                      [&main] { main.action(QStringLiteral("actMailing_Edit"))->trigger(); });
+    const QList<QPair<QPushButton*, void (MailSourcesController::*)()>> buttons = {
+        {parts.sourcesList.chooseCaFileButton(), &MailSourcesController::chooseCaFile},
+        {parts.sourcesList.clearCaFileButton(), &MailSourcesController::clearCaFile},
+    };
+    for (const auto& [button, method] : buttons)
+        QObject::connect(button, &QPushButton::clicked, &parts, [&main, &c, method = method] {
+            if (!main.commandsHeld())
+                main.runCommand([&c, method] { (c.*method)(); });
+        });
 }
 
 } // namespace
