@@ -113,7 +113,9 @@ void TformFormIncomSet::setFields(const Pop3ServerFields& f)
     setEncryption(f.encryption.value_or(DefaultPop3Encryption(m_lastPort)));
     m_encryptionPicked = false;
     showPin(f.pinned);
-    adjustSize(); // the certificate's box comes and goes between showings
+    // The certificate's box comes and goes between showings: the cached size is stale.
+    layout()->invalidate();
+    adjustSize();
 }
 
 Pop3ServerFields TformFormIncomSet::fields() const
