@@ -605,8 +605,11 @@ void TformMain::fitFrame()
         return;
     setOuterSize(size().grownBy(m_sizedWithFrame));
     if (m_centreWhenFitted) {
+        // The size asked for, not frameGeometry(), which lags behind until the window manager
+        // has answered the resize.
         const QSize screen = screenSize();
-        move((screen.width() - frameGeometry().width()) / 2, (screen.height() - frameGeometry().height()) / 2);
+        const QSize outer = size().grownBy(frame);
+        move((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
     }
 }
 
