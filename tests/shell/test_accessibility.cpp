@@ -91,7 +91,8 @@ TEST(Accessibility, EveryCommandReachableByMouseHasANameAndAnAction)
         EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty());
         QAccessibleActionInterface* actions = node->actionInterface();
         ASSERT_NE(actions, nullptr);
-        EXPECT_FALSE(actions->actionNames().isEmpty());
+        // A disabled button offers no action until it is enabled.
+        EXPECT_TRUE(node->state().disabled || !actions->actionNames().isEmpty());
         // Run what a screen reader's "press" runs, except what opens a modal window.
         const auto* item = qobject_cast<QAction*>(node->object());
         const bool opensWindow = item && (item->objectName() == QLatin1String("menuHelp_About") || item->menu());
@@ -115,7 +116,8 @@ TEST(Accessibility, EveryCommandReachableByMouseHasANameAndAnAction)
         const bool named = (qobject_cast<QAbstractItemView*>(widget) && !qobject_cast<QHeaderView*>(widget))
             || qobject_cast<TLinkPanel*>(widget)
             || (qobject_cast<QLabel*>(widget) && !static_cast<QLabel*>(widget)->pixmap().isNull());
-        if (!named)
+        // A combo box's drop-down list is read through its combo box.
+        if (!named || widget->inherits("QComboBoxListView"))
             continue;
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(node, nullptr);
