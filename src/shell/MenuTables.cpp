@@ -254,3 +254,29 @@ QString keyCommand(const KeyRow& row, int page)
             return command;
     return {};
 }
+
+QString keyForCommand(const QString& command)
+{
+    QString key;
+    for (const KeyRow& row : keyTable())
+        for (const auto& onPage : row.commands)
+            if (onPage.second == command)
+                key = row.key;
+    return key;
+}
+
+QString withMnemonic(const QString& caption, QString& used)
+{
+    auto take = [&](qsizetype i) {
+        const QChar c = caption[i].toLower();
+        if (!caption[i].isLetterOrNumber() || used.contains(c))
+            return false;
+        used += c;
+        return true;
+    };
+    for (bool wordStartsOnly : {true, false})
+        for (qsizetype i = 0; i < caption.size(); ++i)
+            if ((!wordStartsOnly || i == 0 || caption[i - 1].isSpace()) && take(i))
+                return caption.left(i) + QLatin1Char('&') + caption.mid(i);
+    return caption;
+}

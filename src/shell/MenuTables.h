@@ -66,6 +66,12 @@ struct KeyRow
 const QList<KeyRow>& keyTable();
 // The command a key runs on a page; empty when it runs none there.
 QString keyCommand(const KeyRow& row, int page);
+// The key that runs a command on its screen; empty when none does.
+QString keyForCommand(const QString& command);
+
+// The caption with its first letter that `used` does not hold yet marked as its mnemonic,
+// preferring the first letters of words; the letter is added to `used`.
+QString withMnemonic(const QString& caption, QString& used);
 
 // A menu item's or pop-up item's objectName.
 QString menuItemName(const QString& itemPrefix, const QString& command);

@@ -11,6 +11,7 @@
 #include "shell/WindowSizes.h"
 #include "shell/ui/IncomingWiring.h"
 #include "shell/ui/LinkPanel.h"
+#include "shell/ui/MenuKeys.h"
 #include "shell/ui/MainScreen.h"
 #include "shell/ui/SettingsWiring.h"
 #include "shell/ui/ShellAccessibility.h"
@@ -28,8 +29,6 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QKeySequence>
-#include <QProxyStyle>
-#include <QShortcut>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,37 +48,6 @@ namespace {
 const QString HelpFileName = QStringLiteral("quillet-help.htm");
 const QString UserManualFileName = QStringLiteral("usermanual.htm");
 
-
-// Marks the first letter of a caption that its menu does not use yet, preferring the first
-// letters of words; the caption's letters stay as written.
-QString withMnemonic(const QString& caption, QString& used)
-{
-    auto take = [&](qsizetype i) {
-        const QChar c = caption[i].toLower();
-        if (!caption[i].isLetterOrNumber() || used.contains(c))
-            return false;
-        used += c;
-        return true;
-    };
-    for (bool wordStartsOnly : {true, false})
-        for (qsizetype i = 0; i < caption.size(); ++i)
-            if ((!wordStartsOnly || i == 0 || caption[i - 1].isSpace()) && take(i))
-                return caption.left(i) + QLatin1Char('&') + caption.mid(i);
-    return caption;
-}
-
-// Alt alone takes the keyboard to the menu bar, whatever the style says.
-class AltKeyMenuStyle : public QProxyStyle
-{
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_MenuBar_AltKeyNavigation)
-            return 1;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 } // namespace
 
@@ -326,13 +294,9 @@ QAction* TformMain::addMenuItem(QMenu* menu, const QString& name, const QString&
     item->setObjectName(name);
     // The item shows the key that runs its command on its screen; the key itself is handled
     // by the window (createKeys), so it fires from the menu only while the menu is open.
-    for (const KeyRow& row : keyTable()) {
-        for (const auto& onPage : row.commands) {
-            if (onPage.second == command) {
-                item->setShortcut(QKeySequence(row.key));
-                item->setShortcutContext(Qt::WidgetShortcut);
-            }
-        }
+    if (const QString key = keyForCommand(command); !key.isEmpty()) {
+        item->setShortcut(QKeySequence(key));
+        item->setShortcutContext(Qt::WidgetShortcut);
     }
     item->setStatusTip(target->statusTip());
     item->setIcon(target->icon());
@@ -359,9 +323,7 @@ void TformMain::addMenuRows(QMenu* menu, const QString& itemPrefix, const QList<
 void TformMain::createMenus()
 {
     QMenuBar* bar = menuBar();
-    auto* altStyle = new AltKeyMenuStyle;
-    altStyle->setParent(bar);
-    bar->setStyle(altStyle);
+    makeMenuBarKeyboardReachable(this, bar);
     QString barMnemonics;
     auto addMenu = [&](const QString& name, const QString& title) {
         QMenu* m = bar->addMenu(withMnemonic(title, barMnemonics));
@@ -416,25 +378,9 @@ void TformMain::createMenus()
 
 void TformMain::createKeys()
 {
-    for (const KeyRow& row : keyTable()) {
-        auto* key = new QShortcut(QKeySequence(row.key), this);
-        key->setObjectName(QStringLiteral("key_") + row.key);
-        connect(key, &QShortcut::activated, this, [this, row] {
-            const QString command = keyCommand(row, m_pages->currentIndex());
-            if (!command.isEmpty())
-                action(command)->trigger(); // a held or disabled command does nothing
-        });
-    }
-    // F10 opens the first menu of the bar, as on other desktops.
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(f10, &QShortcut::activated, this, [this] {
-        for (QAction* menu : menuBar()->actions()) {
-            if (menu->isVisible()) {
-                menuBar()->setActiveAction(menu);
-                return;
-            }
-        }
-    });
+    createScreenKeys(
+        this, [this] { return m_pages->currentIndex(); },
+        [this](const QString& command) { return action(command); });
 }
 
 void TformMain::bindPopup(QWidget* widget, QMenu* popup)
