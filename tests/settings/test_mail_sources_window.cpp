@@ -1,6 +1,7 @@
 // The "Mailing agents" screen in the real main window: a POP3 source for a real dovecot added
 // through the real dialog, completed, then used by Check messages to sort the mail.
 #include "support/DovecotServer.h"
+#include "support/MainWindowTest.h"
 #include "mailaccess/CertificateView.h"
 #include "mailaccess/ConnectionSettings.h"
 #include "mailaccess/Pop3Mail.h"
@@ -36,7 +37,7 @@ QByteArray rawMessage(const QString& id, const QString& subject, const QString& 
         .toUtf8();
 }
 
-class MailSourcesWindowTest : public ::testing::Test
+class MailSourcesWindowTest : public MainWindowTest
 {
 protected:
     void SetUp() override
@@ -54,29 +55,19 @@ protected:
         SaveStore(folder.filePath("generalset.vdb"), settings);
         startMain();
     }
-    void TearDown() override { setPop3ExtraCaCertificates({}); }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        setPop3ExtraCaCertificates({});
+    }
 
     // The main window over the program folder as it is now.
     void startMain()
     {
         main.reset();
-        MainOptions options;
-        options.programFolder = folder.path();
-        options.splashPauseMs = 0;
-        options.screenSize = [] { return QSize(1280, 1024); };
-        options.openHelp = [](const QString&, const QString&) {};
-        options.openUrl = [](const QUrl&) { return true; };
-        main = std::make_unique<TformMain>(options);
-        main->show();
-        QTRY_VERIFY(main->startedUp());
+        startWindow();
     }
 
-    void trigger(const char* action)
-    {
-        QAction* a = main->action(QLatin1String(action));
-        ASSERT_TRUE(a && a->isEnabled()) << action;
-        a->trigger();
-    }
     // Runs work on the POP3 server dialog once it is up, while the command waits for it.
     void onDialog(std::function<void(TformFormIncomSet*)> work)
     {
@@ -89,21 +80,9 @@ protected:
                 dialog->reject();
         });
     }
-    static void type(TformFormIncomSet* dialog, const char* field, const QString& text)
-    {
-        auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(field));
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-    static void press(TformFormIncomSet* dialog, const char* button)
-    {
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
-    }
     QTreeView* list() { return main->findChild<QTreeView*>(QStringLiteral("lvPOP3_List")); }
 
     DovecotServer server;
-    QTemporaryDir folder;
-    std::unique_ptr<TformMain> main;
 };
 
 TEST_F(MailSourcesWindowTest, AddADovecotSourceCompleteAndCheckTheMail)
@@ -125,11 +104,11 @@ TEST_F(MailSourcesWindowTest, AddADovecotSourceCompleteAndCheckTheMail)
         type(dialog, "txtPOP3Server_Host", server.host());
         type(dialog, "txtPOP3Server_Port", QString::number(server.plainPort()));
         type(dialog, "txtPOP3Server_Login", server.user());
-        press(dialog, "btControl_OK"); // no password yet: refused, the dialog stays
+        click(dialog, "btControl_OK"); // no password yet: refused, the dialog stays
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(main->shellDialogs().shown().last().text, SettingsTexts::NoServerPassword);
         type(dialog, "txtPOP3Server_Password", server.password());
-        press(dialog, "btControl_OK");
+        click(dialog, "btControl_OK");
         EXPECT_FALSE(dialog->isVisible());
     });
     trigger("actMailing_Add");
@@ -148,7 +127,7 @@ TEST_F(MailSourcesWindowTest, AddADovecotSourceCompleteAndCheckTheMail)
         EXPECT_EQ(dialog->title(), "EDIT POP3 SERVER");
         EXPECT_EQ(dialog->pos(), main->frameGeometry().topLeft());
         EXPECT_EQ(dialog->findChild<QLineEdit*>("txtPOP3Server_Password")->text(), server.password());
-        press(dialog, "btControl_Cancel");
+        click(dialog, "btControl_Cancel");
     });
     QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, rect.center());
 
@@ -203,8 +182,8 @@ TEST_F(MailSourcesWindowTest, TrustedCertificateAndCertificateAuthorityFileAreMa
         ASSERT_TRUE(dialog->findChild<QWidget*>("grPOP3Server_Certificate")->isVisible());
         EXPECT_TRUE(dialog->findChild<QLabel*>("lbPOP3Server_Certificate")->text().contains(
             DescribeCertificate(server.serverCertificate()).fingerprint));
-        press(dialog, "btPOP3Server_RemoveCertificate");
-        press(dialog, "btControl_OK");
+        click(dialog, "btPOP3Server_RemoveCertificate");
+        click(dialog, "btControl_OK");
         EXPECT_FALSE(dialog->isVisible());
     });
     trigger("actMailing_Edit");
