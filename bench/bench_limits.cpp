@@ -104,44 +104,68 @@ Run receive(DovecotServer& server, Pop3Progress* progress)
     });
 }
 
+enum class BigBody { Utf8Text, Cp1251Text, QuotedPrintableText, Attachment };
+constexpr BigBody bigBodies[] = {BigBody::Utf8Text, BigBody::Cp1251Text, BigBody::QuotedPrintableText, BigBody::Attachment};
+
+const char* bodyName(BigBody body)
+{
+    switch (body) {
+    case BigBody::Utf8Text: return "text body";
+    case BigBody::Cp1251Text: return "text body in windows-1251";
+    case BigBody::QuotedPrintableText: return "quoted-printable text body";
+    case BigBody::Attachment: return "base64 attachment";
+    }
+    return "";
+}
+
 // Local stores hold their messages with LF line ends, as delivery agents write them.
-QByteArray bigMessage(bool attachment, qsizetype bytes, const QByteArray& eol = "\r\n")
+QByteArray bigMessage(BigBody body, qsizetype bytes, const QByteArray& eol = "\r\n")
 {
     QByteArray head = "Message-ID: <big@example.org>" + eol + "From: Big <big@example.org>" + eol + "Subject: big" + eol
         + "MIME-Version: 1.0" + eol;
-    QByteArray line(76, 'x');
+    QByteArray line(76, body == BigBody::Cp1251Text ? '\xcf' : 'x'); // a Cyrillic letter, two bytes in UTF-8
     line += eol;
     QByteArray lines;
     lines.reserve(bytes + 100);
     while (lines.size() < bytes)
         lines += line;
-    if (!attachment)
+    switch (body) {
+    case BigBody::Utf8Text:
         return head + "Content-Type: text/plain; charset=UTF-8" + eol + eol + lines;
+    case BigBody::Cp1251Text:
+        return head + "Content-Type: text/plain; charset=windows-1251" + eol + "Content-Transfer-Encoding: 8bit" + eol
+            + eol + lines;
+    case BigBody::QuotedPrintableText:
+        return head + "Content-Type: text/plain; charset=UTF-8" + eol + "Content-Transfer-Encoding: quoted-printable"
+            + eol + eol + lines;
+    case BigBody::Attachment:
+        break;
+    }
     return head + "Content-Type: multipart/mixed; boundary=\"b\"" + eol + eol + "--b" + eol + "Content-Type: text/plain"
         + eol + eol + "see the file" + eol + "--b" + eol + "Content-Type: application/octet-stream; name=\"big.bin\""
         + eol + "Content-Transfer-Encoding: base64" + eol + eol + lines + "--b--" + eol;
 }
 
-void printBig(const char* where, bool attachment, const Run& run, qsizetype size)
+void printBig(const char* where, BigBody body, const Run& run, qsizetype size)
 {
     printf("60 MB message, %s, %s: %.2f s, peak +%.0f MB = %.2f x its %.1f MB; body %lld characters\n", where,
-           attachment ? "base64 attachment" : "text body", run.seconds, run.peakMb, run.peakMb * 1048576.0 / size,
-           size / 1048576.0, static_cast<long long>(run.bodyChars));
+           bodyName(body), run.seconds, run.peakMb, run.peakMb * 1048576.0 / size, size / 1048576.0,
+           static_cast<long long>(run.bodyChars));
 }
 
 void benchBig()
 {
-    for (const bool attachment : {false, true}) {
+    for (const BigBody body : bigBodies) {
         DovecotServer server;
         if (!startServer(server))
             return;
         qsizetype size = 0;
         {
-            const QByteArray raw = bigMessage(attachment, 60 << 20);
+            const QByteArray raw = bigMessage(body, 60 << 20);
             size = raw.size();
             server.addMessage(raw);
         }
-        printBig("POP3", attachment, receive(server, nullptr), size);
+        printBig("POP3", body, receive(server, nullptr), size);
     }
 }
 
@@ -149,23 +173,23 @@ void benchBig()
 // counted apart: the figure per message is the peak above the spool as read.
 void benchLocal()
 {
-    for (const bool attachment : {false, true}) {
+    for (const BigBody body : bigBodies) {
         QTemporaryDir dir;
         AgentPaths paths;
         paths.maildir = dir.filePath(QStringLiteral("Maildir"));
         paths.mailSpool = dir.filePath(QStringLiteral("spool"));
         qsizetype size = 0;
         {
-            const QByteArray raw = bigMessage(attachment, 60 << 20, "\n");
+            const QByteArray raw = bigMessage(body, 60 << 20, "\n");
             size = raw.size();
             makeMaildir(paths.maildir);
             deliverToMaildir(paths.maildir, raw, 1765700000, 1);
             writeFileBytes(paths.mailSpool, mboxEntry(raw, "big@example.org", QDateTime::currentDateTime()));
         }
-        printBig("Maildir", attachment, measure([&](TMailUnitList& list) { return ReceiveMapiMail(list, paths); }), size);
+        printBig("Maildir", body, measure([&](TMailUnitList& list) { return ReceiveMapiMail(list, paths); }), size);
         Run spool = measure([&](TMailUnitList& list) { return ReceiveOutlookMail(list, paths); });
         spool.peakMb -= size / 1048576.0;
-        printBig("mbox spool (above the spool read whole)", attachment, spool, size);
+        printBig("mbox spool (above the spool read whole)", body, spool, size);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "MimeReader.h"
 #include "Sendmail.h"
+#include "platform/LargeText.h"
 
 
 #include <cstring>
@@ -141,8 +142,7 @@ ULONG SimpleMapi::MAPIReadMail(LHANDLE lhSession, LHANDLE, const char* lpszMessa
 
     auto buffer = std::make_unique<ReadBuffer>();
     buffer->subject = content.subject.toUtf8();
-    buffer->noteText = content.body.toUtf8();
-    content.body = QString(); // a large body is held once as text and once in the buffer, not more
+    buffer->noteText = LargeText::toUtf8(std::move(content.body)); // the text goes as it is encoded
     if (content.date.isValid())
         buffer->dateReceived = content.date.toString(QStringLiteral("yyyy/MM/dd HH:mm")).toUtf8();
     MapiMessage& message = buffer->message;

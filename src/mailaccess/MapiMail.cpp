@@ -4,8 +4,11 @@
 #include "MapiLayer.h"
 
 #include "platform/EventTurns.h"
+#include "platform/LargeText.h"
 
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace {
 
@@ -45,6 +48,8 @@ QString text(const char* value)
     return value ? QString::fromUtf8(value) : QString();
 }
 
+// The message's buffer is the caller's until it is freed, right after: its text goes back as it
+// is read, so that a large body is not held whole in both.
 TMailUnit unitFromMessage(const MapiMessage& message, const MapiId& id)
 {
     TMailUnit unit;
@@ -58,7 +63,8 @@ TMailUnit unitFromMessage(const MapiMessage& message, const MapiId& id)
     }
     unit.Subject = text(message.lpszSubject);
     unit.Date = QDateTime::currentDateTime();
-    unit.Body = text(message.lpszNoteText);
+    if (message.lpszNoteText)
+        unit.Body = LargeText::fromUtf8Scrapping(const_cast<char*>(message.lpszNoteText), qsizetype(std::strlen(message.lpszNoteText)));
     if (message.nFileCount != 0)
         unit.Attachments = QString::number(message.nFileCount);
     unit.MessageType = text(message.lpszMessageType);

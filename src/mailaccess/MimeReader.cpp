@@ -2,14 +2,16 @@
 #include <gmime/gmime.h>
 
 #include "MimeReader.h"
+#include "platform/LargeText.h"
 
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -22,69 +24,190 @@ using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 QString fromUtf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
-// Bytes in the given encoding as text, in one allocation of the result and no other copy:
-// every line break becomes CR LF (the body is kept as lines joined by CR LF) and a NUL, which
-// would end the body wherever it travels as C text, becomes a blank, as in single-line fields.
-QString decodeLines(QByteArrayView bytes, QStringConverter::Encoding encoding)
+// Line breaks that are not CR LF. pendingCr carries a CR that ends one slice into the next.
+template <typename Char>
+qsizetype bareBreaks(const Char* text, qsizetype size, bool& pendingCr)
+{
+    qsizetype bare = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const Char c = text[i];
+        if (pendingCr) {
+            pendingCr = false;
+            if (c == '\n')
+                continue;
+            ++bare;
+        }
+        if (c == '\r')
+            pendingCr = true;
+        else if (c == '\n')
+            ++bare;
+    }
+    return bare;
+}
+
+// The text of a body, written slice by slice into one allocation: every line break becomes
+// CR LF (the body is kept as lines joined by CR LF) and a NUL, which would end the body wherever
+// it travels as C text, becomes a blank, as in single-line fields.
+class BodyText
+{
+public:
+    explicit BodyText(qsizetype capacity) : m_text(capacity, Qt::Uninitialized) {}
+
+    void append(const QChar* in, qsizetype size)
+    {
+        bool pendingAfter = m_pendingCr;
+        const qsizetype bare = bareBreaks(reinterpret_cast<const char16_t*>(in), size, pendingAfter);
+        makeRoom(size + bare + (m_pendingCr ? 1 : 0) - (pendingAfter ? 1 : 0));
+        QChar* out = m_text.data() + m_size;
+        for (qsizetype i = 0; i < size; ++i) {
+            const QChar c = in[i];
+            if (m_pendingCr) {
+                m_pendingCr = false;
+                *out++ = u'\r';
+                *out++ = u'\n';
+                if (c == u'\n')
+                    continue;
+            }
+            if (c == u'\r') {
+                m_pendingCr = true;
+            } else if (c == u'\n') {
+                *out++ = u'\r';
+                *out++ = u'\n';
+            } else {
+                *out++ = c.isNull() ? QChar(u' ') : c;
+            }
+        }
+        m_size = out - m_text.constData();
+    }
+
+    QString finish()
+    {
+        if (m_pendingCr) {
+            makeRoom(2);
+            m_text.data()[m_size++] = u'\r';
+            m_text.data()[m_size++] = u'\n';
+        }
+        m_text.truncate(m_size);
+        if (m_text.capacity() > m_size + m_size / 4 + 64)
+            m_text.squeeze(); // text of several bytes a character: give back the room set aside
+        return std::move(m_text);
+    }
+
+private:
+    // The room is measured before the text is written; this only guards the measure.
+    void makeRoom(qsizetype more)
+    {
+        if (m_size + more > m_text.size())
+            m_text.resize(std::max(m_size + more, m_text.size() + m_text.size() / 2));
+    }
+
+    QString m_text;
+    qsizetype m_size = 0;
+    bool m_pendingCr = false;
+};
+
+// Bytes in the given encoding as text. With scrap, the bytes are the reader's own, to be freed
+// after: their pages go back as they are decoded, so a large body is never whole in memory both
+// as bytes and as text.
+QString decodeLines(QByteArrayView bytes, QStringConverter::Encoding encoding, bool scrap)
 {
     const char* data = bytes.data();
     const qsizetype size = bytes.size();
-    qsizetype bare = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        if ((data[i] == '\n' && (i == 0 || data[i - 1] != '\r')) || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n')))
-            ++bare;
-    }
+    bool pendingCr = false;
+    const qsizetype bare = bareBreaks(data, size, pendingCr) + (pendingCr ? 1 : 0);
+    BodyText text(size + bare); // never more characters than bytes, in either encoding
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-    QString text(decoder.requiredSpace(size) + bare, Qt::Uninitialized);
-    const qsizetype decoded = decoder.appendToBuffer(text.data(), bytes) - text.data();
-    // Line breaks are single bytes in both encodings, so the decoded text has as many bare ones;
-    // they are widened from the back, in place.
-    QChar* out = text.data();
-    qsizetype to = decoded + bare;
-    for (qsizetype from = decoded - 1; from >= 0; --from) {
-        const QChar c = out[from];
-        const bool lf = c == u'\n' && (from == 0 || out[from - 1] != u'\r');
-        const bool cr = c == u'\r' && (from + 1 == decoded || out[from + 1] != u'\n');
-        if (lf || cr) {
-            out[--to] = u'\n';
-            out[--to] = u'\r';
-        } else {
-            out[--to] = c.isNull() ? QChar(u' ') : c;
-        }
+    std::vector<QChar> slice(size_t(std::min(size, LargeText::Slice)) + 4);
+    LargeText::ScrapBehind scrapped(data, scrap);
+    for (qsizetype at = 0; at < size;) {
+        qsizetype end = std::min(size, at + LargeText::Slice);
+        for (int back = 0; encoding == QStringConverter::Utf8 && back < 3 && end < size && (uchar(data[end]) & 0xC0) == 0x80; ++back)
+            --end; // a character stays in one slice
+        const QChar* decoded = decoder.appendToBuffer(slice.data(), QByteArrayView(data + at, end - at));
+        text.append(slice.data(), decoded - slice.data());
+        scrapped.readTo(data + end);
+        at = end;
     }
-    text.truncate(decoded + bare);
-    if (text.capacity() > text.size() + text.size() / 4 + 64)
-        text.squeeze(); // text of several bytes per character: give back the room set aside
-    return text;
+    return text.finish();
 }
 
 // Bytes of unknown charset: UTF-8 when they are valid UTF-8, else ISO-8859-1 (which never fails).
-QString decodeUndeclared(QByteArrayView bytes)
+QString decodeUndeclared(QByteArrayView bytes, bool scrap = false)
 {
-    return decodeLines(bytes, bytes.isValidUtf8() ? QStringConverter::Utf8 : QStringConverter::Latin1);
+    return decodeLines(bytes, bytes.isValidUtf8() ? QStringConverter::Utf8 : QStringConverter::Latin1, scrap);
+}
+
+// Runs bytes through iconv to UTF-8 in slices, handing each piece of output (whole characters)
+// to put; with scrap, the input's pages go back behind it. False when the bytes are not in the
+// charset. An incomplete character at the very end is left out.
+template <typename Put>
+bool convertSlices(iconv_t cd, QByteArrayView bytes, bool scrap, Put&& put)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::vector<char> out(64 * 1024);
+    char* in = const_cast<char*>(bytes.data()); // iconv only reads it
+    const char* end = in + bytes.size();
+    LargeText::ScrapBehind scrapped(in, scrap);
+    while (in < end) {
+        size_t inLeft = size_t(std::min<qsizetype>(end - in, LargeText::Slice));
+        const bool last = in + inLeft == end;
+        char* to = out.data();
+        size_t outLeft = out.size();
+        const int error = iconv(cd, &in, &inLeft, &to, &outLeft) == size_t(-1) ? errno : 0;
+        put(out.data(), to - out.data());
+        scrapped.readTo(in);
+        if (error == EINVAL && last)
+            break;
+        if (error && error != E2BIG && error != EINVAL)
+            return false; // E2BIG: the output was full; EINVAL: the next slice holds the rest
+    }
+    char* to = out.data();
+    size_t outLeft = out.size();
+    iconv(cd, nullptr, nullptr, &to, &outLeft); // what a stateful charset still holds
+    put(out.data(), to - out.data());
+    return true;
+}
+
+// The text of bytes in a charset iconv knows: measured in a first pass, which also finds out
+// whether the bytes are in that charset at all, then written into one allocation.
+QString decodeConverted(iconv_t cd, QByteArrayView bytes, bool scrap, bool& ok)
+{
+    qsizetype utf8 = 0;
+    qsizetype bare = 0;
+    bool pendingCr = false;
+    ok = convertSlices(cd, bytes, false, [&](const char* piece, qsizetype size) {
+        utf8 += size;
+        bare += bareBreaks(piece, size, pendingCr);
+    });
+    if (!ok)
+        return {};
+    BodyText text(utf8 + bare + (pendingCr ? 1 : 0));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    std::vector<QChar> slice(64 * 1024 + 4);
+    convertSlices(cd, bytes, scrap, [&](const char* piece, qsizetype size) {
+        const QChar* decoded = decoder.appendToBuffer(slice.data(), QByteArrayView(piece, size));
+        text.append(slice.data(), decoded - slice.data());
+    });
+    return text.finish();
 }
 
 // The text of a part in its declared charset; undeclared or unknown: UTF-8, else ISO-8859-1.
-QString decodeText(QByteArrayView bytes, const char* charset)
+QString decodeText(QByteArrayView bytes, const char* charset, bool scrap)
 {
     const char* canonical = charset && *charset ? g_mime_charset_canon_name(charset) : nullptr;
     if (canonical && g_ascii_strcasecmp(canonical, "utf-8") != 0 && g_ascii_strcasecmp(canonical, "us-ascii") != 0) {
         if (g_ascii_strcasecmp(canonical, "iso-8859-1") == 0)
-            return decodeLines(bytes, QStringConverter::Latin1);
+            return decodeLines(bytes, QStringConverter::Latin1, scrap);
         iconv_t cd = g_mime_iconv_open("UTF-8", charset);
         if (cd != (iconv_t)-1) {
-            // iconv stops at a NUL: the blanks go in first.
-            const QByteArray input = bytes.contains('\0') ? bytes.toByteArray().replace('\0', ' ') : QByteArray::fromRawData(bytes.data(), bytes.size());
-            char* text = g_mime_iconv_strndup(cd, input.constData(), size_t(input.size()));
+            bool ok = false;
+            QString text = decodeConverted(cd, bytes, scrap, ok);
             g_mime_iconv_close(cd);
-            if (text) {
-                const QString decoded = decodeLines(QByteArrayView(text, qsizetype(std::strlen(text))), QStringConverter::Utf8);
-                g_free(text);
-                return decoded;
-            }
+            if (ok)
+                return text;
         }
     }
-    return decodeUndeclared(bytes);
+    return decodeUndeclared(bytes, scrap);
 }
 
 struct ByteArrayFree
@@ -315,9 +438,10 @@ void ensureGMimeInit()
 
 namespace {
 
-// Parses the message in stream, whose bytes are raw. releaseRaw, when given, frees raw: it is
-// called as soon as nothing needs those bytes any more, before the body is made text, so a
-// large message is not held three times over.
+// Parses the message in stream, whose bytes are raw. releaseRaw, when given, says that raw is
+// the reader's own and frees it: a body decoded into a copy of its own frees raw before it
+// becomes text, and a body that stands in raw as it is gives raw's pages back as it becomes
+// text. Either way a large message is never held whole as bytes and as text at once.
 MimeContent readMessage(GPtr<GMimeStream> stream, QByteArrayView raw, const std::function<void()>& releaseRaw)
 {
     MimeContent content;
@@ -330,7 +454,9 @@ MimeContent readMessage(GPtr<GMimeStream> stream, QByteArrayView raw, const std:
     GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options.get()));
     if (!message) {
         content.warnings.append(QStringLiteral("unreadable message; its raw text is kept as the body"));
-        content.body = decodeUndeclared(raw);
+        parser.reset();
+        stream.reset();
+        content.body = decodeUndeclared(raw, bool(releaseRaw));
         return content;
     }
 
@@ -347,13 +473,13 @@ MimeContent readMessage(GPtr<GMimeStream> stream, QByteArrayView raw, const std:
         return content;
     const QByteArray charset(g_mime_object_get_content_type_parameter(bodyPart, "charset"));
     const BodyBytes bytes = bodyBytes(bodyPart);
-    if (bytes.owned && releaseRaw) {
-        message.reset();
-        parser.reset();
-        stream.reset();
+    message.reset(); // the body's bytes are a window on raw or a copy of their own: GMime is done
+    parser.reset();
+    stream.reset();
+    if (bytes.owned && releaseRaw)
         releaseRaw();
-    }
-    content.body = decodeText(bytes.view, charset.isNull() ? nullptr : charset.constData());
+    const bool scrap = bytes.owned || releaseRaw;
+    content.body = decodeText(bytes.view, charset.isNull() ? nullptr : charset.constData(), scrap);
     return content;
 }
 
@@ -383,6 +509,8 @@ MimeContent ReadMimeMessage(const QByteArray& raw)
 MimeContent ReadMimeMessage(QByteArray&& raw)
 {
     QByteArray held = std::move(raw);
+    if (!held.isDetached()) // shared with a copy elsewhere, or not ours at all
+        return readBytes(held, {});
     return readBytes(held, [&held] { held = QByteArray(); });
 }
 
@@ -395,7 +523,9 @@ MimeContent ReadMimeMessage(const MimeBuffer& raw)
 MimeContent ReadMimeMessage(MimeBuffer&& raw)
 {
     ensureGMimeInit();
-    return readMessage(borrowedStream(raw.m_bytes), raw.view(), [&raw] { raw.release(); });
+    MimeContent content = readMessage(borrowedStream(raw.m_bytes), raw.view(), [&raw] { raw.release(); });
+    raw.release();
+    return content;
 }
 
 MimeBuffer::MimeBuffer() : m_bytes(g_byte_array_new()) {}

@@ -24,7 +24,8 @@ struct MimeContent
 // (undeclared: UTF-8 when valid, else ISO-8859-1), with CR LF line ends. A message that cannot
 // be parsed at all keeps its raw text as the body, with a warning.
 MimeContent ReadMimeMessage(const QByteArray& raw); // never throws, never loses a message
-// The same, giving back the message's memory before the body is made text.
+// The same, giving back the message's memory before or while the body is made text, so that
+// a large message is not held whole both as bytes and as text (unless raw shares its bytes).
 MimeContent ReadMimeMessage(QByteArray&& raw);
 
 // A message as it arrives, kept in a form the MIME reader parses without another copy.
@@ -45,7 +46,6 @@ public:
 
 private:
     friend MimeContent ReadMimeMessage(const MimeBuffer& raw);
-MimeContent ReadMimeMessage(MimeBuffer&& raw); // empties raw
     friend MimeContent ReadMimeMessage(MimeBuffer&& raw);
     struct _GByteArray* m_bytes = nullptr;
 };

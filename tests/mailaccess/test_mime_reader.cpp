@@ -1,4 +1,5 @@
 #include "mailaccess/MimeReader.h"
+#include "platform/LargeText.h"
 
 #include <QFile>
 #include <QTimeZone>
@@ -99,8 +100,36 @@ TEST(MimeReader, LineEndsBecomeCrLfWhateverTheMessageUses)
     EXPECT_EQ(c.body, QStringLiteral("line one\r\nline two\r\n"));
 }
 
+// Where two texts part, for a failure message that does not print megabytes.
+std::string firstDifference(const QString& got, const QString& want)
+{
+    qsizetype at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
+    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size()) + ", first difference at "
+        + std::to_string(at) + ": " + got.mid(at, 12).toStdString() + " | " + want.mid(at, 12).toStdString();
+}
+
 // The body comes out the same whichever way the message is handed over: kept by the caller
-// (read in place), given away (freed before the text is made), or received into a buffer.
+// (read in place), given away (freed or scrapped as the text is made), or received into a buffer.
+void expectEveryWayIn(const QByteArray& raw, const QString& body)
+{
+    const auto check = [&](const char* way, const MimeContent& content) {
+        EXPECT_TRUE(content.body == body) << way << ": " << firstDifference(content.body, body);
+    };
+    check("kept", ReadMimeMessage(raw));
+    check("a shared copy given", ReadMimeMessage(QByteArray(raw)));
+    check("given", ReadMimeMessage(QByteArray(raw.constData(), raw.size())));
+    MimeBuffer kept;
+    kept.append(raw.constData(), raw.size());
+    check("kept in a buffer", ReadMimeMessage(kept));
+    EXPECT_TRUE(kept.toByteArray() == raw);
+    MimeBuffer given;
+    given.append(raw.constData(), raw.size());
+    check("given in a buffer", ReadMimeMessage(std::move(given)));
+    EXPECT_EQ(given.size(), 0);
+}
+
 TEST(MimeReader, EveryWayInGivesTheSameBody)
 {
     const struct
@@ -126,15 +155,46 @@ TEST(MimeReader, EveryWayInGivesTheSameBody)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadMimeMessage(c.raw).body, c.body);
-        EXPECT_EQ(ReadMimeMessage(QByteArray(c.raw)).body, c.body);
-        MimeBuffer kept;
-        kept.append(c.raw.constData(), c.raw.size());
-        EXPECT_EQ(ReadMimeMessage(kept).body, c.body);
-        EXPECT_EQ(kept.toByteArray(), c.raw);
-        MimeBuffer given;
-        given.append(c.raw.constData(), c.raw.size());
-        EXPECT_EQ(ReadMimeMessage(std::move(given)).body, c.body);
+        expectEveryWayIn(c.raw, c.body);
+    }
+}
+
+// A large body is made text a slice at a time: nothing may be lost or doubled where one slice
+// ends and the next begins, whatever stands there.
+TEST(MimeReader, LargeBodiesComeOutWholeAcrossSlices)
+{
+    const qsizetype slice = LargeText::Slice;
+    const QByteArray before(slice - 1, 'a'); // the next byte is the last of the first slice
+    const QString textBefore(slice - 1, u'a');
+    const QByteArray cp1251Line("\xcf\xf0\xe8\xe2\xe5\xf2\n"); // more output than iconv is given room for at once
+    const QByteArray umlauts = QByteArray("\xc3\xbc\n").repeated(slice / 2 + 10);
+    const struct
+    {
+        const char* name;
+        QByteArray head, body;
+        QString text;
+    } cases[] = {
+        {"a character of two bytes", "charset=utf-8", before + "\xc3\xa9\n", textBefore + u("é\r\n")},
+        {"a character of four bytes", "charset=utf-8", before.left(slice - 2) + "\xf0\x9f\x98\x80" "b",
+         textBefore.left(slice - 2) + u("😀b")},
+        {"CR LF", "charset=utf-8", before + "\r\ny\n", textBefore + u("\r\ny\r\n")},
+        {"a bare CR", "charset=utf-8", before + "\ry", textBefore + u("\r\ny")},
+        {"a bare CR at the very end", "charset=utf-8", before + "xy\r", textBefore + u("xy\r\n")},
+        {"undeclared, not UTF-8", "", before + "\xf6\n", textBefore + u("ö\r\n")},
+        {"Shift_JIS", "charset=shift_jis", before + "\x82\xa0\n", textBefore + u("あ\r\n")},
+        {"ISO-2022-JP, its escapes across", "charset=iso-2022-jp", before.left(slice - 3) + "\x1b$B$\"\x1b(B\n",
+         textBefore.left(slice - 3) + u("あ\r\n")},
+        {"windows-1251", "charset=windows-1251", cp1251Line.repeated(slice / 7 + 3),
+         u("Привет\r\n").repeated(slice / 7 + 3)},
+        {"declared Shift_JIS but not in it, far in", "charset=shift_jis", before + "xx\xff\xff\n",
+         textBefore + u("xxÿÿ\r\n")},
+        {"base64", "charset=utf-8\nContent-Transfer-Encoding: base64", umlauts.toBase64(),
+         u("ü\r\n").repeated(slice / 2 + 10)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray type = c.head.isEmpty() ? QByteArray("text/plain") : "text/plain; " + c.head;
+        expectEveryWayIn("Subject: x\nContent-Type: " + type + "\n\n" + c.body, c.text);
     }
 }
 

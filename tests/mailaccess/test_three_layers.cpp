@@ -29,15 +29,12 @@ void PrintTo(const Expected& e, std::ostream* out) { *out << e.file; }
 
 class ThreeLayers : public ::testing::TestWithParam<Expected> {};
 
-TEST_P(ThreeLayers, GiveTheSameFields)
+// The message served by a scripted POP3 server, delivered to a Maildir and to an mbox spool,
+// and read from each.
+void readThroughEachLayer(const QByteArray& raw, TMailUnitList& pop3, TMailUnitList& mapi, TMailUnitList& outlook)
 {
-    const Expected& e = GetParam();
-    const QByteArray raw = dataFile(e.file);
-
     FakePop3Server server({raw});
-    TMailUnitList pop3;
     ASSERT_TRUE(ReceivePOP3Mail(pop3, server.port(), server.host(), QStringLiteral("user"), QStringLiteral("pass")));
-
     QTemporaryDir dir;
     AgentPaths paths;
     paths.maildir = dir.filePath(QStringLiteral("Maildir"));
@@ -45,10 +42,17 @@ TEST_P(ThreeLayers, GiveTheSameFields)
     ASSERT_TRUE(makeMaildir(paths.maildir));
     deliverToMaildir(paths.maildir, raw, 1765700000, 1);
     ASSERT_TRUE(writeFileBytes(paths.mailSpool, mboxEntry(raw, "MAILER-DAEMON", QDateTime::currentDateTime())));
-    TMailUnitList mapi, outlook;
     ASSERT_TRUE(ReceiveMapiMail(mapi, paths));
     ASSERT_TRUE(ReceiveOutlookMail(outlook, paths));
+}
 
+TEST_P(ThreeLayers, GiveTheSameFields)
+{
+    const Expected& e = GetParam();
+    const QByteArray raw = dataFile(e.file);
+
+    TMailUnitList pop3, mapi, outlook;
+    readThroughEachLayer(raw, pop3, mapi, outlook);
     ASSERT_EQ(pop3.size(), 1);
     ASSERT_EQ(mapi.size(), 1);
     ASSERT_EQ(outlook.size(), 1);
@@ -78,3 +82,23 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ThreeLayers, ::testing::Values(
              "From the desk of the treasurer:\r\nthe accounts for 2026 are closed.\r\n\r\nFrom January on", 0}));
 
 } // namespace
+
+// A body of several megabytes is made text, and in the Maildir layer passed on as UTF-8 and read
+// back, a slice at a time: every layer gives it whole, with no character cut where slices meet
+// (the five letters first put a pair of surrogates and a character of several bytes across).
+TEST(ThreeLayers, GiveALargeBodyWhole)
+{
+    const int lines = 500000;
+    const QByteArray raw = "From: Petra Lang <petra@example.com>\r\nSubject: large\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+        "xxxxx" + QByteArray("\xf0\x9f\x98\x80\xc3\xbc\r\n").repeated(lines);
+    const QString body = QStringLiteral("xxxxx") + QString::fromUtf8("\xf0\x9f\x98\x80\xc3\xbc\r\n").repeated(lines);
+
+    TMailUnitList pop3, mapi, outlook;
+    readThroughEachLayer(raw, pop3, mapi, outlook);
+    for (const TMailUnitList* list : {&pop3, &mapi, &outlook}) {
+        SCOPED_TRACE(list == &pop3 ? "POP3" : list == &mapi ? "Maildir" : "mbox");
+        ASSERT_EQ(list->size(), 1);
+        EXPECT_EQ(list->at(0).Body.size(), body.size());
+        EXPECT_TRUE(list->at(0).Body == body);
+    }
+}
