@@ -55,9 +55,11 @@ public:
 
     void append(const QChar* in, qsizetype size)
     {
-        bool pendingAfter = m_pendingCr;
-        const qsizetype bare = bareBreaks(reinterpret_cast<const char16_t*>(in), size, pendingAfter);
-        makeRoom(size + bare + (m_pendingCr ? 1 : 0) - (pendingAfter ? 1 : 0));
+        if (m_size + 2 * size + 2 > m_text.size()) { // at most two characters for each: count exactly
+            bool pendingAfter = m_pendingCr;
+            const qsizetype bare = bareBreaks(reinterpret_cast<const char16_t*>(in), size, pendingAfter);
+            makeRoom(size + bare + (m_pendingCr ? 1 : 0) - (pendingAfter ? 1 : 0));
+        }
         QChar* out = m_text.data() + m_size;
         for (qsizetype i = 0; i < size; ++i) {
             const QChar c = in[i];
@@ -120,9 +122,8 @@ QString decodeLines(QByteArrayView bytes, QStringConverter::Encoding encoding, b
     std::vector<QChar> slice(size_t(std::min(size, LargeText::Slice)) + 4);
     LargeText::ScrapBehind scrapped(data, scrap);
     for (qsizetype at = 0; at < size;) {
-        qsizetype end = std::min(size, at + LargeText::Slice);
-        for (int back = 0; encoding == QStringConverter::Utf8 && back < 3 && end < size && (uchar(data[end]) & 0xC0) == 0x80; ++back)
-            --end; // a character stays in one slice
+        const qsizetype end = encoding == QStringConverter::Utf8 ? LargeText::utf8SliceEnd(data, size, at)
+                                                                 : std::min(size, at + LargeText::Slice);
         const QChar* decoded = decoder.appendToBuffer(slice.data(), QByteArrayView(data + at, end - at));
         text.append(slice.data(), decoded - slice.data());
         scrapped.readTo(data + end);

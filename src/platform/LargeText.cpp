@@ -32,6 +32,14 @@ void ScrapBehind::readTo(const void* position)
     }
 }
 
+qsizetype utf8SliceEnd(const char* bytes, qsizetype size, qsizetype at)
+{
+    qsizetype end = std::min(size, at + Slice);
+    for (int back = 0; back < 3 && end < size && (uchar(bytes[end]) & 0xC0) == 0x80; ++back)
+        --end; // a continuation byte: the character began before
+    return end;
+}
+
 QByteArray toUtf8(QString&& text)
 {
     QString held = std::move(text);
@@ -68,9 +76,7 @@ QString fromUtf8Scrapping(char* bytes, qsizetype size)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     ScrapBehind scrap(bytes, true);
     for (qsizetype at = 0; at < size;) {
-        qsizetype end = std::min(size, at + Slice);
-        for (int back = 0; back < 3 && end < size && (uchar(bytes[end]) & 0xC0) == 0x80; ++back)
-            --end; // a character stays in one slice
+        const qsizetype end = utf8SliceEnd(bytes, size, at);
         to = decoder.appendToBuffer(to, QByteArrayView(bytes + at, end - at));
         scrap.readTo(bytes + end);
         at = end;

@@ -10,6 +10,10 @@ namespace LargeText {
 // Bytes converted at a time; a source smaller than this is converted in one piece.
 inline constexpr qsizetype Slice = qsizetype(1) << 20;
 
+// Where the slice of UTF-8 bytes that begins at `at` ends: a slice long, but never inside a
+// character, so that each slice can be decoded on its own.
+qsizetype utf8SliceEnd(const char* bytes, qsizetype size, qsizetype at);
+
 // Gives a block of memory back to the system as it is read from front to back, when its owner
 // will only free it afterwards: the pages read as zeros from then on. Only whole pages inside the
 // block go, so the allocator's own records before and after it stay intact.
