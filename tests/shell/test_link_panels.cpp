@@ -223,6 +223,15 @@ TEST(LinkPanels, HoverAndFocusColours)
     EXPECT_EQ(link->textColor(), linkColor);
     EXPECT_FALSE(link->font().underline());
 
+    // A click that disables the command (as a running check does) still loses the hot look
+    // when the pointer leaves.
+    QApplication::sendEvent(link, &enter);
+    link->command()->setEnabled(false);
+    QApplication::sendEvent(link, &leave);
+    link->command()->setEnabled(true);
+    EXPECT_EQ(link->textColor(), linkColor);
+    EXPECT_FALSE(link->font().underline());
+
     // Focus colour while focused and not hovered, normal colour after.
     link->focusColor = QColor(Qt::darkGreen);
     QFocusEvent in(QEvent::FocusIn);

@@ -114,7 +114,9 @@ void TLink::enterEvent(QEnterEvent* event)
 void TLink::leaveEvent(QEvent* event)
 {
     hovered = false;
-    if (m_command->isEnabled() && !readOnly) {
+    // Even when the click has meanwhile disabled the command (a check holds every command),
+    // the hot look goes with the pointer.
+    if (!readOnly) {
         setTextColor(hasFocus() ? focusColor : normalColor);
         setUnderline(false);
     }
