@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 QString JoinPath(const QString& folder, const QString& fileName)
 {
     if (folder.isEmpty() || !folder.endsWith(QLatin1Char('/')))
@@ -36,19 +38,39 @@ QString ReplaceAll(const QString& source, const QString& find, const QString& re
     return result;
 }
 
+namespace {
+
+// The field with each line-break mark made CR LF again, in one allocation: QString::replace
+// moves the rest of the text for every thousand marks, which a body of many lines makes slow.
+QString restoreLineBreaks(QStringView field)
+{
+    const qsizetype marks = field.count(LineBreakMark);
+    if (marks == 0)
+        return field.toString();
+    QString out(field.size() + marks, Qt::Uninitialized);
+    QChar* to = out.data();
+    qsizetype from = 0;
+    for (qsizetype at = field.indexOf(LineBreakMark); at >= 0; at = field.indexOf(LineBreakMark, from)) {
+        to = std::copy(field.begin() + from, field.begin() + at, to);
+        *to++ = u'\r';
+        *to++ = u'\n';
+        from = at + 1;
+    }
+    std::copy(field.begin() + from, field.end(), to);
+    return out;
+}
+
+} // namespace
+
 SplitFields SplitRecordLine(const QString& line)
 {
     SplitFields out;
     if (line.isEmpty() || !line.endsWith(FieldSeparator))
         return out;
-    static const QString lineBreak = QStringLiteral("\r\n");
     qsizetype from = 0;
     while (from < line.size()) {
         const qsizetype at = line.indexOf(FieldSeparator, from);
-        QString field = line.mid(from, at - from);
-        if (field.contains(LineBreakMark))
-            field.replace(LineBreakMark, lineBreak);
-        out.fields.append(std::move(field));
+        out.fields.append(restoreLineBreaks(QStringView(line).sliced(from, at - from)));
         from = at + 1;
     }
     out.complete = true;

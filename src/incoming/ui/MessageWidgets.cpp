@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -138,15 +140,54 @@ WidgetMessagePage::WidgetMessagePage(QWidget* page, const QString& fromBox, cons
     : m_from(named<QLineEdit>(page, fromBox)), m_subject(named<QLineEdit>(page, subjectBox)),
       m_body(named<QPlainTextEdit>(page, bodyBox)), m_check(named<QCheckBox>(page, checkBox))
 {
+    m_body->document()->setUndoRedoEnabled(false); // the parts added keep no copy for undoing
+    m_nextPart.setInterval(0);
+    QObject::connect(&m_nextPart, &QTimer::timeout, m_body, [this] { showNextPart(); });
 }
+
+namespace {
+
+// Where the part of text that begins at `at` ends: a part further on, but never between the CR
+// and the LF of a line end, which would show as two.
+qsizetype partEnd(const QString& text, qsizetype at)
+{
+    qsizetype end = std::min(text.size(), at + WidgetMessagePage::BodyPart);
+    if (end < text.size() && text[end] == u'\n')
+        ++end;
+    return end;
+}
+
+} // namespace
 
 void WidgetMessagePage::show(const QString& from, const QString& subject, const QString& body)
 {
-    m_body->setPlainText(body);
+    m_nextPart.stop();
+    m_rest = QString();
+    if (body.size() <= BodyPart) {
+        m_body->setPlainText(body);
+    } else {
+        m_restAt = partEnd(body, 0);
+        m_body->setPlainText(body.first(m_restAt));
+        m_rest = body;
+        m_nextPart.start();
+    }
     m_from->setText(from);
     m_from->setCursorPosition(0);
     m_subject->setText(subject);
     m_subject->setCursorPosition(0);
+}
+
+void WidgetMessagePage::showNextPart()
+{
+    const qsizetype end = partEnd(m_rest, m_restAt);
+    QTextCursor atEnd(m_body->document());
+    atEnd.movePosition(QTextCursor::End);
+    atEnd.insertText(QStringView(m_rest).sliced(m_restAt, end - m_restAt).toString());
+    m_restAt = end;
+    if (m_restAt >= m_rest.size()) {
+        m_nextPart.stop();
+        m_rest = QString();
+    }
 }
 
 bool WidgetMessagePage::isChecked() const

@@ -2,6 +2,9 @@
 #include "incoming/IncomingViews.h"
 #include "incoming/ui/MessageListModel.h"
 
+#include <QString>
+#include <QTimer>
+
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -37,6 +40,10 @@ private:
 class WidgetMessagePage : public MessagePage
 {
 public:
+    // The text widget takes seconds to lay out a body of many megabytes: a body longer than
+    // this is shown a part at a time, the first at once, the rest as the event loop turns.
+    static constexpr qsizetype BodyPart = 256 * 1024;
+
     WidgetMessagePage(QWidget* page, const QString& fromBox, const QString& subjectBox,
                       const QString& bodyBox, const QString& checkBox);
 
@@ -45,10 +52,15 @@ public:
     void setChecked(bool checked) override;
 
 private:
+    void showNextPart();
+
     QLineEdit* m_from;
     QLineEdit* m_subject;
     QPlainTextEdit* m_body;
     QCheckBox* m_check;
+    QTimer m_nextPart;
+    QString m_rest; // the body being shown, from m_restAt on still to come
+    qsizetype m_restAt = 0;
 };
 
 // Column widths of a message list: "From" 200, "Subject" the rest, "Date" 80.
