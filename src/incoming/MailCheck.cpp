@@ -59,7 +59,7 @@ SourceReading ReadActiveSources(const QStringList& sourceList, MailAccess& acces
             outcome = access.receivePop3(reading.messages, source);
         }
         for (const QString& skipped : outcome.skipped)
-            reading.failures.append({sourceName(source), skipped});
+            reading.failures.append({sourceName(source), skipped, QString(), CertificateRefusal()});
         if (outcome.status == ReceiveOutcome::Failed)
             reading.failures.append({sourceName(source), outcome.reason, source.Id, outcome.certificate});
     }

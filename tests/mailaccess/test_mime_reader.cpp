@@ -51,8 +51,9 @@ TEST_P(RealWorldMessages, FieldsAsTheMailCheckSeesThem)
         EXPECT_EQ(c.body, QString());
     else
         EXPECT_TRUE(c.body.contains(e.bodyContains)) << c.body.toStdString();
-    if (!e.bodyNotContains.isEmpty())
+    if (!e.bodyNotContains.isEmpty()) {
         EXPECT_FALSE(c.body.contains(e.bodyNotContains)) << c.body.toStdString();
+    }
     EXPECT_EQ(c.attachmentCount, e.attachments);
 }
 

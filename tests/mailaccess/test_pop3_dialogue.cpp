@@ -208,9 +208,10 @@ TEST_P(Pop3Pipelining, DeletesEveryMessageWithAChosenIdAndNothingWithoutOne)
     ASSERT_EQ(left.size(), 2);
     EXPECT_TRUE(left[0].startsWith("Subject: b"));
     EXPECT_TRUE(left[1].startsWith("Subject: c"));
-    if (!GetParam()) // one command at a time, each DELE right after its TOP
+    if (!GetParam()) { // one command at a time, each DELE right after its TOP
         EXPECT_EQ(server.commands(), session({"STAT", "TOP 1 0", "DELE 1", "TOP 2 0", "TOP 3 0", "TOP 4 0",
                                               "DELE 4", "TOP 5 0", "DELE 5", "QUIT"}));
+    }
 }
 
 TEST_P(Pop3Pipelining, CommandsGoAheadOfRepliesOnlyWhenAnnounced)

@@ -59,8 +59,9 @@ TEST(AppPaths, ProgramFolderIsBesideTheExecutableOnlyWhenThatIsTheUsersOwnFolder
     EXPECT_EQ(AppPaths::programFolderFor(dir.filePath("portable"), dataHome), slash(dir.filePath("portable")));
     EXPECT_EQ(AppPaths::programFolderFor(dir.filePath("readonly-with-stores"), dataHome),
               slash(dir.filePath("readonly-with-stores")));
-    if (!root_user)
+    if (!root_user) {
         EXPECT_EQ(AppPaths::programFolderFor(dir.filePath("readonly-empty"), dataHome), perUser);
+    }
     // Installed programs, even where the user (or root) may write: the per-user folder.
     EXPECT_EQ(AppPaths::programFolderFor(dir.filePath("prefix/bin"), dataHome), perUser);
     EXPECT_EQ(AppPaths::programFolderFor("/usr/bin", dataHome), perUser);

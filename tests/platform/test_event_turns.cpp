@@ -56,8 +56,9 @@ TEST(EventTurns, WaitingForAProcessKeepsTheLoopTurning)
         QProcess process;
         process.start(c.program, c.arguments);
         EXPECT_EQ(EventTurns::waitForProcess(process, c.timeoutMs), c.ended) << c.name;
-        if (c.waits)
+        if (c.waits) {
             EXPECT_TRUE(turned) << c.name;
+        }
         process.kill();
         process.waitForFinished();
     }

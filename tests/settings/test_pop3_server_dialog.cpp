@@ -19,7 +19,7 @@ struct DialogTest : ::testing::Test
 {
     DialogTest() : dialog(nullptr, [this](const QString& text) { refusals.append(text); }) {}
 
-    void open(const QString& port, std::optional<Pop3Encryption> encryption, const QSslCertificate& pin = {})
+    void open(const QString& port, std::optional<Pop3Encryption> encryption, const QSslCertificate& pin = QSslCertificate())
     {
         Pop3ServerFields f{"Home", "pop.home.example", port, "me", "secret", true, encryption, pin};
         dialog.setFields(f);

@@ -102,13 +102,15 @@ TEST(Accessibility, EveryCommandReachableByMouseHasANameAndAnAction)
         actions->doAction(QAccessibleActionInterface::pressAction());
         if (!fired.isEmpty()) {
             run.insert(fired);
-            if (auto* link = qobject_cast<TLink*>(node->object()))
+            if (auto* link = qobject_cast<TLink*>(node->object())) {
                 EXPECT_EQ(node->text(QAccessible::Name), link->command()->text());
+            }
         }
     }
     for (const QString& command : mouseReachableCommands()) {
-        if (main.action(command)->isEnabled())
+        if (main.action(command)->isEnabled()) {
             EXPECT_TRUE(run.contains(command)) << qPrintable(command) << " cannot be run through the tree";
+        }
     }
 
     // The lists, pictures and panels are named too.

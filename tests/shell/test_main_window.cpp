@@ -612,16 +612,21 @@ TEST(MainWindow, EveryModeRowShowsWhatItNames)
         main.setMode(Mode::Main);
         main.mainScreen().enterMode(row.mode);
         EXPECT_EQ(main.state().CurrentMode, row.mode);
-        if (row.page)
+        if (row.page) {
             EXPECT_EQ(main.pageWorkArea()->currentIndex(), *row.page);
-        if (row.title)
+        }
+        if (row.title) {
             EXPECT_EQ(f.find<QLabel>("lblMode")->text(), *row.title);
-        if (row.topBar)
+        }
+        if (row.topBar) {
             EXPECT_EQ(f.find<QWidget>("panWorkArea_Top")->isVisible(), *row.topBar);
-        if (row.bottomBar)
+        }
+        if (row.bottomBar) {
             EXPECT_EQ(f.find<QWidget>("panWorkArea_Bottom")->isVisible(), *row.bottomBar);
-        if (row.menus)
+        }
+        if (row.menus) {
             EXPECT_EQ(visibleModeMenus(main), *row.menus);
+        }
         if (row.panels) {
             QStringList registered;
             for (const PanelSpec& panel : panelTable())
@@ -638,8 +643,9 @@ TEST(MainWindow, TablesNameOnlyExistingCommandsAndControls)
     TformMain& main = f.start();
     auto known = [&](const QList<MenuRow>& rows) {
         for (const MenuRow& row : rows)
-            if (!row.command.isEmpty())
+            if (!row.command.isEmpty()) {
                 EXPECT_NE(main.action(row.command), nullptr) << qPrintable(row.command);
+            }
     };
     for (const MenuSpec& menu : menuTable()) {
         known(menu.rows);

@@ -76,8 +76,9 @@ TEST(MessageBox, KindsPicturesButtonsAndAnswers)
             EXPECT_EQ(f.visiblePicture(), c.picture);
             EXPECT_EQ(!f.no()->isHidden(), c.left);
             EXPECT_EQ(f.ok()->text(), c.right);
-            if (c.left)
+            if (c.left) {
                 EXPECT_EQ(f.no()->text(), "No");
+            }
             EXPECT_EQ(f.box->findChild<QLabel*>("panTopTitle")->text(), "A TITLE");
             EXPECT_EQ(f.box->findChild<QPlainTextEdit*>("txtMessageBox")->toPlainText(), "Some text");
             EXPECT_EQ(f.box->findChild<QLabel*>("lblResult")->text(), "cancel");
