@@ -9,6 +9,7 @@
 #include "settings/ui/TagDialogs.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -59,6 +60,42 @@ TEST_F(TagWindowTest, ANewTagEnteredInTheDialogSortsTheNextCheck)
     ASSERT_EQ(rows("lvMsgListed_List"), 1);
     EXPECT_EQ(cell("lvMsgListed_List", 0, 0), "Olga");
     EXPECT_EQ(rows("lvMsgSpam_List"), 1);
+}
+
+// By keyboard alone: Enter presses the focused button, and Enter in the tag field presses OK.
+TEST_F(TagWindowTest, EnterPressesTheFocusedButtonOrOkFromTheField)
+{
+    const struct
+    {
+        const char* name;
+        const char* focus;
+        bool changed;
+    } cases[] = {
+        {"Enter on OK", "btControl_OK", true},
+        {"Enter on Cancel", "btControl_Cancel", false},
+        {"Enter in the tag field", "txtChangePsw_Psw", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveStore(folder.filePath("dbpsw.vdb"), {});
+        main->state().TagHistoryList.clear();
+        whenShown<TformChangePassword>([&c](TformChangePassword* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>("txtChangePsw_Psw");
+            field->setText(QStringLiteral("tulip %1").arg(c.name));
+            auto* target = dialog->findChild<QWidget*>(QLatin1String(c.focus));
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Return);
+            if (dialog->isVisible()) { // Enter did nothing: end the dialog so that the case fails, not hangs
+                ADD_FAILURE() << "the dialog is still open";
+                click(dialog, "btControl_Cancel");
+            }
+        });
+        main->shellDialogs().queueAnswers({"ok"});
+        trigger("actSetup_Password");
+        QStringList history;
+        LoadStore(folder.filePath("dbpsw.vdb"), history);
+        EXPECT_EQ(!history.isEmpty(), c.changed);
+    }
 }
 
 TEST_F(TagWindowTest, TickedEarlierTagsAreDeletedThroughTheLinkAndKeptByCancel)

@@ -83,6 +83,18 @@ void SettingsDialogFrame::reject()
     QDialog::reject();
 }
 
+void SettingsDialogFrame::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the focused button, Cancel included; elsewhere the default button (OK).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
 LinkLabel::LinkLabel(const QString& objectName, const QString& text, QWidget* parent) : QAbstractButton(parent)
 {
     setObjectName(objectName);

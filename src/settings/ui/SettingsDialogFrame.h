@@ -27,6 +27,7 @@ protected:
     // OK: sets "ok"; the subclass closes with accept() or stays open.
     virtual void okClicked() { accept(); }
     void reject() override; // Cancel, the close picture and Escape: "cancel"
+    void keyPressEvent(QKeyEvent* event) override;
     void setResultWord(const QString& word);
     QPushButton* okButton() const { return m_ok; }
 
