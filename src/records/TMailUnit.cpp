@@ -18,7 +18,38 @@ QString longTimeForm(const QLocale& locale)
     return form.trimmed();
 }
 
+int digits(QStringView text, qsizetype from, qsizetype count, bool& ok)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') {
+            ok = false;
+            return 0;
+        }
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
 } // namespace
+
+bool ReadFixedRecordDate(QStringView text, QDateTime& date)
+{
+    if (text.size() != 10 && text.size() != 19)
+        return false;
+    bool ok = text[4] == u'-' && text[7] == u'-';
+    const QDate day(digits(text, 0, 4, ok), digits(text, 5, 2, ok), digits(text, 8, 2, ok));
+    QTime time(0, 0);
+    if (text.size() == 19) {
+        ok = ok && text[10] == u' ' && text[13] == u':' && text[16] == u':';
+        time = QTime(digits(text, 11, 2, ok), digits(text, 14, 2, ok), digits(text, 17, 2, ok));
+    }
+    if (!ok || !day.isValid() || !time.isValid())
+        return false;
+    date = QDateTime(day, time);
+    return true;
+}
 
 QDateTime ZeroDate()
 {
@@ -36,7 +67,14 @@ QString FormatRecordDate(const QDateTime& date)
 QDateTime ParseRecordDate(const QString& text, bool* ok)
 {
     const QString trimmed = text.trimmed();
-    QDateTime date = QDateTime::fromString(trimmed, FixedDateTimeForm);
+    QDateTime date;
+    // The form every line is written in, read without the general parser, which is far slower.
+    if (ReadFixedRecordDate(trimmed, date) && date.isValid()) {
+        if (ok)
+            *ok = true;
+        return date;
+    }
+    date = QDateTime::fromString(trimmed, FixedDateTimeForm);
     if (!date.isValid()) {
         const QDate day = QDate::fromString(trimmed, FixedDateForm);
         if (day.isValid())

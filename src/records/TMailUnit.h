@@ -44,3 +44,6 @@ bool StrToMailUnit(TMailUnit& unit, const QString& line);
 // The fixed date form of a message line, and the reader of every form a line may hold.
 QString FormatRecordDate(const QDateTime& date);
 QDateTime ParseRecordDate(const QString& text, bool* ok);
+// The fixed form "yyyy-MM-dd[ hh:mm:ss]" alone, as written, without the general parser: false
+// for any other text.
+bool ReadFixedRecordDate(QStringView text, QDateTime& date);

@@ -142,6 +142,33 @@ TEST(MailUnit, DateForms)
     EXPECT_EQ(read.time(), when.time());
 }
 
+TEST(MailUnit, FixedDateFormsReadOnlyWhenWhole)
+{
+    struct Case { QString written; QDateTime date; };
+    const Case cases[] = {
+        {"2026-01-02 13:04:05", QDateTime(QDate(2026, 1, 2), QTime(13, 4, 5))},
+        {"  2026-01-02\t", QDateTime(QDate(2026, 1, 2), QTime(0, 0))},
+        {"2024-02-29 23:59:59", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))},
+        {"0001-01-01", QDateTime(QDate(1, 1, 1), QTime(0, 0))},
+        {"2026-02-29", {}},
+        {"2026-13-01", {}},
+        {"2026-00-10", {}},
+        {"0000-01-01", {}},
+        {"2026-01-02 24:00:00", {}},
+        {"2026-01-02 13:60:00", {}},
+        {"2026-01-02 13:04:60", {}},
+        {"2026-01-02T13:04:05", {}},
+        {"2026/01/02", {}},
+        {"2026-01-0x", {}},
+        {"2026-01-02 13:04", {}},
+    };
+    for (const Case& c : cases) {
+        bool ok = !c.date.isValid();
+        EXPECT_EQ(ParseRecordDate(c.written, &ok), c.date) << c.written.toStdString();
+        EXPECT_EQ(ok, c.date.isValid()) << c.written.toStdString();
+    }
+}
+
 TEST(MailUnit, LinesThatAreNotTaken)
 {
     TMailUnit unit;
