@@ -1,5 +1,6 @@
 // Filling a category list view of 100,000 rows by the row rule, as after a check: the model
 // is rebuilt from the lines and the view, shown on the offscreen platform, lays out and paints.
+#include "OffscreenMain.h"
 #include "incoming/ui/MessageWidgets.h"
 #include "records/TMailUnit.h"
 #include <QApplication>
@@ -70,11 +71,5 @@ BENCHMARK(BM_SelectAllAndCollect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

@@ -3,7 +3,9 @@
 #include "records/Store.h"
 #include "records/TMailUnit.h"
 
+#include <QHash>
 #include <QSet>
+#include <vector>
 
 namespace {
 
@@ -62,14 +64,12 @@ void SenderActions::unlistedAddresses()
     }
     reloadSecureList();
     const QSet<QString> listed = listedAddresses(m_state.SecureList);
-    QList<TMailUnit> unlisted;
     QList<PickRow> rows;
+    TMailUnit unit;
     for (const QString& line : std::as_const(m_state.TaggedList)) {
-        TMailUnit unit = message(line);
-        if (listed.contains(unit.FromAddress))
-            continue;
-        rows.append({unit.FromAddress, unit.FromName, true});
-        unlisted.append(std::move(unit));
+        StrToMailUnit(unit, line);
+        if (!listed.contains(unit.FromAddress))
+            rows.append({unit.FromAddress, unit.FromName, true});
     }
     if (rows.isEmpty()) {
         m_dialogs.inform(AllListed);
@@ -79,9 +79,9 @@ void SenderActions::unlistedAddresses()
     if (!ticks)
         return;
     // Every ticked row is added, so a sender ticked twice is listed twice.
-    for (qsizetype i = 0; i < unlisted.size(); ++i)
+    for (qsizetype i = 0; i < rows.size(); ++i)
         if (ticks->value(i))
-            m_state.SecureList.append(MakeSecureLine(unlisted[i].FromAddress, unlisted[i].FromName));
+            m_state.SecureList.append(MakeSecureLine(rows[i].caption, rows[i].detail));
     saveSecureList();
     m_dialogs.inform(Added);
 }
@@ -97,15 +97,28 @@ void SenderActions::removeFromSecureList()
         m_dialogs.refuse(NoEntries);
         return;
     }
-    for (int row : ticked) {
-        const QString address = message(lines.value(row)).FromAddress;
-        for (qsizetype i = m_state.SecureList.size() - 1; i >= 0; --i) {
-            if (SecureAddress(m_state.SecureList.at(i)) == address) {
-                m_state.SecureList.removeAt(i);
-                break;
-            }
+    // Each ticked message takes away the last line of its sender still in the list, so a
+    // sender ticked n times loses its last n lines; counted first, then one pass from the end.
+    QHash<QString, qsizetype> ticksOf;
+    for (int row : ticked)
+        ++ticksOf[message(lines.value(row)).FromAddress];
+    QStringList& list = m_state.SecureList;
+    std::vector<bool> removed(list.size());
+    qsizetype removedCount = 0;
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        const auto left = ticksOf.find(SecureAddress(list.at(i)));
+        if (left != ticksOf.end() && *left > 0) {
+            --*left;
+            removed[i] = true;
+            ++removedCount;
         }
     }
+    QStringList kept;
+    kept.reserve(list.size() - removedCount);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (!removed[i])
+            kept.append(list.at(i));
+    list = kept;
     SaveStore(m_state.SecureListPath, m_state.SecureList);
     m_dialogs.inform(Removed);
 }

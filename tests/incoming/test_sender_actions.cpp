@@ -166,6 +166,34 @@ TEST_F(SenderActionsTest, RemovingTakesTheLaterOfTwoEqualLinesOnly)
     EXPECT_EQ(screen.fake(ViewKind::Listed).checkedRows(), (QList<int>{0, 1}));
 }
 
+TEST_F(SenderActionsTest, RemovingTakesTheLastLinesOfEachTickedSenderOnePerTick)
+{
+    const QStringList listed = {entry("a@x", "a1"), entry("b@x", "b1"), entry("a@x", "a2"), entry("c@x", "C"),
+                                entry("a@x", "a3"), entry("A@x", "case"), entry("b@x", "b2")};
+    setCategory(ViewKind::Listed, {from("m1", "a@x", "A"), from("m2", "b@x", "B"), from("m3", "a@x", "A"),
+                                   from("m4", "b@x", "B"), from("m5", "b@x", "B"), from("m6", "d@x", "D")});
+    struct Case { QList<int> ticked; QStringList left; };
+    const Case cases[] = {
+        {{0}, {entry("a@x", "a1"), entry("b@x", "b1"), entry("a@x", "a2"), entry("c@x", "C"), entry("A@x", "case"),
+               entry("b@x", "b2")}},
+        {{0, 2}, {entry("a@x", "a1"), entry("b@x", "b1"), entry("c@x", "C"), entry("A@x", "case"), entry("b@x", "b2")}},
+        // A sender ticked more often than listed loses every line, the rest stay in order.
+        {{1, 3, 4}, listed.mid(0, 1) + QStringList{entry("a@x", "a2"), entry("c@x", "C"), entry("a@x", "a3"),
+                                                   entry("A@x", "case")}},
+        {{0, 1, 2, 3, 4, 5}, {entry("a@x", "a1"), entry("c@x", "C"), entry("A@x", "case")}},
+        {{5}, listed},
+    };
+    for (const Case& c : cases) {
+        writeSecureList(listed);
+        screen.fake(ViewKind::Listed).fill(state.PermittedList);
+        for (int row : c.ticked)
+            screen.fake(ViewKind::Listed).setChecked(row, true);
+        actions.removeFromSecureList();
+        EXPECT_EQ(secureFile(), c.left) << c.ticked.size();
+        EXPECT_EQ(state.SecureList, c.left);
+    }
+}
+
 TEST_F(SenderActionsTest, RemoveWithCancelOrAnEmptySecureList)
 {
     setCategory(ViewKind::Listed, {from("m1", "a@x", "A")});
