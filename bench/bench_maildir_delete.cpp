@@ -2,7 +2,8 @@
 // 923 of them, chosen at random (fixed seed). For each, the time of DeleteMapiMail and the
 // longest gap between two turns of the event loop (a 1 ms timer that fires only when the loop
 // runs), next to the walk as it was first written: started again from the first message after
-// every deletion, comparing every message again, with no turn of the event loop.
+// every deletion, comparing every message again, with no turn of the event loop. Then a Maildir
+// of 20,000 with every message, and every other one, deleted by DeleteMapiMail.
 // Usage: bench_maildir_delete [folder] (default: a temporary folder).
 #include "BenchTimer.h"
 #include "mailaccess/MapiLayer.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int MessageCount = 1500;
+int MessageCount = 1500;
 
 // The walk before it kept what it had read.
 bool restartingWalk(const QStringList& ids, const AgentPaths& paths)
@@ -124,6 +125,16 @@ int main(int argc, char** argv)
             const Run run = measure([&] { before ? restartingWalk(ids, paths) : DeleteMapiMail(ids, paths); }, root);
             report(before ? "restart walk, every message again" : "DeleteMapiMail", count, run);
         }
+    }
+    // A large Maildir with every message ticked, or every other one.
+    MessageCount = 20000;
+    for (int step : {1, 2}) {
+        QStringList ids;
+        const QStringList names = fillMaildir(root);
+        for (int i = 0; i < names.size(); i += step)
+            ids.append(names[i]);
+        const Run run = measure([&] { DeleteMapiMail(ids, paths); }, root);
+        report("DeleteMapiMail", int(ids.size()), run);
     }
     return 0;
 }

@@ -7,6 +7,9 @@
 #include "platform/LargeText.h"
 
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -81,6 +84,33 @@ QList<QByteArray> encodedIds(const QStringList& ids)
     return encoded;
 }
 
+// Where each id stands in the list to delete, in order, so that finding the next entry equal
+// to a message is a look-up, not a comparison with every entry.
+class EntryPositions
+{
+public:
+    explicit EntryPositions(const QList<QByteArray>& entries)
+    {
+        for (int at = 0; at < int(entries.size()); ++at)
+            m_positions[entries[at]].append(at);
+    }
+
+    // The first position after `after` whose entry equals id, -1 for none or an empty id.
+    int next(const MapiId& id, int after) const
+    {
+        if (id.isEmpty())
+            return -1;
+        const auto found = m_positions.constFind(QByteArray::fromRawData(id.text, qsizetype(std::strlen(id.text))));
+        if (found == m_positions.cend())
+            return -1;
+        const auto at = std::upper_bound(found->cbegin(), found->cend(), after);
+        return at == found->cend() ? -1 : *at;
+    }
+
+private:
+    QHash<QByteArray, QList<int>> m_positions;
+};
+
 // Deletes the message when it is not empty and equals entry; true when it did.
 bool deleteIfListed(SimpleMapi& mapi, LHANDLE session, const MapiId& id, const QByteArray& entry)
 {
@@ -129,6 +159,7 @@ bool DeleteMapiMail(const QStringList& ids, const AgentPaths& paths)
     if (!logOn(mapi, session))
         return false;
     const QList<QByteArray> entries = encodedIds(ids);
+    const EntryPositions positions(entries);
     // The last message that the walk compared with every entry and kept. Comparing it or any
     // kept message before it again matches nothing, so after starting again from the first
     // message the walk goes on after it instead of reading them all once more.
@@ -139,12 +170,12 @@ bool DeleteMapiMail(const QStringList& ids, const AgentPaths& paths)
         // A deleted message cannot seed the next search: start again from the first one.
         bool deleted = false;
         bool emptied = false;
-        for (const QByteArray& entry : entries) {
-            if (deleteIfListed(mapi, session, id, entry)) {
-                deleted = true;
-                emptied = findFirst(mapi, session, id) != SUCCESS_SUCCESS;
-                EventTurns::turn();
-            }
+        // The entries in order, each compared with the message current when its turn comes.
+        for (int at = positions.next(id, -1); at >= 0; at = positions.next(id, at)) {
+            mapi.MAPIDeleteMail(session, 0, id.text, 0, 0);
+            deleted = true;
+            emptied = findFirst(mapi, session, id) != SUCCESS_SUCCESS;
+            EventTurns::turn();
         }
         if (!deleted)
             lastKept = id;
