@@ -156,3 +156,53 @@ TEST(DialogAccess, NotificationPagesAndTicksByKeyboard)
     ASSERT_TRUE(dialog.edit(draft));
     EXPECT_EQ(draft.ticked, (QList<bool>{false, true}));
 }
+
+// The notification dialog is made once and shown again for each sending: every showing starts on
+// its subject, never on the button that closed it last time, where Enter would send at once.
+TEST(DialogAccess, NotificationOpensOnItsSubjectEveryTime)
+{
+    QWidget main;
+    EventLog log;
+    FakeDialogs dialogs(log);
+    TformNotification dialog(&main, dialogs);
+    auto* subject = dialog.findChild<QLineEdit*>(QStringLiteral("txtSubject_Subject"));
+    auto* send = dialog.findChild<QAbstractButton*>(QStringLiteral("btControl_OK"));
+    auto* cancel = dialog.findChild<QAbstractButton*>(QStringLiteral("btControl_Cancel"));
+    NotificationDraft draft;
+    draft.addresses = {QStringLiteral("ann@example.org")};
+    draft.names = {QStringLiteral("Ann")};
+    draft.ticked = {true};
+    draft.tag = QStringLiteral("blue heron");
+    draft.text = QStringLiteral("My new tag is blue heron.");
+    draft.subject = QStringLiteral("My tag");
+
+    // How each showing ends: the button is focused and pressed with Space, as a keyboard user would.
+    const std::pair<const char*, QAbstractButton*> closings[] = {{"sent", send}, {"cancelled", cancel}};
+    for (const auto& [how, closing] : closings) {
+        SCOPED_TRACE(how);
+        QWidget* openedOn = nullptr;
+        bool stillOpenAfterEnter = false;
+        QTimer::singleShot(0, &dialog, [&, closing = closing] {
+            openedOn = dialog.focusWidget();
+            QTest::keyClick(&dialog, Qt::Key_Return);
+            stillOpenAfterEnter = dialog.isVisible();
+            if (!stillOpenAfterEnter)
+                return;
+            closing->setFocus();
+            QTest::keyClick(closing, Qt::Key_Space);
+        });
+        NotificationDraft edited = draft;
+        dialog.edit(edited);
+        EXPECT_EQ(openedOn, subject) << (openedOn ? qPrintable(openedOn->objectName()) : "no focus");
+        EXPECT_TRUE(stillOpenAfterEnter) << "Enter on opening closed the dialog";
+    }
+    // Shown once more after each way of closing: the last closing button is not where it opens.
+    QWidget* openedOn = nullptr;
+    QTimer::singleShot(0, &dialog, [&] {
+        openedOn = dialog.focusWidget();
+        cancel->click();
+    });
+    NotificationDraft edited = draft;
+    dialog.edit(edited);
+    EXPECT_EQ(openedOn, subject);
+}

@@ -100,6 +100,8 @@ bool TformNotification::edit(NotificationDraft& draft)
     }
     m_list->setColumnWidth(0, 250);
     showPage(TextPage);
+    // The dialog is shown again for each sending: it must not open on the button that closed it.
+    m_subject->setFocus();
     if (!runModal())
         return false;
     draft = currentDraft();
