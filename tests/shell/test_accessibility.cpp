@@ -261,3 +261,38 @@ TEST(Keyboard, ListKeysChooseShowAndTickMessages)
     EXPECT_EQ(main.state().SelectedIndex, chosen);
     main.setCommandsHeld(false);
 }
+
+// Back on the main screen from another one, the focus is where it was when the program started
+// (the first link), not on the page that was left or on nothing a screen reader can tell.
+TEST(Keyboard, BackOnTheMainScreenTheFocusIsOnItsFirstLink)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QWidget* first = main.focusWidget();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->isVisible() && (first->focusPolicy() & Qt::TabFocus)) << qPrintable(first->objectName());
+    const struct
+    {
+        const char* enter;
+        Qt::Key key; // leaves with this key, or with the command below when none
+        const char* leave;
+    } cases[] = {
+        {"actMain_EmailList", Qt::Key_Escape, ""},
+        {"actMain_Mailing", Qt::Key_unknown, "actMailing_Cancel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.enter);
+        f.act(c.enter)->trigger();
+        ASSERT_NE(main.pageWorkArea()->currentIndex(), Page::Home);
+        if (c.key != Qt::Key_unknown)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &main, c.key);
+        else
+            f.act(c.leave)->trigger();
+        ASSERT_EQ(main.pageWorkArea()->currentIndex(), Page::Home);
+        QWidget* now = main.focusWidget();
+        EXPECT_EQ(now, first) << (now ? qPrintable(now->objectName() + QLatin1Char(' ') + now->metaObject()->className())
+                                      : "no focus");
+    }
+}

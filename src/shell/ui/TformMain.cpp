@@ -465,6 +465,17 @@ void TformMain::setMode(const QString& modeName)
     if (screen->menus)
         for (const QString& name : ModeMenus)
             m_menus.value(name)->menuAction()->setVisible(screen->menus->contains(name));
+    // The page left may have held the focus: it then rests on a page that takes no keys (the
+    // main screen has no field). It goes where the program starts it, the first control.
+    const QWidget* focused = focusWidget();
+    if (isVisible() && (!focused || !focused->isVisible() || !(focused->focusPolicy() & Qt::TabFocus))) {
+        for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+            if (w->window() == this && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 // ---- shell commands
