@@ -153,6 +153,17 @@ TEST_F(MailSourcesWindowTest, AddADovecotSourceCompleteAndCheckTheMail)
     EXPECT_EQ(main->findChild<QTreeView*>("lvMsgClean_List")->model()->rowCount(), 1);
     EXPECT_EQ(main->findChild<QTreeView*>("lvMsgSpam_List")->model()->rowCount(), 2);
     EXPECT_EQ(main->action("actLetters_Spam")->text(), "Likely spam : 2");
+
+    // In a new run nothing is chosen; the keys choose the source as a click does, and Edit and
+    // Remove come on.
+    startMain();
+    trigger("actMain_Mailing");
+    EXPECT_FALSE(main->action("actMailing_Edit")->isEnabled());
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Home);
+    EXPECT_EQ(main->state().SourceIndex, 0);
+    EXPECT_TRUE(main->action("actMailing_Edit")->isEnabled());
+    EXPECT_TRUE(main->action("actMailing_Delete")->isEnabled());
 }
 
 // A source with a trusted certificate and a certificate authority file: the dialog shows the

@@ -200,3 +200,32 @@ TEST_F(SecureListWindowTest, KeyboardAloneDrivesTheEntryDialog)
 }
 
 } // namespace
+
+// The keys move the highlight as a click does: Delete removes the entry the keyboard reached,
+// not one clicked before, nor is the entry on show refused as never chosen.
+TEST_F(SecureListWindowTest, TheRowReachedByTheKeysIsTheChosenOne)
+{
+    const struct
+    {
+        const char* what;
+        int clicked; // -1: no click
+        Qt::Key key;
+        QStringList kept;
+    } cases[] = {
+        {"clicked Ann, then End", 0, Qt::Key_End, {entry("ann@x.org", "Ann")}},
+        {"no click, Home", -1, Qt::Key_Home, {entry("bob@x.org", "Bob")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveStore(path("dbemail.vdb"), {entry("ann@x.org", "Ann"), entry("bob@x.org", "Bob")});
+        act("actEmail_Back")->trigger();
+        act("actMain_EmailList")->trigger();
+        if (c.clicked >= 0)
+            clickRow(c.clicked);
+        list->setFocus();
+        QTest::keyClick(list, c.key);
+        box().queueAnswers({"ok"});
+        act("actEmail_Delete")->trigger();
+        EXPECT_EQ(file(), c.kept);
+    }
+}

@@ -36,6 +36,8 @@ private:
 int highlightedRow(const QAbstractItemView* view);
 // Highlights row and makes it current; -1 (or a row past the end) clears both.
 void highlightRow(QAbstractItemView* view, int row);
+// The keys that move a list's current row: the arrows, the page keys, Home and End.
+bool movesCurrentRow(int key);
 
 // Draws the first column's tick box as on an unhighlighted row, so that a tick on the highlighted
 // row stays as clear as on any other (the style paints it in the highlight's pale text colour).

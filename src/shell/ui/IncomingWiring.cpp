@@ -8,6 +8,7 @@
 #include "mailaccess/ui/TProgressForm.h"
 #include "screens/ScreenModes.h"
 #include "screens/ui/DialogPlacement.h"
+#include "screens/ui/ListRows.h"
 #include "settings/ui/CheckListModel.h"
 #include "settings/ui/EmailDialogs.h"
 #include "settings/ui/SettingsDialogWindows.h"
@@ -119,18 +120,14 @@ public:
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
             return false;
         QTreeView* view = m_list.view();
-        switch (key->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Home:
-        case Qt::Key_End:
+        if (movesCurrentRow(key->key())) {
             m_moving = true; // the view moves its current row first
             QCoreApplication::sendEvent(view, event);
             m_moving = false;
             runOnCurrentRow([this] { m_viewer.click(); });
             return true;
+        }
+        switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             runOnCurrentRow([this] {

@@ -7,16 +7,62 @@
 #include "settings/TagController.h"
 #include "settings/TagNotificationController.h"
 #include "settings/TagPostController.h"
+#include "screens/ui/ListRows.h"
 #include "settings/ui/MailSourcesList.h"
 #include "settings/ui/SecureListWidgets.h"
 #include "settings/ui/SettingsDialogWindows.h"
 #include "shell/ui/TformMain.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeView>
 
 namespace {
+
+// The keys that move the highlight in a list act as a click on the row they reach, so that Edit
+// and Delete work on the row on show and never on one clicked before.
+class MoveKeysClick : public QObject
+{
+public:
+    MoveKeysClick(QTreeView* view, std::function<void()> click, QObject* parent)
+        : QObject(parent), m_view(view), m_click(std::move(click))
+    {
+        view->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || m_moving)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!movesCurrentRow(key->key()) || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        m_moving = true; // the view moves its highlight first
+        QCoreApplication::sendEvent(m_view, event);
+        m_moving = false;
+        highlightCurrent();
+        m_click();
+        return true;
+    }
+
+private:
+    // A key that stays on the row on show (Home on the first, any key in a list of one) still
+    // highlights it, as a click on it would.
+    void highlightCurrent()
+    {
+        const QModelIndex current = m_view->currentIndex();
+        QItemSelectionModel* selection = m_view->selectionModel();
+        if (current.isValid() && !selection->isRowSelected(current.row(), current.parent()))
+            selection->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    QTreeView* m_view;
+    std::function<void()> m_click;
+    bool m_moving = false;
+};
 
 // Owns what the wiring makes, for as long as the main window lives.
 class SettingsParts : public QObject
@@ -68,10 +114,12 @@ void wireMailSources(TformMain& main, SettingsParts& parts)
 
     // A click is a command too; a double click runs Edit, which does nothing while disabled.
     QTreeView* view = parts.sourcesList.view();
-    QObject::connect(view, &QTreeView::clicked, &parts, [&main, &c] {
+    auto click = [&main, &c] {
         if (!main.commandsHeld())
             main.runCommand([&c] { c.click(); });
-    });
+    };
+    QObject::connect(view, &QTreeView::clicked, &parts, click);
+    new MoveKeysClick(view, click, &parts);
     QObject::connect(view, &QTreeView::doubleClicked, &parts,
                      [&main] { main.action(QStringLiteral("actMailing_Edit"))->trigger(); });
     const QList<QPair<QPushButton*, void (MailSourcesController::*)()>> buttons = {
@@ -116,10 +164,12 @@ SettingsDialogWindows& wireSettings(TformMain& main)
         main.onCommand(QLatin1String(action), [&secure, method] { (secure.*method)(); });
     // The list's click and double click are commands too: none runs while one waits.
     QTreeView* view = parts->secureListView.view();
-    QObject::connect(view, &QTreeView::clicked, parts, [&main, &secure] {
+    auto click = [&main, &secure] {
         if (!main.commandsHeld())
             main.runCommand([&secure] { secure.click(); });
-    });
+    };
+    QObject::connect(view, &QTreeView::clicked, parts, click);
+    new MoveKeysClick(view, click, parts);
     QObject::connect(view, &QTreeView::doubleClicked, parts, [&main, &secure] {
         if (!main.commandsHeld())
             main.runCommand([&secure] { secure.click(); secure.edit(); });
