@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
 
@@ -295,4 +296,31 @@ TEST(Keyboard, BackOnTheMainScreenTheFocusIsOnItsFirstLink)
         EXPECT_EQ(now, first) << (now ? qPrintable(now->objectName() + QLatin1Char(' ') + now->metaObject()->className())
                                       : "no focus");
     }
+}
+
+// The highlighted row of the mail agents list stays readable: its caption stands out from the
+// highlight, whether a click or the keys put it there.
+TEST(Keyboard, TheHighlightedMailAgentIsReadable)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    f.act("actMain_Mailing")->trigger();
+    auto* view = f.find<QTreeView>("lvPOP3_List");
+    auto* model = qobject_cast<QStandardItemModel*>(view->model());
+    ASSERT_NE(model, nullptr);
+    model->appendRow(new QStandardItem(QStringLiteral("WWWWWWWWWWWW mail server")));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    view->setFocus();
+    view->selectionModel()->setCurrentIndex(model->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QImage shot = view->viewport()->grab().toImage();
+    const QRect row = view->visualRect(model->index(0, 0));
+    const QRect caption(row.left() + 60, row.top() + 2, 120, row.height() - 4); // past the tick and picture
+    const int background = qGray(shot.pixel(row.right() - 4, row.center().y()));
+    int contrast = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+        for (int x = caption.left(); x <= caption.right(); ++x)
+            contrast = std::max(contrast, std::abs(qGray(shot.pixel(x, y)) - background));
+    EXPECT_GE(contrast, 100) << "the caption does not stand out from its highlight";
 }

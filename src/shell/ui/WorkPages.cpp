@@ -54,8 +54,12 @@ QTreeView* listView(QWidget* page, const char* name, const QStringList& captions
     view->setAllColumnsShowFocus(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSortingEnabled(false);
+    // With a rule for the items the highlight needs its own, or its text is painted in the
+    // highlight's text colour on no highlight, and vanishes.
     view->setStyleSheet(QStringLiteral("QTreeView { gridline-color: #D0D0D0; } "
-                                       "QTreeView::item { border-right: 1px solid #E0E0E0; border-bottom: 1px solid #E0E0E0; }"));
+                                       "QTreeView::item { border-right: 1px solid #E0E0E0; border-bottom: 1px solid #E0E0E0; }"
+                                       " QTreeView::item:selected { background: palette(highlight);"
+                                       " color: palette(highlighted-text); }"));
     auto* model = new QStandardItemModel(0, int(captions.size()), view);
     model->setHorizontalHeaderLabels(captions);
     view->setModel(model);
