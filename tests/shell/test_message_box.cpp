@@ -108,6 +108,13 @@ TEST(MessageBox, ClosingOtherwiseAnswersCancelAndKeysMayBeUsed)
     EXPECT_EQ(f.ask("question", "x", [&] { QTest::keyClick(f.box, Qt::Key_Escape); }), "cancel");
     EXPECT_EQ(f.ask("question", "x", [&] { QTest::keyClick(f.box, Qt::Key_Return); }), "ok");
     EXPECT_EQ(f.ask("info", "x", [&] { QTest::keyClick(f.box, Qt::Key_Enter); }), "ok");
+    // Enter held down on the link that asked repeats into the box: only a new press answers.
+    EXPECT_EQ(f.ask("question", "delete?", [&] {
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(f.box, &held);
+        EXPECT_TRUE(f.box->isVisible());
+        QTest::keyClick(f.box, Qt::Key_Escape);
+    }), "cancel");
 }
 
 TEST(MessageBox, FirstShownCentredThenWhereItWasLeft)

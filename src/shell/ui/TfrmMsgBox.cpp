@@ -199,6 +199,9 @@ void TfrmMsgBox::showEvent(QShowEvent* event)
 void TfrmMsgBox::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        // An Enter still held from the link that asked the question must not answer it.
+        if (event->isAutoRepeat())
+            return;
         finish(Ok);
         return;
     }
