@@ -86,10 +86,7 @@ public:
         model->setCaptions(captions);
         for (const PickRow& row : rows)
             model->appendRow(row.caption, row.detail, row.checked);
-        QList<bool> ticks;
-        for (int i = 0; i < model->rowCount(); ++i)
-            ticks.append(model->isChecked(i));
-        return ticks;
+        return model->ticks();
     }
 
 private:

@@ -22,6 +22,14 @@ void CheckedRowsModel::setAllChecked(bool checked)
     emit dataChanged(index(0, 0), index(int(m_checked.size()) - 1, 0), {Qt::CheckStateRole});
 }
 
+QList<bool> CheckedRowsModel::ticks() const
+{
+    QList<bool> ticks;
+    for (int row = 0; row < rowCount(); ++row)
+        ticks.append(isChecked(row));
+    return ticks;
+}
+
 QList<int> CheckedRowsModel::checkedRows() const
 {
     QList<int> rows;

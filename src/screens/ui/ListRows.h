@@ -17,6 +17,7 @@ public:
     void setChecked(int row, bool checked);
     void setAllChecked(bool checked);
     QList<int> checkedRows() const;
+    QList<bool> ticks() const; // each row's tick, in row order
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -70,10 +70,7 @@ public:
         placeDialog(&dialog, m_dialogs.mainWindow());
         if (!dialog.runModal())
             return std::nullopt;
-        QList<bool> ticks;
-        for (int i = 0; i < model->rowCount(); ++i)
-            ticks.append(model->isChecked(i));
-        return ticks;
+        return model->ticks();
     }
 
 private:

@@ -3,6 +3,8 @@
 #include "shell/Commands.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
 #include <QVariant>
 
 static void initPictureResources() { Q_INIT_RESOURCE(pictures); }
@@ -67,6 +69,16 @@ QPixmap windowPicture(const QString& name)
 {
     initPictureResources();
     return QPixmap(QStringLiteral(":/pictures/%1.png").arg(name));
+}
+
+void setProgramIcon()
+{
+    if (!QApplication::windowIcon().isNull())
+        return;
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64})
+        icon.addPixmap(windowPicture(QStringLiteral("program-%1").arg(size)));
+    QApplication::setWindowIcon(icon);
 }
 
 int pictureNumber(const QAction* action)

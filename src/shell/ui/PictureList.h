@@ -23,6 +23,8 @@ private:
 
 // Larger pictures of the windows (product picture, kind pictures, home page strips), by name.
 QPixmap windowPicture(const QString& name);
+// Gives every window of the program its icon: the installed theme's, else the one built in.
+void setProgramIcon();
 
 // The picture number of a command, kept on its action; changing it also sets the action's icon,
 // so every link, picture and menu item bound to it follows.

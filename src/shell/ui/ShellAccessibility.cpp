@@ -105,3 +105,16 @@ void installShellAccessibility()
     installed = true;
     QAccessible::installFactory(shellFactory);
 }
+
+void keepFocusVisible(QWidget* window)
+{
+    const QWidget* focused = window->focusWidget();
+    if (focused && focused->isVisible() && (focused->focusPolicy() & Qt::TabFocus))
+        return;
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        if (w->window() == window && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include "shell/ui/LinkPanel.h"
 #include "shell/ui/MenuKeys.h"
 #include "shell/ui/MainScreen.h"
+#include "shell/ui/OuterFrame.h"
 #include "shell/ui/SettingsWiring.h"
 #include "shell/ui/ShellAccessibility.h"
 #include "shell/ui/ShellDialogs.h"
@@ -56,14 +57,9 @@ TformMain::TformMain(const MainOptions& options, QWidget* parent)
 {
     setObjectName(QStringLiteral("TformMain"));
     setWindowTitle(QStringLiteral("Quillet"));
-    // Every window of the program carries its icon: the installed theme's, else the one built in.
-    if (QApplication::windowIcon().isNull()) {
-        QIcon icon;
-        for (int size : {16, 24, 32, 48, 64})
-            icon.addPixmap(windowPicture(QStringLiteral("program-%1").arg(size)));
-        QApplication::setWindowIcon(icon);
-    }
+    setProgramIcon();
     installShellAccessibility();
+    m_frame = new OuterFrame(this, MainWindowMinimum, [this] { return screenSize(); });
     setMinimumSize(MainWindowMinimum);
     resize(MainWindowMinimum);
     m_state.setFolder(m_options.programFolder);
@@ -465,17 +461,9 @@ void TformMain::setMode(const QString& modeName)
     if (screen->menus)
         for (const QString& name : ModeMenus)
             m_menus.value(name)->menuAction()->setVisible(screen->menus->contains(name));
-    // The page left may have held the focus: it then rests on a page that takes no keys (the
-    // main screen has no field). It goes where the program starts it, the first control.
-    const QWidget* focused = focusWidget();
-    if (isVisible() && (!focused || !focused->isVisible() || !(focused->focusPolicy() & Qt::TabFocus))) {
-        for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
-            if (w->window() == this && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-                w->setFocus(Qt::TabFocusReason);
-                break;
-            }
-        }
-    }
+    // The page left may have held the focus: it then rests on a page that takes no keys.
+    if (isVisible())
+        keepFocusVisible(this);
 }
 
 // ---- shell commands
@@ -540,48 +528,10 @@ QSize TformMain::screenSize() const
     return s ? s->geometry().size() : QSize(1024, 768);
 }
 
-QMargins TformMain::windowFrame() const
-{
-    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
-}
-
-void TformMain::setOuterSize(QSize outer)
-{
-    const QMargins frame = windowFrame();
-    m_sizedWithFrame = frame;
-    setMinimumSize(MainWindowMinimum.shrunkBy(frame));
-    resize(outer.expandedTo(MainWindowMinimum).shrunkBy(frame));
-}
-
-void TformMain::fitFrame()
-{
-    // The window manager adds its frame once the window is on screen: what was sized without
-    // it is sized again, keeping the outer size.
-    const QMargins frame = windowFrame();
-    if (frame == m_sizedWithFrame || !isVisible())
-        return;
-    setOuterSize(size().grownBy(m_sizedWithFrame));
-    if (m_centreWhenFitted) {
-        // The size asked for, not frameGeometry(), which lags behind until the window manager
-        // has answered the resize.
-        const QSize screen = screenSize();
-        const QSize outer = size().grownBy(frame);
-        move((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
-    }
-}
-
-bool TformMain::eventFilter(QObject* watched, QEvent* event)
-{
-    // Once on screen the window knows the frame that the window manager put around it.
-    if (watched == windowHandle() && event->type() == QEvent::Expose)
-        fitFrame();
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void TformMain::applyWindowSizeItem(int itemIndex)
 {
     const QRect place = placeWindowSize(windowSizeItems().at(itemIndex), screenSize(), MainWindowMinimum);
-    setOuterSize(place.size());
+    m_frame->setOuterSize(place.size());
     move(place.topLeft()); // the frame's corner
     update();
 }
@@ -602,8 +552,7 @@ void TformMain::showEvent(QShowEvent* event)
     if (!m_startedUp) {
         m_startedUp = true;
         FormShow();
-        if (windowHandle())
-            windowHandle()->installEventFilter(this);
+        m_frame->watchFrame();
     }
     QMainWindow::showEvent(event);
 }
@@ -643,9 +592,8 @@ void TformMain::loadStores()
 
 void TformMain::applyStoredSize()
 {
-    const QSize screen = screenSize();
     QSize outer = MainWindowMinimum; // as designed
-    setOuterSize(outer);
+    m_frame->setOuterSize(outer);
     runCommand([this, &outer] {
         // Width first, then height: a bad width leaves both as designed.
         const auto stored = [this](const QString& key, const QString& missing) {
@@ -662,12 +610,11 @@ void TformMain::applyStoredSize()
             return missing.toInt();
         };
         outer.setWidth(stored(KeyIniWidth, QStringLiteral("600")));
-        setOuterSize(outer);
+        m_frame->setOuterSize(outer);
         outer.setHeight(stored(KeyIniHeight, QStringLiteral("400")));
-        setOuterSize(outer);
+        m_frame->setOuterSize(outer);
     });
-    m_centreWhenFitted = true;
-    move((screen.width() - frameGeometry().width()) / 2, (screen.height() - frameGeometry().height()) / 2);
+    m_frame->centre();
 }
 
 void TformMain::closeEvent(QCloseEvent* event)

@@ -4,7 +4,6 @@
 #include "shell/ui/PictureList.h"
 
 #include <QHash>
-#include <QMargins>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSize>
@@ -18,6 +17,7 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTreeView;
+class OuterFrame;
 class TLinkPanel;
 class TLinkPanelManager;
 class TProgressForm;
@@ -102,7 +102,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createActions();
@@ -121,11 +120,6 @@ private:
     void addMenuRows(QMenu* menu, const QString& itemPrefix, const QList<MenuRow>& rows);
     void bindPopup(QWidget* widget, QMenu* popup);
     QSize screenSize() const;
-    // The window manager's frame around the window; none before it is on screen.
-    QMargins windowFrame() const;
-    // Sizes as the settings and the View menu give them: the outer size, frame included.
-    void setOuterSize(QSize outer);
-    void fitFrame();
 
     MainOptions m_options;
     RunState m_state;
@@ -155,7 +149,6 @@ private:
     QHash<QMenu*, QString> m_mnemonics; // the letters each menu has given out
     int m_commandDepth = 0;
     bool m_closeAfterCommand = false;
-    QMargins m_sizedWithFrame; // the frame known when the size was last set
-    bool m_centreWhenFitted = false;
+    OuterFrame* m_frame; // sizes by the outer size, the window manager's frame included
     bool m_startedUp = false;
 };
