@@ -2,8 +2,6 @@
 
 #include <QRandomGenerator>
 
-#include <algorithm>
-
 QString JoinPath(const QString& folder, const QString& fileName)
 {
     if (folder.isEmpty() || !folder.endsWith(QLatin1Char('/')))
@@ -23,44 +21,23 @@ QString RandomLetters(int count)
     return result;
 }
 
-QString ReplaceAll(const QString& source, const QString& find, const QString& replacement)
+QString ReplaceAll(QStringView source, QStringView find, QStringView replacement)
 {
-    if (find.isEmpty())
-        return source;
+    const qsizetype count = find.isEmpty() ? 0 : source.count(find);
+    if (count == 0)
+        return source.toString();
+    // One allocation: growing piece by piece would copy a large text again and again.
     QString result;
+    result.reserve(source.size() + count * (replacement.size() - find.size()));
     qsizetype from = 0;
     for (qsizetype at = source.indexOf(find); at >= 0; at = source.indexOf(find, from)) {
-        result += QStringView(source).mid(from, at - from);
+        result += source.sliced(from, at - from);
         result += replacement;
         from = at + find.size();
     }
-    result += QStringView(source).mid(from);
+    result += source.sliced(from);
     return result;
 }
-
-namespace {
-
-// The field with each line-break mark made CR LF again, in one allocation: QString::replace
-// moves the rest of the text for every thousand marks, which a body of many lines makes slow.
-QString restoreLineBreaks(QStringView field)
-{
-    const qsizetype marks = field.count(LineBreakMark);
-    if (marks == 0)
-        return field.toString();
-    QString out(field.size() + marks, Qt::Uninitialized);
-    QChar* to = out.data();
-    qsizetype from = 0;
-    for (qsizetype at = field.indexOf(LineBreakMark); at >= 0; at = field.indexOf(LineBreakMark, from)) {
-        to = std::copy(field.begin() + from, field.begin() + at, to);
-        *to++ = u'\r';
-        *to++ = u'\n';
-        from = at + 1;
-    }
-    std::copy(field.begin() + from, field.end(), to);
-    return out;
-}
-
-} // namespace
 
 SplitFields SplitRecordLine(const QString& line)
 {
@@ -70,7 +47,7 @@ SplitFields SplitRecordLine(const QString& line)
     qsizetype from = 0;
     while (from < line.size()) {
         const qsizetype at = line.indexOf(FieldSeparator, from);
-        out.fields.append(restoreLineBreaks(QStringView(line).sliced(from, at - from)));
+        out.fields.append(ReplaceAll(QStringView(line).sliced(from, at - from), QStringView(&LineBreakMark, 1), u"\r\n"));
         from = at + 1;
     }
     out.complete = true;

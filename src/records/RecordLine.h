@@ -12,7 +12,7 @@ QString JoinPath(const QString& folder, const QString& fileName);
 // count random letters from a to z; empty for count <= 0.
 QString RandomLetters(int count);
 // source with every occurrence of find replaced; replacements are never searched again.
-QString ReplaceAll(const QString& source, const QString& find, const QString& replacement);
+QString ReplaceAll(QStringView source, QStringView find, QStringView replacement);
 
 // The fields of a record line with their line breaks restored. complete is false for an empty
 // line and for one whose last field lacks its separator; fields is then empty.
