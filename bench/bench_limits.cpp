@@ -51,7 +51,6 @@ bool startServer(DovecotServer& server)
         fprintf(stderr, "dovecot: %s\n", qPrintable(error));
         return false;
     }
-    setPop3ExtraCaCertificates(server.caCertificates());
     return true;
 }
 
@@ -95,12 +94,10 @@ Run measure(const std::function<bool(TMailUnitList&)>& retrieve)
 Run receive(DovecotServer& server, Pop3Progress* progress)
 {
     return measure([&](TMailUnitList& list) {
-        QString failure;
-        const bool ok = ReceivePOP3Mail(list, server.plainPort(), server.host(), server.user(), server.password(),
-                                        progress, &failure);
-        if (!ok)
-            fprintf(stderr, "%s\n", qPrintable(failure));
-        return ok;
+        const MailSessionResult result = ReceivePOP3Mail(list, server.settings(server.plainPort()), progress);
+        if (!result.done())
+            fprintf(stderr, "%s\n", qPrintable(result.failure));
+        return result.done();
     });
 }
 

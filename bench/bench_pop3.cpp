@@ -5,6 +5,7 @@
 //   bench_pop3 [--benchmark_...]        (needs dovecot and fetchmail, as the tests do)
 #include "mailaccess/Pop3Mail.h"
 #include "support/DovecotServer.h"
+#include "DelayProxy.h"
 #include "MinimalPop3.h"
 
 #include <QCoreApplication>
@@ -124,33 +125,46 @@ void report(benchmark::State& state, const ChildResult& r)
     state.counters["MB/s"] = g_mailboxBytes / 1e6 / r.wallSeconds;
 }
 
-QStringList childArguments(const char* mode)
+QStringList childArguments(const char* mode, int port = 0)
 {
-    return {g_self, QStringLiteral("--child"), QLatin1String(mode), QString::number(g_server->plainPort()),
+    return {g_self, QStringLiteral("--child"), QLatin1String(mode), QString::number(port ? port : g_server->plainPort()),
             g_server->user(), g_server->password(), g_caFile};
+}
+
+// The argument is the delay each way in milliseconds: 0 is loopback itself.
+void runAtDistance(benchmark::State& state, const char* mode)
+{
+    const int delay = int(state.range(0));
+    std::unique_ptr<DelayProxy> proxy;
+    if (delay > 0)
+        proxy = std::make_unique<DelayProxy>(quint16(g_server->plainPort()), delay);
+    for (auto _ : state)
+        report(state, runChild(childArguments(mode, proxy ? proxy->port() : 0)));
 }
 
 void BM_QuilletReceive(benchmark::State& state)
 {
-    for (auto _ : state)
-        report(state, runChild(childArguments("receive")));
+    runAtDistance(state, "receive");
 }
 
 void BM_MinimalPipelinedDownload(benchmark::State& state)
 {
-    for (auto _ : state)
-        report(state, runChild(childArguments("minimal")));
+    runAtDistance(state, "minimal");
 }
 
 void BM_FetchmailKeep(benchmark::State& state)
 {
+    const int delay = int(state.range(0));
+    std::unique_ptr<DelayProxy> proxy;
+    if (delay > 0)
+        proxy = std::make_unique<DelayProxy>(quint16(g_server->plainPort()), delay);
     QTemporaryDir home;
     const QString rc = home.filePath(QStringLiteral("fetchmailrc"));
     QFile file(rc);
     file.open(QIODevice::WriteOnly);
     file.write(QStringLiteral("set no syslog\npoll localhost with proto POP3 port %1 user \"%2\" there with password \"%3\""
                               " is root here options keep fetchall sslproto tls1.2+ sslcertck sslcertfile \"%4\"\n")
-                   .arg(g_server->plainPort()).arg(g_server->user(), g_server->password(), g_caFile).toUtf8());
+                   .arg(proxy ? proxy->port() : g_server->plainPort()).arg(g_server->user(), g_server->password(), g_caFile).toUtf8());
     file.close();
     QFile::setPermissions(rc, QFile::ReadOwner | QFile::WriteOwner);
     qputenv("FETCHMAILHOME", home.path().toLocal8Bit());
@@ -161,6 +175,10 @@ void BM_FetchmailKeep(benchmark::State& state)
 
 void BM_QuilletDelete100(benchmark::State& state)
 {
+    const int delay = int(state.range(0));
+    std::unique_ptr<DelayProxy> proxy;
+    if (delay > 0)
+        proxy = std::make_unique<DelayProxy>(quint16(g_server->plainPort()), delay);
     for (auto _ : state) {
         state.PauseTiming();
         // Put back what the last round deleted, so every round deletes 100 of 2,000.
@@ -169,7 +187,7 @@ void BM_QuilletDelete100(benchmark::State& state)
         for (int i = 0; i < MessageCount - have; ++i)
             g_server->addMessage(makeMessage(MessageCount + i, random));
         state.ResumeTiming();
-        ChildResult r = runChild(childArguments("delete"));
+        ChildResult r = runChild(childArguments("delete", proxy ? proxy->port() : 0));
         report(state, r);
         state.counters.erase("MB/s");
     }
@@ -178,6 +196,18 @@ void BM_QuilletDelete100(benchmark::State& state)
 // ---- the children ----
 
 long g_startRss = 0; // KB
+QList<QSslCertificate> g_ca; // the test server's own certificate authority
+
+Pop3Settings benchSettings(int port, const QString& user, const QString& password)
+{
+    Pop3Settings settings;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = port;
+    settings.login = user;
+    settings.password = password;
+    settings.security.caCertificates = g_ca;
+    return settings;
+}
 
 int childReceive(int port, const QString& user, const QString& password)
 {
@@ -186,9 +216,9 @@ int childReceive(int port, const QString& user, const QString& password)
     getrusage(RUSAGE_SELF, &start);
     g_startRss = start.ru_maxrss;
     TMailUnitList list;
-    QString failure;
-    if (!ReceivePOP3Mail(list, port, QStringLiteral("127.0.0.1"), user, password, nullptr, &failure)) {
-        qWarning("%s", qPrintable(failure));
+    const MailSessionResult result = ReceivePOP3Mail(list, benchSettings(port, user, password));
+    if (!result.done()) {
+        qWarning("%s", qPrintable(result.failure));
         return 1;
     }
     // What the goal allows above the process's start: the list itself (its strings as allocated)
@@ -210,10 +240,10 @@ int childReceive(int port, const QString& user, const QString& password)
 
 int childDelete(int port, const QString& user, const QString& password)
 {
-    QStringList ids;
+    QList<Pop3Message> messages;
     for (int i = 0; i < DeleteCount; ++i)
-        ids << QStringLiteral("<bench.%1@example.org>").arg(i * (MessageCount / DeleteCount) + 3);
-    return DeletePOP3Mail(ids, port, QStringLiteral("127.0.0.1"), user, password) ? 0 : 1;
+        messages.append({QStringLiteral("<bench.%1@example.org>").arg(i * (MessageCount / DeleteCount) + 3), QString()});
+    return DeletePOP3Mail(messages, benchSettings(port, user, password)).done() ? 0 : 1;
 }
 
 int childMinimal(int port, const QString& user, const QString& password)
@@ -228,7 +258,7 @@ int runChildMode(int argc, char** argv)
     const int port = QByteArray(argv[3]).toInt();
     const QString user = QString::fromLocal8Bit(argv[4]), password = QString::fromLocal8Bit(argv[5]);
     const QList<QSslCertificate> ca = QSslCertificate::fromPath(QString::fromLocal8Bit(argv[6]));
-    setPop3ExtraCaCertificates(ca);
+    g_ca = ca;
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.addCaCertificates(ca);
     QSslConfiguration::setDefaultConfiguration(config);
@@ -241,10 +271,11 @@ int runChildMode(int argc, char** argv)
 
 } // namespace
 
-BENCHMARK(BM_MinimalPipelinedDownload)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuilletReceive)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FetchmailKeep)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuilletDelete100)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinimalPipelinedDownload)->Arg(0)->Arg(20)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuilletReceive)->Arg(0)->Arg(20)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchmailKeep)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchmailKeep)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuilletDelete100)->Arg(0)->Arg(20)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

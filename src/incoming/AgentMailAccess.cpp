@@ -13,10 +13,14 @@ AgentMailAccess::AgentMailAccess(const RunState& state, Pop3Progress* progress,
 {
 }
 
-bool AgentMailAccess::security(const RPOP3Host& source, Pop3Security& security, QString* error) const
+bool AgentMailAccess::sessionSettings(const RPOP3Host& source, Pop3Settings& settings, QString* error) const
 {
-    const bool usable = Pop3SecurityFromSettings(m_state.SettingsList, source.Id, security, error);
-    security.caCertificates += m_extraCaCertificates;
+    settings.host = source.Host;
+    settings.port = source.Port;
+    settings.login = source.Login;
+    settings.password = source.Password;
+    const bool usable = Pop3SecurityFromSettings(m_state.SettingsList, source.Id, settings.security, error);
+    settings.security.caCertificates += m_extraCaCertificates;
     return usable;
 }
 
@@ -24,19 +28,21 @@ ReceiveOutcome AgentMailAccess::receivePop3(TMailUnitList& list, const RPOP3Host
 {
     if (!source.PasswordProblem.isEmpty())
         return ReceiveOutcome::failed(QStringLiteral("the password cannot be read: ") + source.PasswordProblem);
-    Pop3Security protection;
+    Pop3Settings settings;
     QString failure;
-    if (!security(source, protection, &failure))
+    if (!sessionSettings(source, settings, &failure))
         return ReceiveOutcome::failed(failure);
-    CertificateRefusal refusal;
-    QStringList skipped;
+    const qsizetype before = list.size();
+    const MailSessionResult result = ReceivePOP3Mail(list, settings, m_progress);
+    // Deletion goes back to this account alone, even where another shares its host.
+    for (qsizetype i = before; i < list.size(); ++i)
+        list[i].Reserved1 = source.Id;
     ReceiveOutcome outcome;
-    if (!ReceivePOP3Mail(list, source.Port, source.Host, source.Login, source.Password, m_progress, &failure,
-                         protection, &refusal, &skipped)) {
-        // The retrieval leaves the reason empty only when the user stopped it.
-        outcome = failure.isEmpty() ? ReceiveOutcome::cancelled() : ReceiveOutcome::failed(failure, refusal);
-    }
-    outcome.skipped = skipped;
+    if (result.cancelled())
+        outcome = ReceiveOutcome::cancelled();
+    else if (!result.done())
+        outcome = ReceiveOutcome::failed(result.failure, result.refusal);
+    outcome.skipped = result.skipped;
     return outcome;
 }
 
@@ -68,13 +74,21 @@ ReceiveOutcome AgentMailAccess::receiveOutlook(TMailUnitList& list)
                         QStringLiteral("the mail spool %1 could not be read").arg(paths.mailSpool));
 }
 
-bool AgentMailAccess::deletePop3(const QStringList& ids, const RPOP3Host& source)
+DeleteOutcome AgentMailAccess::deletePop3(const QList<Pop3Message>& messages, const RPOP3Host& source)
 {
-    Pop3Security protection;
+    Pop3Settings settings;
     QString failure;
-    if (!security(source, protection, &failure))
+    if (!sessionSettings(source, settings, &failure))
         throw QuilletError(QStringLiteral("Deleting mail on %1 failed: %2").arg(source.Host, failure));
-    return DeletePOP3Mail(ids, source.Port, source.Host, source.Login, source.Password, protection);
+    const MailSessionResult result = DeletePOP3Mail(messages, settings);
+    if (result.status == MailSessionResult::Status::Failed)
+        throw QuilletError(QStringLiteral("Deleting mail on %1 failed: %2").arg(source.Host, result.failure));
+    DeleteOutcome outcome{result.deleted, result.stayed};
+    if (!result.done()) { // refused: nothing went
+        outcome.deleted = QList<bool>(messages.size(), false);
+        outcome.stayed = QStringList(messages.size(), result.failure);
+    }
+    return outcome;
 }
 
 bool AgentMailAccess::deleteMapi(const QStringList& ids)

@@ -17,13 +17,14 @@ public:
     ReceiveOutcome receivePop3(TMailUnitList& list, const RPOP3Host& source) override;
     ReceiveOutcome receiveMapi(TMailUnitList& list) override;
     ReceiveOutcome receiveOutlook(TMailUnitList& list) override;
-    bool deletePop3(const QStringList& ids, const RPOP3Host& source) override;
+    DeleteOutcome deletePop3(const QList<Pop3Message>& messages, const RPOP3Host& source) override;
     bool deleteMapi(const QStringList& ids) override;
     bool deleteOutlook(const QStringList& ids) override;
 
 private:
-    // The source's security from the settings; false with the reason when it cannot be used.
-    bool security(const RPOP3Host& source, Pop3Security& security, QString* error) const;
+    // The source's session settings from the record and the settings; false with the reason
+    // when its security cannot be used.
+    bool sessionSettings(const RPOP3Host& source, Pop3Settings& settings, QString* error) const;
 
     const RunState& m_state;
     Pop3Progress* m_progress;

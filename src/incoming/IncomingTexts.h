@@ -20,6 +20,27 @@ inline const QString LastMessage = QStringLiteral("This is the last message in t
 inline const QString NothingToDelete = QStringLiteral("There are no messages to delete.");
 inline const QString NoneSelectedToDelete = QStringLiteral("There are no selected messages to delete.");
 inline const QString Deleted = QStringLiteral("The selected messages have been deleted.");
+// When a message could not be deleted at its source: its row stays, and the user is told why.
+inline QString stayedAt(const QString& subject, const QString& host, const QString& why)
+{
+    return QStringLiteral("\"%1\" on %2: %3").arg(subject, host, why);
+}
+inline QString stayedNoSource(const QString& subject, const QString& host)
+{
+    return QStringLiteral("\"%1\" on %2: no single mail source on that server is known for it; check messages again")
+        .arg(subject, host);
+}
+inline QString notAllDeleted(int chosen, const QStringList& stayed)
+{
+    return QStringLiteral("%1 of the %2 selected messages could not be deleted and stay in the list:\n%3")
+        .arg(stayed.size()).arg(chosen).arg(stayed.join(QLatin1Char('\n')));
+}
+inline QString notAllHeld(int chosen, const QStringList& stayed)
+{
+    return QStringLiteral("%1 of the %2 selected messages could not be deleted at their source, so they were "
+                          "not put on hold and stay in the list:\n%3")
+        .arg(stayed.size()).arg(chosen).arg(stayed.join(QLatin1Char('\n')));
+}
 inline const QString NothingToHold = QStringLiteral("There are no messages to put on hold.");
 inline const QString NoneSelectedToHold = QStringLiteral("There are no selected messages to put on hold.");
 inline const QString PutOnHold = QStringLiteral("The selected messages have been put on hold.");

@@ -1,5 +1,6 @@
 #pragma once
-#include "mailaccess/Pop3Security.h"
+#include "mailaccess/MailSession.h"
+#include "mailaccess/Pop3Mail.h"
 #include "records/RPOP3Host.h"
 #include "records/TMailUnit.h"
 #include <QString>
@@ -22,8 +23,17 @@ struct ReceiveOutcome
     static ReceiveOutcome cancelled() { return {Cancelled, {}, CertificateRefusal(), {}}; }
 };
 
+// What a deletion at one POP3 source did: per message asked for, whether it went, and why the
+// others stayed.
+struct DeleteOutcome
+{
+    QList<bool> deleted;
+    QStringList stayed;
+};
+
 // The mail sources as the incoming commands see them. Each receive appends what it read to
-// list (also before a failure); each delete may throw QuilletError when it cannot finish.
+// list (also before a failure), POP3 units carrying their source's id in Reserved1; each delete
+// may throw QuilletError when it cannot finish.
 class MailAccess
 {
 public:
@@ -31,7 +41,7 @@ public:
     virtual ReceiveOutcome receivePop3(TMailUnitList& list, const RPOP3Host& source) = 0;
     virtual ReceiveOutcome receiveMapi(TMailUnitList& list) = 0;
     virtual ReceiveOutcome receiveOutlook(TMailUnitList& list) = 0;
-    virtual bool deletePop3(const QStringList& ids, const RPOP3Host& source) = 0;
+    virtual DeleteOutcome deletePop3(const QList<Pop3Message>& messages, const RPOP3Host& source) = 0;
     virtual bool deleteMapi(const QStringList& ids) = 0;
     virtual bool deleteOutlook(const QStringList& ids) = 0;
 };

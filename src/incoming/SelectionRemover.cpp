@@ -5,6 +5,7 @@
 #include "records/RecordLine.h"
 #include "records/Store.h"
 #include "records/TMailUnit.h"
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -55,9 +56,13 @@ void SelectionRemover::deleteSelection(ViewKind kind)
     if (!confirm(kind, IncomingTexts::NothingToDelete, IncomingTexts::NoneSelectedToDelete,
                  IncomingTexts::confirmDelete, ticked))
         return;
-    deleteAtSources(m_state.*viewerValues(kind).lines, ticked, IncomingTexts::DeletingLoading);
+    const int chosen = int(ticked.size());
+    const QStringList stayed = deleteAtSources(m_state.*viewerValues(kind).lines, ticked, IncomingTexts::DeletingLoading);
     removeTicked(kind, ticked);
-    m_dialogs.inform(IncomingTexts::Deleted);
+    if (stayed.isEmpty())
+        m_dialogs.inform(IncomingTexts::Deleted);
+    else
+        m_dialogs.refuse(IncomingTexts::notAllDeleted(chosen, stayed));
 }
 
 void SelectionRemover::holdSelection(ViewKind kind)
@@ -82,9 +87,26 @@ void SelectionRemover::holdSelection(ViewKind kind)
     m_state.HoldList.append(setAside);
     SaveStore(m_state.HoldListPath, m_state.HoldList);
 
-    deleteAtSources(lines, ticked, IncomingTexts::TransferLoading);
+    const int chosen = int(ticked.size());
+    const QList<int> chosenRows = ticked;
+    const QStringList stayed = deleteAtSources(lines, ticked, IncomingTexts::TransferLoading);
+    if (!stayed.isEmpty()) {
+        // What is still at its source is not on hold: the next check brings it again.
+        // Only this command's own additions leave the store, never a copy held before.
+        for (int row : chosenRows) {
+            if (ticked.contains(row) || !setAside.contains(lines.at(row)))
+                continue;
+            const qsizetype at = m_state.HoldList.lastIndexOf(lines.at(row));
+            if (at >= 0)
+                m_state.HoldList.removeAt(at);
+        }
+        SaveStore(m_state.HoldListPath, m_state.HoldList);
+    }
     removeTicked(kind, ticked);
-    m_dialogs.inform(IncomingTexts::PutOnHold);
+    if (stayed.isEmpty())
+        m_dialogs.inform(IncomingTexts::PutOnHold);
+    else
+        m_dialogs.refuse(IncomingTexts::notAllHeld(chosen, stayed));
 }
 
 bool SelectionRemover::confirm(ViewKind kind, const QString& empty, const QString& noneTicked,
@@ -107,44 +129,93 @@ bool SelectionRemover::confirm(ViewKind kind, const QString& empty, const QStrin
     return m_dialogs.confirm(question(ticked.size()));
 }
 
-void SelectionRemover::deleteAtSources(const QStringList& lines, const QList<int>& ticked,
-                                       const QString& loadingTitle)
+namespace {
+
+// The POP3 source a message came from: the account it names, or for a line from before
+// messages named theirs, the one source on its host. Null when none or several could be meant.
+const RPOP3Host* sourceOf(const TMailUnit& message, const QList<RPOP3Host>& sources)
+{
+    const RPOP3Host* found = nullptr;
+    for (const RPOP3Host& source : sources) {
+        const bool match = message.Reserved1.isEmpty() ? source.Host == message.Source : source.Id == message.Reserved1;
+        if (!match)
+            continue;
+        if (found)
+            return nullptr;
+        found = &source;
+    }
+    return found;
+}
+
+} // namespace
+
+QStringList SelectionRemover::deleteAtSources(const QStringList& lines, QList<int>& ticked, const QString& loadingTitle)
 {
     CommandHold hold(m_screen);
     QStringList expressIds;
     QStringList outlookIds;
+    QList<int> pop3Rows;
     QList<TMailUnit> pop3;
     TMailUnit unit;
     for (int row : ticked) {
         StrToMailUnit(unit, lines.at(row));
-        if (unit.Source == AgentIdExpress)
+        if (unit.Source == AgentIdExpress) {
             expressIds.append(unit.MessageId);
-        else if (unit.Source == AgentIdOutlook)
+        } else if (unit.Source == AgentIdOutlook) {
             outlookIds.append(unit.MessageId);
-        else
+        } else {
+            pop3Rows.append(row);
             pop3.append(unit);
+        }
     }
     if (!expressIds.isEmpty())
         m_access.deleteMapi(expressIds);
     if (!outlookIds.isEmpty())
         m_access.deleteOutlook(outlookIds);
     if (pop3.isEmpty())
-        return;
+        return {};
 
-    RPOP3Host source;
+    QList<RPOP3Host> sources;
     for (const QString& sourceLine : m_state.SourceList) {
+        RPOP3Host source;
         StrToPOP3Host(sourceLine, source);
-        if (source.isAgent())
-            continue;
-        QStringList ids;
-        for (const TMailUnit& message : pop3)
-            if (message.Source == source.Host)
-                ids.append(message.MessageId);
-        if (ids.isEmpty())
-            continue;
-        LoadingWindow loading(&m_dialogs, loadingTitle);
-        m_access.deletePop3(ids, source);
+        if (!source.isAgent())
+            sources.append(source);
     }
+    QSet<int> stayedRows;
+    QStringList stayed;
+    QHash<const RPOP3Host*, QList<qsizetype>> bySource;
+    for (qsizetype i = 0; i < pop3.size(); ++i) {
+        if (const RPOP3Host* source = sourceOf(pop3[i], sources)) {
+            bySource[source].append(i);
+            continue;
+        }
+        stayedRows.insert(pop3Rows[i]);
+        stayed << IncomingTexts::stayedNoSource(pop3[i].Subject, pop3[i].Source);
+    }
+    for (const RPOP3Host& source : sources) {
+        const QList<qsizetype> mine = bySource.value(&source);
+        if (mine.isEmpty())
+            continue;
+        QList<Pop3Message> messages;
+        for (qsizetype i : mine)
+            messages.append({pop3[i].MessageId, pop3[i].Reserved2});
+        LoadingWindow loading(&m_dialogs, loadingTitle);
+        const DeleteOutcome outcome = m_access.deletePop3(messages, source);
+        qsizetype reason = 0;
+        for (qsizetype k = 0; k < mine.size(); ++k) {
+            if (outcome.deleted.value(k))
+                continue;
+            stayedRows.insert(pop3Rows[mine[k]]);
+            stayed << IncomingTexts::stayedAt(pop3[mine[k]].Subject, source.Host, outcome.stayed.value(reason++));
+        }
+    }
+    QList<int> gone;
+    for (int row : ticked)
+        if (!stayedRows.contains(row))
+            gone.append(row);
+    ticked = gone;
+    return stayed;
 }
 
 void SelectionRemover::removeTicked(ViewKind kind, const QList<int>& ticked)

@@ -18,7 +18,9 @@ public:
 private:
     bool confirm(ViewKind kind, const QString& empty, const QString& noneTicked,
                  QString (*question)(int), QList<int>& ticked);
-    void deleteAtSources(const QStringList& lines, const QList<int>& ticked, const QString& loadingTitle);
+    // Deletes the ticked rows' messages at their sources; ticked keeps the rows that went, and
+    // the result says, one line each, which stayed and why.
+    QStringList deleteAtSources(const QStringList& lines, QList<int>& ticked, const QString& loadingTitle);
     void removeTicked(ViewKind kind, const QList<int>& ticked);
 
     RunState& m_state;

@@ -1,23 +1,13 @@
 #include "Pop3Connection.h"
 
 #include "MimeReader.h"
-#include "Pop3Mail.h"
 
-#include <QEventLoop>
-#include <QSslConfiguration>
-#include <QSslSocket>
-#include <QTimer>
+#include <QRegularExpression>
+#include <QStringDecoder>
 
-
-using namespace Pop3Limits;
+#include <algorithm>
 
 namespace {
-
-QList<QSslCertificate>& extraCaCertificates()
-{
-    static QList<QSslCertificate> certificates;
-    return certificates;
-}
 
 // The reply text after "+OK " or "-ERR ".
 QByteArray replyText(const QByteArray& line, int prefix)
@@ -25,33 +15,44 @@ QByteArray replyText(const QByteArray& line, int prefix)
     return line.mid(prefix).trimmed();
 }
 
-int& testSilenceTimeoutMs()
-{
-    static int ms = 0;
-    return ms;
-}
+const QString GreetingContext = QStringLiteral("greeting");
 
 } // namespace
 
-void setPop3TestSilenceTimeout(int ms)
+QString ServerText(const QByteArray& bytes)
 {
-    testSilenceTimeoutMs() = ms;
+    const QByteArray cut = bytes.left(800);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(cut);
+    if (utf8.hasError())
+        text = QString::fromLatin1(cut);
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+            || c == QChar::ReplacementCharacter)
+            c = QLatin1Char(' ');
+    }
+    text = text.simplified();
+    if (text.size() > 200)
+        text = text.left(199) + QChar(0x2026);
+    return text;
 }
 
-void setPop3ExtraCaCertificates(const QList<QSslCertificate>& certificates)
+std::unique_ptr<MailTransport> MailSessionEnvironment::transport() const
 {
-    extraCaCertificates() = certificates;
+    if (makeTransport)
+        return makeTransport();
+    return std::make_unique<SocketTransport>();
 }
 
-Pop3Connection::Pop3Connection(std::function<bool()> cancelRequested)
-    : m_cancelRequested(std::move(cancelRequested))
+Pop3Connection::Pop3Connection(const MailSessionLimits& limits, const MailSessionEnvironment& environment)
+    : m_limits(limits), m_environment(environment), m_reader(limits.maxLineBytes)
 {
 }
 
 Pop3Connection::~Pop3Connection()
 {
-    if (m_socket)
-        m_socket->abort();
+    if (m_transport)
+        m_transport->abort();
 }
 
 void Pop3Connection::fail(const QString& reason)
@@ -60,133 +61,150 @@ void Pop3Connection::fail(const QString& reason)
         return;
     m_failed = true;
     m_failure = reason;
-    if (m_socket)
-        m_socket->abort(); // a dropped session deletes nothing
+    if (m_transport)
+        m_transport->abort(); // a dropped session deletes nothing
 }
 
-bool Pop3Connection::socketGone() const
+CertificateRefusal Pop3Connection::certificateRefusal() const
 {
-    return m_socketFailed || m_socket->state() == QAbstractSocket::UnconnectedState;
+    return m_transport ? m_transport->certificateRefusal() : CertificateRefusal();
 }
 
-QString Pop3Connection::socketFailure() const
+QString Pop3Connection::transportFailure() const
 {
-    if (m_socketError == QAbstractSocket::SslHandshakeFailedError || tlsOnConnectFailed())
+    if (m_transport->fault() == TransportFault::Tls || tlsOnConnectFailed())
         return QStringLiteral("TLS failure: ") + tlsFailure();
-    switch (m_socketError) {
-    case QAbstractSocket::HostNotFoundError:
+    switch (m_transport->fault()) {
+    case TransportFault::HostNotFound:
         return QStringLiteral("host not found");
-    case QAbstractSocket::ConnectionRefusedError:
+    case TransportFault::Refused:
         return QStringLiteral("connection refused");
-    case QAbstractSocket::RemoteHostClosedError:
-    case -1:
+    case TransportFault::Closed:
+    case TransportFault::None:
         return QStringLiteral("server closed the connection");
-    default:
-        return QStringLiteral("connection failed: ") + m_socket->errorString();
+    case TransportFault::Tls:
+    case TransportFault::Other:
+        break;
     }
+    return QStringLiteral("connection failed: ") + m_transport->errorText();
 }
 
 // Connected, but the server never completed the handshake that TLS on connect begins with
-// (a plain server on that port answers with text, or closes).
+// (a plain server on that port answers with text, or closes). Once TLS was up, a drop is a drop.
 bool Pop3Connection::tlsOnConnectFailed() const
 {
-    return m_encryption == Pop3Encryption::Tls && m_tcpConnected && !m_socket->isEncrypted();
+    return m_encryption == Pop3Encryption::Tls && m_transport->tcpConnected() && !m_wasEncrypted
+           && !m_transport->isEncrypted();
 }
 
-// Cancel is honoured between messages; a wait inside one ends a second after it, whatever the
+void Pop3Connection::endByCancel()
+{
+    m_cancelled = true;
+    fail(QString());
+}
+
+// Cancel is honoured between messages; a wait inside one ends a grace after it, whatever the
 // server does meanwhile.
 bool Pop3Connection::cancelDue()
 {
-    if (!m_cancelRequested || !m_cancelRequested())
+    if (!cancelRequested())
         return false;
-    if (!m_sinceCancel.isValid())
-        m_sinceCancel.start();
-    if (m_sinceCancel.elapsed() < CancelGraceMs)
+    if (m_cancelSeenAt < 0)
+        m_cancelSeenAt = now();
+    if (now() - m_cancelSeenAt < m_limits.cancelGraceMs)
         return false;
-    fail(QString(QLatin1String("")));
+    endByCancel();
     return true;
 }
 
-bool Pop3Connection::waitFor(const std::function<bool()>& done, int timeoutMs)
+bool Pop3Connection::waitFor(const std::function<bool()>& done, qint64 deadline)
 {
-    while (!done() && !socketGone()) {
-        if (m_sinceData.elapsed() > timeoutMs) {
+    while (!done() && !m_transport->gone()) {
+        if (now() > deadline) {
             fail(QStringLiteral("the server did not answer in time"));
             return false;
         }
         if (cancelDue())
             return false;
-        QEventLoop loop;
-        QTimer::singleShot(TickMs, &loop, &QEventLoop::quit);
-        QSslSocket* socket = m_socket.get();
-        QObject::connect(socket, &QIODevice::readyRead, &loop, &QEventLoop::quit);
-        QObject::connect(socket, &QAbstractSocket::stateChanged, &loop, &QEventLoop::quit);
-        QObject::connect(socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
-        QObject::connect(socket, &QSslSocket::encrypted, &loop, &QEventLoop::quit);
-        loop.exec();
+        m_transport->waitForActivity(int(std::clamp<qint64>(deadline - now() + 1, 1, m_limits.tickMs)));
     }
     return true;
 }
 
-bool Pop3Connection::fillBuffer()
+bool Pop3Connection::fillBuffer(qint64 deadline)
 {
     if (m_failed || cancelDue())
         return false;
-    if (!waitFor([this] { return m_socket->bytesAvailable() > 0; }, m_timeoutMs))
+    if (!waitFor([this] { return m_transport->bytesAvailable() > 0; }, deadline))
         return false;
-    if (m_socket->bytesAvailable() <= 0) {
-        fail(socketFailure());
+    if (m_transport->bytesAvailable() <= 0) {
+        fail(transportFailure());
         return false;
     }
-    m_reader.append(m_socket->readAll());
-    m_sinceData.restart();
+    if (m_transport->isEncrypted())
+        m_wasEncrypted = true;
+    m_reader.append(m_transport->readAll());
     return true;
 }
 
 bool Pop3Connection::readLine(QByteArray& line)
 {
     // A server that trickles a line byte by byte is never silent: the whole line has a deadline.
-    QElapsedTimer sinceStart;
-    sinceStart.start();
+    const qint64 deadline = now() + m_timeoutMs;
     for (;;) {
         switch (m_reader.readLine(line)) {
         case Pop3ReplyReader::Step::Item:
             return true;
         case Pop3ReplyReader::Step::TooLong:
-            fail(QStringLiteral("the server sent a line longer than %1 bytes").arg(MaxLineBytes));
+            fail(QStringLiteral("the server sent a line longer than %1 bytes").arg(m_limits.maxLineBytes));
             return false;
         case Pop3ReplyReader::Step::NeedMore:
             break;
         }
-        if (sinceStart.elapsed() > m_timeoutMs) {
+        if (m_reader.buffered() > 0 && now() > deadline) {
             fail(QStringLiteral("the server sent a reply line too slowly"));
             return false;
         }
-        if (!fillBuffer())
+        if (!fillBuffer(deadline))
             return false;
     }
 }
 
-bool Pop3Connection::readBody(MimeBuffer& out, qsizetype limit, QString* tooLarge)
+bool Pop3Connection::readBody(MimeBuffer& out, qsizetype limit, QString* tooLarge, qint64 expectedBytes)
 {
     Pop3ReplyReader::Body body;
     const qsizetype maxSeen = limit * SkipBytesFactor;
+    // Silence ends a wait at once; a server that keeps sending a little gets time in proportion
+    // to what it said it would send, so a trickle ends too.
+    const qint64 expected = expectedBytes >= 0 ? std::min<qint64>(expectedBytes, limit) : limit;
+    const qint64 allowedMs = m_timeoutMs + expected * 1000 / std::max<qint64>(m_limits.slowestBytesPerSecond, 1);
+    const qint64 deadline = now() + allowedMs;
     for (;;) {
         const Pop3ReplyReader::Step step = m_reader.readBody(&out, limit, maxSeen, body);
         if (step == Pop3ReplyReader::Step::Item)
             break;
+        // A message that will be dropped anyway has nothing left to finish after Cancel.
+        if (body.over != Pop3ReplyReader::Body::Over::No && cancelRequested()) {
+            endByCancel();
+            return false;
+        }
         if (step == Pop3ReplyReader::Step::TooLong) {
             fail(QStringLiteral("the server sent a message that did not end within %1 bytes").arg(maxSeen));
             return false;
         }
-        if (!fillBuffer())
+        if (now() > deadline) {
+            fail(QStringLiteral("the server sent a message too slowly: it had not ended after %1 seconds")
+                     .arg(allowedMs / 1000));
+            return false;
+        }
+        if (!fillBuffer(std::min(deadline + 1, now() + m_timeoutMs)))
             return false;
     }
     if (body.over == Pop3ReplyReader::Body::Over::No)
         return true;
     const QString reason = body.over == Pop3ReplyReader::Body::Over::Size
         ? QStringLiteral("it is larger than %1 bytes").arg(limit)
-        : QStringLiteral("it has a line longer than %1 bytes").arg(MaxLineBytes);
+        : QStringLiteral("it has a line longer than %1 bytes").arg(m_limits.maxLineBytes);
     if (!tooLarge) {
         fail(QStringLiteral("the server sent a reply that cannot be read: ") + reason);
         return false;
@@ -198,16 +216,16 @@ bool Pop3Connection::readBody(MimeBuffer& out, qsizetype limit, QString* tooLarg
 void Pop3Connection::send(const QByteArray& command)
 {
     if (!m_failed)
-        m_socket->write(command + "\r\n");
+        m_transport->write(command + "\r\n");
 }
 
 void Pop3Connection::flush()
 {
     if (!m_failed)
-        m_socket->flush();
+        m_transport->flush();
 }
 
-Pop3Connection::Status Pop3Connection::readStatus(QByteArray* text)
+Pop3Connection::Status Pop3Connection::readStatus(QByteArray* text, const QString& context)
 {
     QByteArray line;
     if (!readLine(line))
@@ -217,56 +235,48 @@ Pop3Connection::Status Pop3Connection::readStatus(QByteArray* text)
             *text = replyText(line, 3);
         return Status::Ok;
     }
-    if (text)
-        *text = line.startsWith("-ERR") ? replyText(line, 4) : line.left(200);
-    return Status::Err;
+    if (line.startsWith("-ERR")) {
+        if (text)
+            *text = replyText(line, 4);
+        return Status::Err;
+    }
+    // Not a reply at all: the dialogue is out of step (a message's line, a server going away).
+    const QString what = context == GreetingContext ? context
+                         : context.isEmpty()        ? QStringLiteral("answer")
+                                                    : QStringLiteral("answer to ") + context;
+    fail(QStringLiteral("the server's %1 is not a POP3 reply: %2").arg(what, ServerText(line)));
+    return Status::Broken;
 }
 
 bool Pop3Connection::open(const QString& host, int port, const Pop3Security& security)
 {
-    m_socket = std::make_unique<QSslSocket>();
+    m_transport = m_environment.transport();
     if (port < 1 || port > 65535) {
         fail(QStringLiteral("no such port: %1").arg(port));
         return false;
     }
-    m_socket->setReadBufferSize(SocketBufferBytes);
-    const QList<QSslCertificate> extra = extraCaCertificates() + security.caCertificates;
-    if (!extra.isEmpty()) {
-        QSslConfiguration config = m_socket->sslConfiguration();
-        config.addCaCertificates(extra);
-        m_socket->setSslConfiguration(config);
-    }
     m_pinned = security.pinnedCertificate;
-    QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, [this](QAbstractSocket::SocketError error) {
-        if (!m_socketFailed)
-            m_socketError = error;
-        m_socketFailed = true;
-    });
-    QObject::connect(m_socket.get(), &QSslSocket::sslErrors, [this](const QList<QSslError>& errors) {
-        judgeCertificate(errors);
-    });
-    QObject::connect(m_socket.get(), &QAbstractSocket::connected, [this] { m_tcpConnected = true; });
-
     m_encryption = security.encryption.value_or(DefaultPop3Encryption(port));
-    m_timeoutMs = ConnectTimeoutMs;
-    m_sinceData.start();
-    if (m_encryption == Pop3Encryption::Tls)
-        m_socket->connectToHostEncrypted(host, quint16(port));
-    else
-        m_socket->connectToHost(host, quint16(port));
+    m_timeoutMs = m_limits.connectTimeoutMs;
+    m_transport->open(host, quint16(port), m_encryption == Pop3Encryption::Tls, security);
 
     QByteArray text;
-    const Status greeting = readStatus(&text);
+    const Status greeting = readStatus(&text, GreetingContext);
     if (greeting == Status::Broken)
         return false;
     if (greeting == Status::Err) {
-        fail(QStringLiteral("the server refused the connection: ") + QString::fromUtf8(text));
+        fail(QStringLiteral("the server refused the connection: ") + ServerText(text));
         return false;
     }
     if (!readCapabilities() || !secure(security))
         return false;
-    m_pipelining = m_capabilities.contains("PIPELINING");
-    m_timeoutMs = testSilenceTimeoutMs() > 0 ? testSilenceTimeoutMs() : SilenceTimeoutMs;
+    m_timeoutMs = m_limits.silenceTimeoutMs;
+    // Without UTF8, some servers replace a message with raw UTF-8 headers by a notice.
+    if (m_capabilities.contains("UTF8")) {
+        send("UTF8");
+        if (readStatus(nullptr, QStringLiteral("UTF8")) == Status::Broken)
+            return false;
+    }
     return true;
 }
 
@@ -274,11 +284,11 @@ bool Pop3Connection::open(const QString& host, int port, const Pop3Security& sec
 // left at once: whoever strips STLS from the capabilities must not get the login.
 bool Pop3Connection::secure(const Pop3Security& security)
 {
-    if (m_encryption != Pop3Encryption::StartTls || m_socket->isEncrypted())
+    if (m_encryption != Pop3Encryption::StartTls || m_transport->isEncrypted())
         return true;
     if (m_capabilities.contains("STLS"))
         return startTls() && readCapabilities();
-    if (security.loopbackMayBePlain && m_socket->peerAddress().isLoopback())
+    if (security.loopbackMayBePlain && m_transport->peerIsLoopback())
         return true; // nothing leaves this machine
     fail(QStringLiteral("TLS failure: the server does not offer STLS, which this source's encryption "
                         "\"%1\" requires; the login and password were not sent")
@@ -286,31 +296,18 @@ bool Pop3Connection::secure(const Pop3Security& security)
     return false;
 }
 
-// Called during the handshake: errors the pinned certificate covers are let through, nothing else.
-void Pop3Connection::judgeCertificate(const QList<QSslError>& errors)
-{
-    for (const QSslError& error : errors)
-        m_tlsErrors << error.errorString();
-    const QSslCertificate presented = m_socket->peerCertificate();
-    const CertificateRefusal::Kind kind = JudgeCertificate(errors, presented, m_pinned);
-    if (kind == CertificateRefusal::None) {
-        m_tlsErrors.clear();
-        m_socket->ignoreSslErrors();
-        return;
-    }
-    m_refusal = {kind, presented, m_tlsErrors};
-}
-
 QString Pop3Connection::tlsFailure() const
 {
-    const QString errors = m_tlsErrors.isEmpty() ? m_socket->errorString() : m_tlsErrors.join(QStringLiteral("; "));
-    const bool changed = !m_pinned.isNull() && !m_refusal.certificate.isNull()
-                         && m_refusal.certificate.toDer() != m_pinned.toDer();
+    const QStringList tlsErrors = m_transport->tlsErrors();
+    const CertificateRefusal refusal = m_transport->certificateRefusal();
+    const QString errors = tlsErrors.isEmpty() ? m_transport->errorText() : tlsErrors.join(QStringLiteral("; "));
+    const bool changed = !m_pinned.isNull() && !refusal.certificate.isNull()
+                         && refusal.certificate.toDer() != m_pinned.toDer();
     if (changed)
         return QStringLiteral("the server's certificate has changed since it was trusted for this source (%1)").arg(errors);
-    if (m_refusal.kind == CertificateRefusal::Untrusted)
+    if (refusal.kind == CertificateRefusal::Untrusted)
         return QStringLiteral("the server's certificate is not trusted (%1)").arg(errors);
-    if (m_refusal.kind == CertificateRefusal::None && tlsOnConnectFailed())
+    if (refusal.kind == CertificateRefusal::None && tlsOnConnectFailed())
         return QStringLiteral("the server did not start TLS, which this source's encryption \"%1\" requires; "
                               "the login and password were not sent (%2)")
             .arg(Pop3EncryptionCaption(Pop3Encryption::Tls), errors);
@@ -321,8 +318,9 @@ QString Pop3Connection::tlsFailure() const
 bool Pop3Connection::readCapabilities()
 {
     m_capabilities.clear();
+    m_capabilityLines.clear();
     send("CAPA");
-    const Status status = readStatus();
+    const Status status = readStatus(nullptr, QStringLiteral("CAPA"));
     if (status != Status::Ok)
         return status == Status::Err;
     for (QByteArray line; readLine(line);) {
@@ -333,6 +331,7 @@ bool Pop3Connection::readCapabilities()
             return false;
         }
         m_capabilities << line.split(' ').value(0).toUpper();
+        m_capabilityLines << line.toUpper();
     }
     return false;
 }
@@ -341,19 +340,39 @@ bool Pop3Connection::startTls()
 {
     send("STLS");
     QByteArray text;
-    const Status status = readStatus(&text);
+    const Status status = readStatus(&text, QStringLiteral("STLS"));
     if (status == Status::Err)
-        fail(QStringLiteral("TLS failure: the server offered STLS but refused it: ") + QString::fromUtf8(text));
+        fail(QStringLiteral("TLS failure: the server offered STLS but refused it: ") + ServerText(text));
     if (status != Status::Ok)
         return false;
-    m_socket->startClientEncryption();
-    if (!waitFor([this] { return m_socket->isEncrypted(); }, ConnectTimeoutMs))
+    m_transport->startTls();
+    if (!waitFor([this] { return m_transport->isEncrypted(); }, now() + m_limits.connectTimeoutMs))
         return false;
-    if (!m_socket->isEncrypted()) {
-        fail(socketFailure());
+    if (!m_transport->isEncrypted()) {
+        fail(transportFailure());
         return false;
     }
+    m_wasEncrypted = true;
     return true;
+}
+
+// What the user can do about a refused login, when the server tells.
+QString Pop3Connection::loginAdvice(const QByteArray& text) const
+{
+    if (text.toUpper().startsWith("[LOGIN-DELAY]")) {
+        for (const QByteArray& line : m_capabilityLines) {
+            const QList<QByteArray> words = line.split(' ');
+            bool ok = false;
+            const qint64 seconds = words.value(1).toLongLong(&ok);
+            if (words.value(0) == "LOGIN-DELAY" && ok && seconds > 0)
+                return QStringLiteral(" (the server allows one login every %1 seconds: try again in %1 seconds)").arg(seconds);
+        }
+        return QStringLiteral(" (the server allows logins only now and then: try again in a few minutes)");
+    }
+    if (m_encryption == Pop3Encryption::None && m_capabilities.contains("STLS") && !m_transport->isEncrypted())
+        return QStringLiteral(" (the server offers STLS: choose \"%1\" as this source's encryption)")
+            .arg(Pop3EncryptionCaption(Pop3Encryption::StartTls));
+    return QString();
 }
 
 bool Pop3Connection::login(const QString& user, const QString& password)
@@ -367,13 +386,13 @@ bool Pop3Connection::login(const QString& user, const QString& password)
     }
     QByteArray text;
     send("USER " + user.toUtf8());
-    Status status = readStatus(&text);
+    Status status = readStatus(&text, QStringLiteral("USER"));
     if (status == Status::Ok) {
         send("PASS " + password.toUtf8());
-        status = readStatus(&text);
+        status = readStatus(&text, QStringLiteral("PASS"));
     }
     if (status == Status::Err)
-        fail(QStringLiteral("login refused: ") + QString::fromUtf8(text));
+        fail(QStringLiteral("login refused: ") + ServerText(text) + loginAdvice(text));
     return status == Status::Ok;
 }
 
@@ -384,18 +403,17 @@ bool Pop3Connection::quit(bool waitForReply)
     send("QUIT");
     bool ok = true;
     if (waitForReply)
-        ok = readStatus() == Status::Ok;
+        ok = readStatus(nullptr, QStringLiteral("QUIT")) == Status::Ok;
     if (m_failed)
         return false;
-    // Let the QUIT reach the server before the socket goes away.
-    m_sinceData.restart();
-    m_socket->disconnectFromHost();
-    waitFor([this] { return m_socket->state() == QAbstractSocket::UnconnectedState; }, m_timeoutMs);
+    // Let the QUIT reach the server before the connection goes away.
+    m_transport->disconnect();
+    waitFor([this] { return m_transport->gone(); }, now() + m_timeoutMs);
     return ok;
 }
 
 void Pop3Connection::drop()
 {
-    if (m_socket)
-        m_socket->abort();
+    if (m_transport)
+        m_transport->abort();
 }

@@ -2,34 +2,25 @@
 
 #include "MimeReader.h"
 #include "Pop3Connection.h"
-#include "records/QuilletError.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <vector>
 
 namespace {
 
-qsizetype& testMessageLimit()
-{
-    static qsizetype bytes = 0;
-    return bytes;
-}
-
-qsizetype messageLimit()
-{
-    return testMessageLimit() > 0 ? testMessageLimit() : Pop3Limits::MaxMessageBytes;
-}
+using Status = MailSessionResult::Status;
 
 const QString ReceivingLabel = QStringLiteral("Mail receiving");
 const QString ReceivingTitle = QStringLiteral("MAIL RECEIVING");
 
-bool sourceIncomplete(int port, const QString& host, const QString& login, const QString& password)
+bool sourceIncomplete(const Pop3Settings& settings)
 {
-    return port == 0 || host.isEmpty() || login.isEmpty() || password.isEmpty();
+    return settings.port == 0 || settings.host.isEmpty() || settings.login.isEmpty() || settings.password.isEmpty();
 }
 
 // The number in the given blank-separated place of a reply text, or -1.
@@ -60,25 +51,39 @@ int progressPercent(qint64 sum, qint64 total)
     return int(std::nearbyint(percent));
 }
 
-// The whole-mailbox LIST: the sum of the sizes, or -1 when it fails. The listing has one line
-// per message that STAT counted; one that goes on past them would never end.
-qint64 mailboxSize(Pop3Connection& connection, qint64 count)
+MailSessionResult failedWith(const Pop3Connection& connection)
 {
-    connection.send("LIST");
-    if (connection.readStatus() != Pop3Connection::Status::Ok)
-        return -1;
-    qint64 total = 0;
+    MailSessionResult result;
+    if (connection.cancelled()) {
+        result.status = Status::Cancelled;
+        return result;
+    }
+    result.status = Status::Failed;
+    result.failure = connection.failure();
+    result.refusal = connection.certificateRefusal();
+    return result;
+}
+
+// The lines of a multi-line listing ("n value"), one per message that STAT counted; one that
+// goes on past them would never end. False when refused (nothing recorded) or broken.
+bool readListing(Pop3Connection& connection, const QByteArray& command, qint64 count,
+                 const std::function<void(qint64 number, const QByteArray& value)>& take)
+{
+    connection.send(command);
+    if (connection.readStatus(nullptr, QString::fromLatin1(command)) != Pop3Connection::Status::Ok)
+        return false;
     qint64 lines = 0;
     for (QByteArray line; connection.readLine(line);) {
         if (line == ".")
-            return total;
+            return true;
         if (++lines > count) {
             connection.fail(QStringLiteral("the server listed more than the %1 messages it counted").arg(count));
-            return -1;
+            return false;
         }
-        total = addCapped(total, std::max<qint64>(numberAt(line, 1), 0)); // a size that is no number counts as 0
+        const QList<QByteArray> words = line.simplified().split(' ');
+        take(numberAt(line, 0), words.value(1));
     }
-    return -1;
+    return false;
 }
 
 TMailUnit mailUnit(const QString& host, MimeBuffer&& raw)
@@ -98,24 +103,37 @@ TMailUnit mailUnit(const QString& host, MimeBuffer&& raw)
     return unit;
 }
 
-bool openSession(Pop3Connection& connection, const QString& host, int port, const QString& login,
-                 const QString& password, const Pop3Security& security)
-{
-    return connection.open(host, port, security) && connection.login(login, password);
-}
-
-// STAT's message count; -1 (failure recorded) when refused or unreadable.
-qint64 messageCount(Pop3Connection& connection)
+// STAT's message count; -1 (failure recorded) when refused, unreadable or beyond reason.
+qint64 messageCount(Pop3Connection& connection, const MailSessionLimits& limits)
 {
     connection.send("STAT");
     QByteArray text;
-    const auto status = connection.readStatus(&text);
+    const auto status = connection.readStatus(&text, QStringLiteral("STAT"));
     if (status == Pop3Connection::Status::Broken)
         return -1;
     const qint64 count = status == Pop3Connection::Status::Ok ? numberAt(text, 0) : -1;
     if (count < 0)
-        connection.fail(QStringLiteral("the server gave no message count: ") + QString::fromUtf8(text));
-    return count;
+        connection.fail(QStringLiteral("the server gave no message count: ") + ServerText(text));
+    else if (count > limits.maxMessageCount)
+        connection.fail(QStringLiteral("the server announced %1 messages, more than the %2 a check reads").arg(count).arg(limits.maxMessageCount));
+    return connection.failed() ? -1 : count;
+}
+
+// The unique ids by message number; empty when the server has none.
+QHash<qint64, QString> uniqueIds(Pop3Connection& connection, qint64 count)
+{
+    QHash<qint64, QString> ids;
+    readListing(connection, "UIDL", count, [&ids](qint64 number, const QByteArray& value) {
+        if (number > 0 && !value.isEmpty())
+            ids.insert(number, QString::fromLatin1(value.left(70))); // RFC 1939: at most 70 characters
+    });
+    return ids;
+}
+
+bool openSession(Pop3Connection& connection, const Pop3Settings& settings)
+{
+    return connection.open(settings.host, settings.port, settings.security)
+           && connection.login(settings.login, settings.password);
 }
 
 class ProgressWindow
@@ -138,7 +156,6 @@ public:
         if (m_progress)
             m_progress->SetProgress(percent, ReceivingLabel, ReceivingTitle);
     }
-    bool cancelRequested() const { return m_progress && m_progress->CancelRequested(); }
 
 private:
     Pop3Progress* m_progress;
@@ -146,148 +163,244 @@ private:
 
 } // namespace
 
-bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const QString& login,
-                     const QString& password, Pop3Progress* progress, QString* failure,
-                     const Pop3Security& security, CertificateRefusal* refusal, QStringList* skipped)
+MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& settings, Pop3Progress* progress,
+                                  MailSessionEnvironment environment)
 {
-    auto failed = [failure](const QString& reason) {
-        if (failure)
-            *failure = reason;
-        return false;
-    };
-    if (sourceIncomplete(port, host, login, password))
-        return failed(QStringLiteral("the source lacks a port, host, login or password"));
+    if (sourceIncomplete(settings))
+        return MailSessionResult::refused(QStringLiteral("the source lacks a port, host, login or password"));
+    if (!environment.cancelRequested && progress)
+        environment.cancelRequested = [progress] { return progress->CancelRequested(); };
+    const MailSessionLimits& limits = settings.limits;
 
     ProgressWindow window(progress);
-    Pop3Connection connection([&window] { return window.cancelRequested(); });
-    if (!openSession(connection, host, port, login, password, security)) {
-        if (refusal)
-            *refusal = connection.certificateRefusal();
-        return failed(connection.failure());
-    }
-    const qint64 count = messageCount(connection);
+    Pop3Connection connection(limits, environment);
+    if (!openSession(connection, settings))
+        return failedWith(connection);
+    const qint64 count = messageCount(connection, limits);
     if (count < 0)
-        return failed(connection.failure());
-    const qint64 total = mailboxSize(connection, count);
+        return failedWith(connection);
+    std::vector<qint64> sizes(size_t(count) + 1, -1);
+    qint64 total = 0;
+    const bool listed = readListing(connection, "LIST", count, [&](qint64 number, const QByteArray& value) {
+        bool ok = false;
+        const qint64 size = value.toLongLong(&ok);
+        if (number >= 1 && number <= count)
+            sizes[size_t(number)] = ok ? size : 0;
+        total = addCapped(total, ok ? std::max<qint64>(size, 0) : 0); // a size that is no number counts as 0
+    });
+    if (!listed)
+        total = -1;
     if (connection.failed())
-        return failed(connection.failure());
+        return failedWith(connection);
+    // A server's unique ids let a deletion find exactly this message again.
+    const QHash<qint64, QString> uidls = connection.offers("UIDL") ? uniqueIds(connection, count) : QHash<qint64, QString>();
+    if (connection.failed())
+        return failedWith(connection);
 
-    // Per message: LIST i, then RETR i. With pipelining, several messages' commands are in flight.
-    const qint64 depth = connection.pipelining() ? Pop3Limits::PipelineDepth : 1;
+    // Per message: LIST i, then RETR i. With pipelining, the commands of as many messages are in
+    // flight as the server still owes a few megabytes for, so a distant server never idles.
+    MailSessionResult result;
+    const bool pipelined = connection.pipelining();
     qint64 sent = 0;
+    qint64 owed = 0;
     qint64 sum = 0;
+    auto expected = [&sizes](qint64 number) { return std::max<qint64>(sizes[size_t(number)], 1024); };
     for (qint64 i = 1; i <= count; ++i) {
-        // Topped up in batches once half has come, and sent at once: the server works on the
-        // next messages while these are read, instead of waiting for each command alone.
-        if (sent < count && sent - (i - 1) <= depth / 2) {
-            for (; sent < count && sent < i - 1 + depth; ++sent) {
-                connection.send("LIST " + QByteArray::number(sent + 1));
-                connection.send("RETR " + QByteArray::number(sent + 1));
-            }
+        const qint64 inFlight = sent - (i - 1);
+        const bool topUp = pipelined ? inFlight <= limits.inFlightMessages / 2 && owed <= limits.inFlightBytes / 2
+                                     : inFlight == 0;
+        if (sent < count && topUp) {
+            do {
+                ++sent;
+                connection.send("LIST " + QByteArray::number(sent));
+                connection.send("RETR " + QByteArray::number(sent));
+                owed += expected(sent);
+            } while (pipelined && sent < count && sent - (i - 1) < limits.inFlightMessages && owed < limits.inFlightBytes);
             connection.flush();
         }
+        const QString number = QString::number(i);
         QByteArray text;
-        const auto listed = connection.readStatus(&text);
-        if (listed == Pop3Connection::Status::Err)
-            connection.fail(QStringLiteral("the server refused the size of message %1: %2").arg(i).arg(QString::fromUtf8(text)));
+        const auto listedOne = connection.readStatus(&text, QStringLiteral("LIST ") + number);
+        if (listedOne == Pop3Connection::Status::Err)
+            connection.fail(QStringLiteral("the server refused the size of message %1: %2").arg(i).arg(ServerText(text)));
         if (connection.failed())
-            return failed(connection.failure());
+            return failedWith(connection);
         const qint64 size = numberAt(text, 1);
 
-        const auto retrieved = connection.readStatus();
+        const auto retrieved = connection.readStatus(&text, QStringLiteral("RETR ") + number);
         if (retrieved == Pop3Connection::Status::Ok) {
             MimeBuffer raw; // only the message in transfer is held
             if (size > 0)
-                raw.reserve(std::min<qint64>(size, messageLimit()) + 64);
+                raw.reserve(std::min<qint64>(size, limits.maxMessageBytes) + 64);
             QString tooLarge;
-            if (!connection.readBody(raw, messageLimit(), &tooLarge))
-                return failed(connection.failure());
-            if (tooLarge.isEmpty())
-                list.append(mailUnit(host, std::move(raw)));
-            else if (skipped)
-                skipped->append(QStringLiteral("message %1 of %2 was skipped: %3").arg(i).arg(count).arg(tooLarge));
-        } else if (retrieved == Pop3Connection::Status::Broken) {
-            return failed(connection.failure());
-        } // a refused RETR skips the message: no empty unit
+            if (!connection.readBody(raw, limits.maxMessageBytes, &tooLarge, size))
+                return failedWith(connection);
+            if (tooLarge.isEmpty()) {
+                list.append(mailUnit(settings.host, std::move(raw)));
+                list.last().Reserved2 = uidls.value(i);
+            } else {
+                result.skipped << QStringLiteral("message %1 of %2 was skipped: %3").arg(i).arg(count).arg(tooLarge);
+            }
+        } else if (retrieved == Pop3Connection::Status::Err) {
+            result.skipped << QStringLiteral("message %1 of %2 was skipped: the server refused to send it: %3")
+                                  .arg(i).arg(count).arg(ServerText(text));
+        } else {
+            return failedWith(connection);
+        }
+        owed -= expected(i);
 
         sum = addCapped(sum, size);
         window.set(progressPercent(sum, total));
-        if (window.cancelRequested()) {
+        if (connection.cancelRequested()) {
             connection.quit(false);
-            return failed(QString());
+            result.status = Status::Cancelled;
+            return result;
         }
     }
     connection.quit(true); // every message is read: a server that closes without a reply changes nothing
+    return result;
+}
+
+namespace {
+
+// The Message-ID of each message of numbers, read with TOP n 0 (pipelined where the server
+// allows); false on failure (recorded).
+bool readMessageIds(Pop3Connection& connection, const QList<qint64>& numbers, const MailSessionLimits& limits,
+                    QHash<qint64, QString>& ids)
+{
+    const qsizetype window = connection.pipelining() ? std::max(limits.inFlightMessages, 1) : 1;
+    qsizetype sent = 0;
+    for (qsizetype read = 0; read < numbers.size(); ++read) {
+        if (sent == read || (window > 1 && sent - read <= window / 2)) {
+            for (; sent < numbers.size() && sent - read < window; ++sent)
+                connection.send("TOP " + QByteArray::number(numbers[sent]) + " 0");
+            connection.flush();
+        }
+        const QString command = QStringLiteral("TOP %1 0").arg(numbers[read]);
+        QByteArray text;
+        const auto status = connection.readStatus(&text, command);
+        if (status == Pop3Connection::Status::Err)
+            connection.fail(QStringLiteral("the server refused %1: %2").arg(command, ServerText(text)));
+        if (connection.failed())
+            return false;
+        MimeBuffer headers;
+        QString tooLarge; // headers that large carry no id we could match: the message stays
+        if (!connection.readBody(headers, limits.maxMessageBytes, &tooLarge))
+            return false;
+        if (tooLarge.isEmpty())
+            ids.insert(numbers[read], ReadMimeMessage(headers).messageId);
+    }
     return true;
 }
 
-bool DeletePOP3Mail(const QStringList& ids, int port, const QString& host, const QString& login,
-                    const QString& password, const Pop3Security& security)
-{
-    if (ids.isEmpty() || sourceIncomplete(port, host, login, password))
-        return false;
-    Pop3Connection connection;
-    auto raise = [&connection, &host]() -> bool {
-        connection.drop();
-        throw QuilletError(QStringLiteral("Deleting mail on %1 failed: %2").arg(host, connection.failure()));
-    };
-    if (!openSession(connection, host, port, login, password, security))
-        return raise();
-    const qint64 count = messageCount(connection);
-    if (count < 0)
-        return raise();
+} // namespace
 
-    const QSet<QString> wanted(ids.cbegin(), ids.cend());
-    enum class Kind { Top, Dele };
-    struct Pending { Kind kind; qint64 number; };
-    std::deque<Pending> pending;
-    qint64 nextTop = 1;
-    qint64 topsInFlight = 0;
-    for (;;) {
-        // Without pipelining, one command at a time; with it, a window of TOPs, DELEs among them.
-        // With pipelining, topped up in batches as in the retrieval.
-        if (connection.pipelining() ? topsInFlight <= Pop3Limits::PipelineDepth / 2 : pending.empty()) {
-            while (nextTop <= count && (connection.pipelining() ? topsInFlight < Pop3Limits::PipelineDepth : pending.empty())) {
-                connection.send("TOP " + QByteArray::number(nextTop) + " 0");
-                pending.push_back({Kind::Top, nextTop++});
-                ++topsInFlight;
-            }
-            connection.flush();
-        }
-        if (pending.empty())
-            break;
-        const Pending reply = pending.front();
-        pending.pop_front();
-        QByteArray text;
-        const auto status = connection.readStatus(&text);
-        if (status == Pop3Connection::Status::Err)
-            connection.fail(QStringLiteral("the server refused %1 %2: %3")
-                                .arg(reply.kind == Kind::Top ? QStringLiteral("TOP") : QStringLiteral("DELE"))
-                                .arg(reply.number).arg(QString::fromUtf8(text)));
+MailSessionResult DeletePOP3Mail(const QList<Pop3Message>& messages, const Pop3Settings& settings,
+                                 MailSessionEnvironment environment)
+{
+    if (messages.isEmpty())
+        return MailSessionResult::refused(QStringLiteral("no message was chosen"));
+    if (sourceIncomplete(settings))
+        return MailSessionResult::refused(QStringLiteral("the source lacks a port, host, login or password"));
+    const MailSessionLimits& limits = settings.limits;
+    Pop3Connection connection(limits, environment);
+    auto failed = [&connection] {
+        connection.drop();
+        return failedWith(connection);
+    };
+    if (!openSession(connection, settings))
+        return failed();
+    const qint64 count = messageCount(connection, limits);
+    if (count < 0)
+        return failed();
+
+    // Unique ids count only where the server lists them now.
+    const bool serverUidl = connection.offers("UIDL");
+    auto byUidl = [serverUidl](const Pop3Message& m) { return serverUidl && !m.uidl.isEmpty(); };
+    const bool anyUidl = std::any_of(messages.cbegin(), messages.cend(), byUidl);
+    const bool anyWithout = !std::all_of(messages.cbegin(), messages.cend(), byUidl);
+    QHash<QString, qint64> numberOfUidl;
+    if (anyUidl) {
+        const QHash<qint64, QString> uidls = uniqueIds(connection, count);
         if (connection.failed())
-            return raise();
-        if (reply.kind == Kind::Dele)
-            continue;
-        --topsInFlight;
-        MimeBuffer headers;
-        QString tooLarge; // headers that large carry no id we could match: the message stays
-        if (!connection.readBody(headers, messageLimit(), &tooLarge))
-            return raise();
-        const QString id = tooLarge.isEmpty() ? ReadMimeMessage(headers).messageId : QString();
-        if (!id.isEmpty() && wanted.contains(id)) {
-            connection.send("DELE " + QByteArray::number(reply.number));
-            pending.push_back({Kind::Dele, reply.number});
+            return failed();
+        for (auto it = uidls.cbegin(); it != uidls.cend(); ++it)
+            numberOfUidl.insert(it.value(), it.key());
+    }
+
+    // Only the messages named by a unique id need their headers, unless some message has none:
+    // then the Message-ID of every message decides whether its id is shared.
+    QList<qint64> numbers;
+    if (anyWithout) {
+        for (qint64 n = 1; n <= count; ++n)
+            numbers << n;
+    } else {
+        for (const Pop3Message& m : messages)
+            if (byUidl(m) && numberOfUidl.contains(m.uidl))
+                numbers << numberOfUidl.value(m.uidl);
+        std::sort(numbers.begin(), numbers.end());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    }
+    QHash<qint64, QString> idOf;
+    if (!readMessageIds(connection, numbers, limits, idOf))
+        return failed();
+    QHash<QString, QList<qint64>> numbersOfId;
+    for (auto it = idOf.cbegin(); it != idOf.cend(); ++it)
+        numbersOfId[it.value()] << it.key();
+
+    MailSessionResult result;
+    QList<qint64> doomed;
+    for (const Pop3Message& m : messages) {
+        const QString name = m.messageId.isEmpty() ? QStringLiteral("a message without Message-ID") : m.messageId;
+        qint64 number = -1;
+        QString why;
+        if (byUidl(m)) {
+            if (!numberOfUidl.contains(m.uidl))
+                why = QStringLiteral("it is no longer on the server");
+            else if (idOf.value(numberOfUidl.value(m.uidl), QStringLiteral("\x01")) != m.messageId)
+                why = QStringLiteral("the server holds another message under its unique id now");
+            else
+                number = numberOfUidl.value(m.uidl);
+        } else if (m.messageId.isEmpty()) {
+            why = QStringLiteral("it has no Message-ID and the server gave no unique id for it");
+        } else {
+            const QList<qint64> found = numbersOfId.value(m.messageId);
+            if (found.isEmpty())
+                why = QStringLiteral("it is no longer on the server");
+            else if (found.size() > 1)
+                why = QStringLiteral("%1 messages on the server carry its Message-ID and the server gave no unique ids").arg(found.size());
+            else
+                number = found.first();
+        }
+        result.deleted << (number > 0);
+        if (number > 0) {
+            if (!doomed.contains(number))
+                doomed << number;
+        } else {
+            result.stayed << QStringLiteral("%1: %2").arg(name, why);
+        }
+    }
+
+    // One command at a time, or all at once where the server pipelines.
+    const qsizetype window = connection.pipelining() ? doomed.size() : 1;
+    for (qsizetype first = 0; first < doomed.size(); first += window) {
+        const QList<qint64> batch = doomed.mid(first, window);
+        for (qint64 number : batch)
+            connection.send("DELE " + QByteArray::number(number));
+        connection.flush();
+        for (qint64 number : batch) {
+            QByteArray text;
+            const QString command = QStringLiteral("DELE %1").arg(number);
+            if (connection.readStatus(&text, command) == Pop3Connection::Status::Err)
+                connection.fail(QStringLiteral("the server refused %1: %2").arg(command, ServerText(text)));
+            if (connection.failed())
+                return failed();
         }
     }
     if (!connection.quit(true)) {
         if (!connection.failed())
             connection.fail(QStringLiteral("the server did not confirm QUIT"));
-        return raise();
+        return failed();
     }
-    return true;
-}
-
-void setPop3TestMessageLimit(qsizetype bytes)
-{
-    testMessageLimit() = bytes;
+    return result;
 }

@@ -1,10 +1,9 @@
 #pragma once
 #include <QList>
-#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 
-#include "mailaccess/Pop3Security.h"
+#include "mailaccess/MailSession.h"
 #include "records/TMailUnit.h"
 
 // What the retrieval shows while it works; TProgressForm implements it, tests script it.
@@ -18,33 +17,30 @@ public:
     virtual void hideProgress() = 0;
 };
 
-// Appends one unit per message of the mailbox, in message order. A message over the size or
-// line limit is skipped (its number and reason go to skipped) and the rest are read. False when refused (port 0,
-// an empty host, login or password: nothing shown, nothing sent), cancelled (failure left empty)
-// or failed (failure says why); the units read before that stay in the list. The session is
-// protected as security says (by default: TLS at once on port 995, STLS on other ports, plain
-// only with a server on this machine that offers no STLS). The certificate is always verified;
-// when it was refused, refusal says why and holds it. Waits in a local event loop, so windows
-// repaint and Cancel works meanwhile.
-bool ReceivePOP3Mail(TMailUnitList& list, int port, const QString& host, const QString& login,
-                     const QString& password, Pop3Progress* progress = nullptr,
-                     QString* failure = nullptr, const Pop3Security& security = Pop3Security(),
-                     CertificateRefusal* refusal = nullptr, QStringList* skipped = nullptr);
+// Appends one unit per message of the mailbox, in message order, each with the server's unique
+// id (UIDL) in Reserved2 where the server has one. A message over the size or line limit, or one
+// the server refuses to send, is skipped (its number and reason in skipped) and the rest are
+// read. Refused (nothing shown, nothing sent) when the settings lack a port, host, login or
+// password; Cancelled when the progress window's Cancel was pressed; Failed with the reason
+// (and the certificate refusal, when that was it). The units read before the end stay in the
+// list. The session is protected as settings.security says (by default: TLS at once on port
+// 995, STLS on other ports, plain only with a server on this machine that offers no STLS); the
+// certificate is always verified. The progress window's Cancel is the session's Cancel unless
+// environment brings its own.
+MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& settings, Pop3Progress* progress = nullptr,
+                                  MailSessionEnvironment environment = {});
 
-// Deletes every message whose Message-ID equals one of ids (exact). True when the session ended
-// with QUIT; false when refused (no ids, port 0, an empty host, login or password). Any failure
-// while talking to the server throws QuilletError, after dropping the connection so that the
-// server deletes nothing.
-bool DeletePOP3Mail(const QStringList& ids, int port, const QString& host, const QString& login,
-                    const QString& password, const Pop3Security& security = Pop3Security());
+// One message to delete, as the check saw it.
+struct Pop3Message
+{
+    QString messageId; // the Message-ID header's value; empty when it had none
+    QString uidl;      // the server's unique id; empty when the server gave none
+};
 
-// Certificates trusted by every session in addition to the system's CAs and its own (a test
-// server's own); empty: none. Verification always stays on.
-void setPop3ExtraCaCertificates(const QList<QSslCertificate>& certificates);
-// Tests cannot serve on 995: this port, too, then speaks TLS at once (0: only 995).
-void setPop3TestImplicitTlsPort(int port);
-// Tests cannot wait a minute for a silent server: after login, this many ms of silence end the
-// session (0: Pop3Limits::SilenceTimeoutMs).
-void setPop3TestSilenceTimeout(int ms);
-// Tests cannot send gigabytes: messages over this many bytes are skipped (0: the real limit).
-void setPop3TestMessageLimit(qsizetype bytes);
+// Deletes exactly the messages given. A message with a unique id is deleted when the message
+// under that id still carries the same Message-ID; one without is deleted only when its
+// Message-ID is not empty and occurs once in the mailbox. result.deleted says which went and
+// result.stayed why the others did not. Refused when nothing is asked or the settings are
+// incomplete; Failed (the connection dropped, so the server deletes nothing) on any failure.
+MailSessionResult DeletePOP3Mail(const QList<Pop3Message>& messages, const Pop3Settings& settings,
+                                 MailSessionEnvironment environment = {});

@@ -1,28 +1,16 @@
 #include "Pop3Security.h"
 
 #include "Pop3Connection.h"
-#include "Pop3Mail.h"
 
 #include <algorithm>
 
 namespace {
-
-int& testImplicitTlsPort()
-{
-    static int port = 0;
-    return port;
-}
 
 const QString WordTls = QStringLiteral("tls");
 const QString WordStartTls = QStringLiteral("starttls");
 const QString WordNone = QStringLiteral("none");
 
 } // namespace
-
-void setPop3TestImplicitTlsPort(int port)
-{
-    testImplicitTlsPort() = port;
-}
 
 QString Pop3EncryptionWord(Pop3Encryption encryption)
 {
@@ -60,8 +48,7 @@ QString Pop3EncryptionCaption(Pop3Encryption encryption)
 
 Pop3Encryption DefaultPop3Encryption(int port)
 {
-    const bool implicit = port == Pop3Limits::ImplicitTlsPort || (port != 0 && port == testImplicitTlsPort());
-    return implicit ? Pop3Encryption::Tls : Pop3Encryption::StartTls;
+    return port == Pop3Limits::ImplicitTlsPort ? Pop3Encryption::Tls : Pop3Encryption::StartTls;
 }
 
 bool IsCoverableByException(QSslError::SslError error)

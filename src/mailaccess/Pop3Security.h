@@ -14,7 +14,7 @@ QString Pop3EncryptionWord(Pop3Encryption encryption);
 std::optional<Pop3Encryption> Pop3EncryptionFromWord(const QString& word);
 // The choice as the user sees it: "TLS on connect", "STLS", "None: send the password unencrypted".
 QString Pop3EncryptionCaption(Pop3Encryption encryption);
-// TLS on connect for port 995 (and the test port of setPop3TestImplicitTlsPort), STLS otherwise.
+// TLS on connect for port 995, STLS otherwise.
 Pop3Encryption DefaultPop3Encryption(int port);
 
 // What one POP3 session needs to know to protect itself; a value given to the session.

@@ -110,12 +110,21 @@ public:
         log.append("receive outlook");
         return serve(AgentIdOutlook, list);
     }
-    bool deletePop3(const QStringList& ids, const RPOP3Host& source) override
+    DeleteOutcome deletePop3(const QList<Pop3Message>& messages, const RPOP3Host& source) override
     {
+        QStringList ids;
+        for (const Pop3Message& m : messages)
+            ids << m.messageId;
         log.append(QStringLiteral("delete pop3 %1 [%2]").arg(source.Host, ids.join(',')));
         if (deleteThrows.contains(source.Host))
             throw QuilletError(deleteThrows[source.Host]);
-        return true;
+        DeleteOutcome outcome;
+        for (const Pop3Message& m : messages) {
+            outcome.deleted << !staysAtSource.contains(m.messageId);
+            if (staysAtSource.contains(m.messageId))
+                outcome.stayed << staysAtSource[m.messageId];
+        }
+        return outcome;
     }
     bool deleteMapi(const QStringList& ids) override
     {
@@ -131,6 +140,7 @@ public:
     std::map<QString, TMailUnitList> mailboxes;       // by host or agent id
     std::map<QString, ReceiveOutcome> outcomes;       // Read when missing
     QHash<QString, QString> receiveThrows, deleteThrows;
+    QHash<QString, QString> staysAtSource;            // Message-ID: why its deletion left it
     EventLog& log;
 
 private:

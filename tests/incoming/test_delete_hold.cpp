@@ -105,8 +105,48 @@ TEST_F(DeleteHoldTest, AgentsOnceEachThenOneConnectionPerPop3SourceInListOrder)
                            "loading " + DeletingLoading, "delete pop3 b.example [b1]", "close loading",
                            "loading " + DeletingLoading, "delete pop3 a.example [a1,a2]", "close loading",
                            "release commands"}));
-    EXPECT_EQ(ids(state.TaggedList), QStringList{"untouched"});
-    EXPECT_EQ(dialogs.shown.last(), (Shown{KindInfo, TitleCompleted, Deleted}));
+    // The message whose source is gone cannot be deleted: its row stays, and the user is told.
+    EXPECT_EQ(ids(state.TaggedList), (QStringList{"g1", "untouched"}));
+    EXPECT_EQ(dialogs.shown.last(), (Shown{KindMistake, TitleRestricted,
+                                           notAllDeleted(7, {stayedNoSource("Subject g1", "gone.example")})}));
+}
+
+// Rows name the account they came from: two accounts on one server are each asked for their
+// own messages only, and an older row that could belong to either is not guessed at.
+TEST_F(DeleteHoldTest, EachAccountOnAServerDeletesOnlyItsOwnMessages)
+{
+    state.SourceList = {pop3Line("mail.example", "yes", "carol"), pop3Line("mail.example", "yes", "alice")};
+    TMailUnit fromCarol = message("mail.example", "same");
+    fromCarol.Reserved1 = "carol";
+    TMailUnit fromAlice = message("mail.example", "same");
+    fromAlice.Reserved1 = "alice";
+    const TMailUnit older = message("mail.example", "old");
+    setCategory(ViewKind::Spam, {fromCarol, fromAlice, older});
+    spamList().tick({0, 2});
+    commands.deleteSelection(ViewKind::Spam);
+
+    EXPECT_EQ(log.filter("delete pop3"), QStringList{"delete pop3 mail.example [same]"});
+    EXPECT_EQ(state.SpamList.size(), 2);
+    TMailUnit left;
+    StrToMailUnit(left, state.SpamList[0]);
+    EXPECT_EQ(left.Reserved1, "alice");
+    EXPECT_EQ(ids(state.SpamList), (QStringList{"same", "old"}));
+    EXPECT_EQ(dialogs.shown.last(), (Shown{KindMistake, TitleRestricted,
+                                           notAllDeleted(2, {stayedNoSource("Subject old", "mail.example")})}));
+}
+
+// A message the server kept stays in the list and out of the hold store; the others go.
+TEST_F(DeleteHoldTest, WhatStaysAtItsSourceStaysInTheListAndOffHold)
+{
+    fiveSpam();
+    access.staysAtSource["m1"] = "the server holds another message under its unique id now";
+    spamList().tick({0, 1, 2});
+    commands.holdSelection(ViewKind::Spam);
+    EXPECT_EQ(spamIds(), (QStringList{"m1", "m3", "m4"}));
+    EXPECT_EQ(storedIds(), (QStringList{"m0", "m2"}));
+    EXPECT_EQ(dialogs.shown.last(),
+              (Shown{KindMistake, TitleRestricted,
+                     notAllHeld(3, {stayedAt("Subject m1", "h", "the server holds another message under its unique id now")})}));
 }
 
 TEST_F(DeleteHoldTest, FailingServerKeepsTheCategoryAndStopsTheCommand)
@@ -149,6 +189,7 @@ TEST_F(DeleteHoldTest, HoldMakesTheStoreAndKeepsOneLinePerMessage)
 TEST_F(DeleteHoldTest, StoreLineThatIsNoMessageMatchesNoId)
 {
     SaveStore(state.HoldListPath, {"not a message line", ""});
+    state.SourceList = {pop3Line("h")};
     setCategory(ViewKind::Spam, {message("h", "")});
     screen.fake(ViewKind::Spam).tick({0});
     commands.holdSelection(ViewKind::Spam);

@@ -9,7 +9,6 @@
 #include <QProgressBar>
 #include <QTcpServer>
 #include <QTest>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <optional>
 #include <gtest/gtest.h>
@@ -52,6 +51,56 @@ public:
     std::function<void()> onSetProgress;
 };
 
+// The session's settings for a server, and its result in the shape these tests read: true when
+// done; a failure's reason (empty after a cancel), its certificate refusal and skipped messages.
+Pop3Settings settingsFor(int port, const QString& host, const QString& login, const QString& password,
+                         const Pop3Security& security = Pop3Security())
+{
+    Pop3Settings settings;
+    settings.port = port;
+    settings.host = host;
+    settings.login = login;
+    settings.password = password;
+    settings.security = security;
+    return settings;
+}
+
+bool receive(TMailUnitList& list, int port, const QString& host, const QString& login, const QString& password,
+             Pop3Progress* progress = nullptr, QString* failure = nullptr, const Pop3Security& security = Pop3Security(),
+             CertificateRefusal* refusal = nullptr, QStringList* skipped = nullptr,
+             const MailSessionLimits& limits = MailSessionLimits())
+{
+    Pop3Settings settings = settingsFor(port, host, login, password, security);
+    settings.limits = limits;
+    const MailSessionResult result = ReceivePOP3Mail(list, settings, progress);
+    if (failure)
+        *failure = result.failure;
+    if (refusal)
+        *refusal = result.refusal;
+    if (skipped)
+        *skipped = result.skipped;
+    return result.done();
+}
+
+// Deletes by Message-ID alone (no unique ids); throws on failure as the incoming commands do.
+bool removeIds(const QStringList& ids, int port, const QString& host, const QString& login, const QString& password)
+{
+    QList<Pop3Message> messages;
+    for (const QString& id : ids)
+        messages.append({id, QString()});
+    const MailSessionResult result = DeletePOP3Mail(messages, settingsFor(port, host, login, password));
+    if (result.status == MailSessionResult::Status::Failed)
+        throw QuilletError(result.failure);
+    return result.done();
+}
+
+MailSessionLimits smallMessages()
+{
+    MailSessionLimits limits;
+    limits.maxMessageBytes = 64 << 10;
+    return limits;
+}
+
 QByteArrayList session(const QByteArrayList& middle)
 {
     return QByteArrayList{"CAPA", "USER user", "PASS pass"} + middle;
@@ -63,7 +112,7 @@ TEST(Pop3Receive, EmptyMailboxShowsZeroAndQuits)
     RecordingProgress progress;
     TMailUnitList list{TMailUnit{}};
     QString failure;
-    EXPECT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure));
+    EXPECT_TRUE(receive(list, server.port(), server.host(), User, Pass, &progress, &failure));
     EXPECT_EQ(list.size(), 1);
     EXPECT_EQ(server.commands(), session({"STAT", "LIST", "QUIT"}));
     EXPECT_EQ(progress.percents, QList<int>{0});
@@ -82,13 +131,13 @@ TEST(Pop3Receive, IncompleteSourceIsRefusedWithoutWindowOrConnection)
     for (const Case& c : cases) {
         RecordingProgress progress;
         TMailUnitList list;
-        EXPECT_FALSE(ReceivePOP3Mail(list, c.port, c.host, c.login, c.password, &progress));
+        EXPECT_FALSE(receive(list, c.port, c.host, c.login, c.password, &progress));
         EXPECT_EQ(progress.shown, 0);
         EXPECT_TRUE(progress.percents.isEmpty());
         EXPECT_TRUE(list.isEmpty());
-        EXPECT_FALSE(DeletePOP3Mail({QStringLiteral("<a@b>")}, c.port, c.host, c.login, c.password));
+        EXPECT_FALSE(removeIds({QStringLiteral("<a@b>")}, c.port, c.host, c.login, c.password));
     }
-    EXPECT_FALSE(DeletePOP3Mail({}, server.port(), server.host(), User, Pass));
+    EXPECT_FALSE(removeIds({}, server.port(), server.host(), User, Pass));
     QCoreApplication::processEvents();
     EXPECT_TRUE(server.commands().isEmpty());
 }
@@ -98,7 +147,7 @@ TEST(Pop3Receive, ExactDialogueFieldsAndPercentages)
     FakePop3Server server({message("one", 1000, "<1@x>"), message("two", 2000), message("three", 1000)});
     RecordingProgress progress;
     TMailUnitList list;
-    EXPECT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress));
+    EXPECT_TRUE(receive(list, server.port(), server.host(), User, Pass, &progress));
     EXPECT_EQ(server.commands(), session({"STAT", "LIST", "LIST 1", "RETR 1", "LIST 2", "RETR 2",
                                           "LIST 3", "RETR 3", "QUIT"}));
     EXPECT_EQ(progress.percents, (QList<int>{0, 25, 75, 100}));
@@ -119,7 +168,7 @@ TEST(Pop3Receive, PercentRoundsHalfToEven)
     FakePop3Server server({message("a", 100), message("b", 200), message("c", 500)});
     RecordingProgress progress;
     TMailUnitList list;
-    ASSERT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress));
+    ASSERT_TRUE(receive(list, server.port(), server.host(), User, Pass, &progress));
     EXPECT_EQ(progress.percents, (QList<int>{0, 12, 38, 100}));
 }
 
@@ -131,7 +180,7 @@ TEST(Pop3Receive, SizeMissingFromListIsMinusOne)
     server.setReply("LIST 2", "+OK 2 1\r\n");
     RecordingProgress progress;
     TMailUnitList list;
-    ASSERT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress));
+    ASSERT_TRUE(receive(list, server.port(), server.host(), User, Pass, &progress));
     EXPECT_EQ(progress.percents, (QList<int>{0, -100, 0}));
 }
 
@@ -141,7 +190,7 @@ TEST(Pop3Receive, FailedMailboxListLeavesTheRealWindowAtZero)
     server.setReply("LIST", "-ERR no listing\r\n");
     TProgressForm form;
     TMailUnitList list;
-    EXPECT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &form));
+    EXPECT_TRUE(receive(list, server.port(), server.host(), User, Pass, &form));
     EXPECT_EQ(list.size(), 2);
     EXPECT_EQ(form.findChild<QProgressBar*>(QStringLiteral("pbProgrForm_Progress"))->value(), 0);
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lblProgrForm_Progress"))->text(),
@@ -189,7 +238,7 @@ TEST_P(Pop3Pipelining, CancelDuringSecondOfFiveKeepsTwoAndQuits)
     });
     TMailUnitList list;
     QString failure = QStringLiteral("unset");
-    EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure));
+    EXPECT_FALSE(receive(list, server.port(), server.host(), User, Pass, &progress, &failure));
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[1].Subject, QStringLiteral("m2"));
     EXPECT_TRUE(failure.isEmpty());
@@ -197,20 +246,26 @@ TEST_P(Pop3Pipelining, CancelDuringSecondOfFiveKeepsTwoAndQuits)
     EXPECT_EQ(progress.hidden, 1);
 }
 
-TEST_P(Pop3Pipelining, DeletesEveryMessageWithAChosenIdAndNothingWithoutOne)
+// Without unique ids, only a Message-ID that one message alone carries is deleted; a shared or
+// missing one stays, with the reason.
+TEST_P(Pop3Pipelining, WithoutUniqueIdsOnlyAnUnsharedMessageIdIsDeleted)
 {
     FakePop3Server server({message("a", 0, "<same@x>"), message("b", 0, "<keep@x>"), message("c"),
                            message("d", 0, "<same@x>"), message("e", 0, "<other@x>")});
     announce(server);
-    EXPECT_TRUE(DeletePOP3Mail({QStringLiteral("<same@x>"), QString(), QStringLiteral("<other@x>")},
-                               server.port(), server.host(), User, Pass));
-    const QList<QByteArray> left = server.messages();
-    ASSERT_EQ(left.size(), 2);
-    EXPECT_TRUE(left[0].startsWith("Subject: b"));
-    EXPECT_TRUE(left[1].startsWith("Subject: c"));
-    if (!GetParam()) { // one command at a time, each DELE right after its TOP
-        EXPECT_EQ(server.commands(), session({"STAT", "TOP 1 0", "DELE 1", "TOP 2 0", "TOP 3 0", "TOP 4 0",
-                                              "DELE 4", "TOP 5 0", "DELE 5", "QUIT"}));
+    const MailSessionResult result = DeletePOP3Mail({{QStringLiteral("<same@x>"), QString()}, {QString(), QString()},
+                                                     {QStringLiteral("<other@x>"), QString()}},
+                                                    settingsFor(server.port(), server.host(), User, Pass));
+    ASSERT_TRUE(result.done()) << result.failure.toStdString();
+    EXPECT_EQ(result.deleted, (QList<bool>{false, false, true}));
+    EXPECT_EQ(result.stayed, (QStringList{
+        QStringLiteral("<same@x>: 2 messages on the server carry its Message-ID and the server gave no unique ids"),
+        QStringLiteral("a message without Message-ID: it has no Message-ID and the server gave no unique id for it")}));
+    EXPECT_EQ(server.messages().size(), 4);
+    EXPECT_FALSE(server.messages().last().startsWith("Subject: e"));
+    if (!GetParam()) {
+        EXPECT_EQ(server.commands(), session({"STAT", "TOP 1 0", "TOP 2 0", "TOP 3 0", "TOP 4 0", "TOP 5 0",
+                                              "DELE 5", "QUIT"}));
     }
 }
 
@@ -225,7 +280,7 @@ TEST_P(Pop3Pipelining, CommandsGoAheadOfRepliesOnlyWhenAnnounced)
             progress.cancel = true; // the stall is ended by Cancel
     });
     TMailUnitList list;
-    EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress));
+    EXPECT_FALSE(receive(list, server.port(), server.host(), User, Pass, &progress));
     EXPECT_EQ(server.commands().contains("LIST 2"), GetParam());
     EXPECT_EQ(server.commands().contains("RETR 3"), GetParam());
 }
@@ -235,7 +290,7 @@ TEST_P(Pop3Pipelining, DeletionFailsWholeWhenTopIsRefused)
     FakePop3Server server({message("a", 0, "<x@y>"), message("b", 0, "<z@y>")});
     announce(server);
     server.setReply("TOP 2 0", "-ERR no TOP here\r\n");
-    EXPECT_THROW(DeletePOP3Mail({QStringLiteral("<x@y>")}, server.port(), server.host(), User, Pass),
+    EXPECT_THROW(removeIds({QStringLiteral("<x@y>")}, server.port(), server.host(), User, Pass),
                  QuilletError);
     QCoreApplication::processEvents();
     EXPECT_EQ(server.messages().size(), 2);
@@ -244,12 +299,14 @@ TEST_P(Pop3Pipelining, DeletionFailsWholeWhenTopIsRefused)
 
 INSTANTIATE_TEST_SUITE_P(OneAtATimeAndPipelined, Pop3Pipelining, ::testing::Bool());
 
-TEST(Pop3Receive, RefusedRetrSkipsTheMessage)
+TEST(Pop3Receive, RefusedRetrSkipsTheMessageAndSaysSo)
 {
     FakePop3Server server({message("a"), message("b"), message("c")});
     server.setReply("RETR 2", "-ERR message locked\r\n");
     TMailUnitList list;
-    EXPECT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass));
+    QStringList skipped;
+    EXPECT_TRUE(receive(list, server.port(), server.host(), User, Pass, nullptr, nullptr, Pop3Security(), nullptr, &skipped));
+    EXPECT_EQ(skipped, QStringList{QStringLiteral("message 2 of 3 was skipped: the server refused to send it: message locked")});
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].Subject, QStringLiteral("a"));
     EXPECT_EQ(list[1].Subject, QStringLiteral("c"));
@@ -261,7 +318,7 @@ TEST(Pop3Receive, RepliesSplitIntoSingleBytesAndDotStuffing)
     FakePop3Server server({raw, message("after")});
     server.setChunkSize(1);
     TMailUnitList list;
-    ASSERT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass));
+    ASSERT_TRUE(receive(list, server.port(), server.host(), User, Pass));
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].Body, QStringLiteral(".leading dot\r\n..two dots\r\n.\r\nlast\r\n"));
     EXPECT_EQ(list[1].Subject, QStringLiteral("after"));
@@ -274,7 +331,7 @@ TEST(Pop3Receive, OfferedTlsThatFailsNeverFallsBackToPlain)
     server.setReply("STLS", "-ERR not today\r\n");
     TMailUnitList list;
     QString failure;
-    EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, nullptr, &failure));
+    EXPECT_FALSE(receive(list, server.port(), server.host(), User, Pass, nullptr, &failure));
     EXPECT_TRUE(failure.startsWith(QStringLiteral("TLS failure"))) << failure.toStdString();
     EXPECT_EQ(server.commands(), (QByteArrayList{"CAPA", "STLS"}));
 }
@@ -305,7 +362,7 @@ TEST_P(Pop3Encryptions, LoginIsSentOnlyAsTheSourceAllows)
     security.loopbackMayBePlain = c.loopbackMayBePlain;
     TMailUnitList list;
     QString failure;
-    const bool read = ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, nullptr, &failure, security);
+    const bool read = receive(list, server.port(), server.host(), User, Pass, nullptr, &failure, security);
     EXPECT_EQ(read, !*c.reason) << failure.toStdString();
     EXPECT_TRUE(failure.contains(QLatin1String(c.reason))) << failure.toStdString();
     if (!c.expected.isEmpty()) {
@@ -336,7 +393,7 @@ TEST(Pop3Receive, LineBreakInLoginIsNeverSent)
 {
     FakePop3Server server;
     TMailUnitList list;
-    EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), QStringLiteral("user\r\nDELE 1"), Pass));
+    EXPECT_FALSE(receive(list, server.port(), server.host(), QStringLiteral("user\r\nDELE 1"), Pass));
     EXPECT_FALSE(server.commands().contains("DELE 1"));
 }
 
@@ -344,110 +401,61 @@ TEST(Pop3Receive, LineBreakInLoginIsNeverSent)
 struct Fault
 {
     const char* name;
-    std::function<void(FakePop3Server&)> script;
+    std::function<void(FakePop3Server&, MailSessionLimits&)> script;
     const char* reason;
     int unitsKept;
 };
 
 void PrintTo(const Fault& f, std::ostream* out) { *out << f.name; }
 
-class Pop3Faults : public ::testing::TestWithParam<Fault>
-{
-protected:
-    void TearDown() override
-    {
-        setPop3TestSilenceTimeout(0);
-        setPop3TestMessageLimit(0);
-    }
-};
+class Pop3Faults : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(Pop3Faults, EndsTheCallAndKeepsWhatWasRead)
 {
     FakePop3Server server({message("a"), message("b"), message("c")});
-    GetParam().script(server);
+    MailSessionLimits limits;
+    GetParam().script(server, limits);
     RecordingProgress progress;
     TMailUnitList list;
     QString failure;
-    EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure));
+    EXPECT_FALSE(receive(list, server.port(), server.host(), User, Pass, &progress, &failure, Pop3Security(),
+                         nullptr, nullptr, limits));
     EXPECT_TRUE(failure.contains(QLatin1String(GetParam().reason))) << failure.toStdString();
     EXPECT_EQ(list.size(), GetParam().unitsKept);
     EXPECT_EQ(progress.hidden, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, Pop3Faults, ::testing::Values(
-    Fault{"greeting", [](FakePop3Server& s) { s.setGreeting("-ERR go away"); }, "refused the connection", 0},
-    Fault{"garbage_greeting", [](FakePop3Server& s) { s.setGreeting("\x01\x02 hello?"); }, "refused the connection", 0},
-    Fault{"password", [](FakePop3Server& s) { s.setPassword("other"); }, "login refused", 0},
-    Fault{"stat", [](FakePop3Server& s) { s.setReply("STAT", "+OK many\r\n"); }, "message count", 0},
-    Fault{"list_i", [](FakePop3Server& s) { s.setReply("LIST 2", "-ERR gone\r\n"); }, "size of message 2", 1},
-    // An unknown reply to RETR counts as a refusal; the next one breaks the dialogue.
-    Fault{"garbage", [](FakePop3Server& s) { s.setReply("RETR 2", "hello there\r\n\x7f\x80 junk\r\n"); },
-          "size of message 3", 1},
-    Fault{"dropped_in_message", [](FakePop3Server& s) { s.setReply("RETR 2", "+OK\r\nSubject: half\r\n\r\nbo", FakePop3Server::Close); },
+    Fault{"greeting", [](FakePop3Server& s, MailSessionLimits&) { s.setGreeting("-ERR go away"); }, "refused the connection", 0},
+    Fault{"garbage_greeting", [](FakePop3Server& s, MailSessionLimits&) { s.setGreeting("\x01\x02 hello?"); }, "the server's greeting is not a POP3 reply: hello?", 0},
+    Fault{"password", [](FakePop3Server& s, MailSessionLimits&) { s.setPassword("other"); }, "login refused", 0},
+    Fault{"stat", [](FakePop3Server& s, MailSessionLimits&) { s.setReply("STAT", "+OK many\r\n"); }, "message count", 0},
+    Fault{"list_i", [](FakePop3Server& s, MailSessionLimits&) { s.setReply("LIST 2", "-ERR gone\r\n"); }, "size of message 2", 1},
+    // A line that is no reply means the dialogue is out of step: it ends there, shown safely.
+    Fault{"garbage", [](FakePop3Server& s, MailSessionLimits&) { s.setReply("RETR 2", "hello \x1b[2Jthere\x80\r\n"); },
+          "the server's answer to RETR 2 is not a POP3 reply: hello [2Jthere", 1},
+    Fault{"dropped_in_message", [](FakePop3Server& s, MailSessionLimits&) { s.setReply("RETR 2", "+OK\r\nSubject: half\r\n\r\nbo", FakePop3Server::Close); },
           "closed the connection", 1},
     // A message that never ends is dropped as it comes, up to 16 times the message limit.
-    Fault{"endless_line", [](FakePop3Server& s) {
-              setPop3TestMessageLimit(64 << 10);
+    Fault{"endless_line", [](FakePop3Server& s, MailSessionLimits& limits) {
+              limits.maxMessageBytes = 64 << 10;
               s.setEndlessReply("RETR 2", "+OK\r\nSubject: ", QByteArray(1 << 16, 'a'));
           },
           "did not end within 1048576 bytes", 1},
-    Fault{"endless_message", [](FakePop3Server& s) {
-              setPop3TestMessageLimit(64 << 10);
+    Fault{"endless_message", [](FakePop3Server& s, MailSessionLimits& limits) {
+              limits.maxMessageBytes = 64 << 10;
               s.setEndlessReply("RETR 2", "+OK\r\n", QByteArray(1000, 'b') + "\r\n");
           },
           "did not end within 1048576 bytes", 1},
-    Fault{"endless_capability_list", [](FakePop3Server& s) { s.setEndlessReply("CAPA", "+OK\r\n", "X-CAPABILITY\r\n"); },
+    Fault{"endless_capability_list", [](FakePop3Server& s, MailSessionLimits&) { s.setEndlessReply("CAPA", "+OK\r\n", "X-CAPABILITY\r\n"); },
           "capability list did not end after 1000 lines", 0},
-    Fault{"endless_listing", [](FakePop3Server& s) { s.setEndlessReply("LIST", "+OK\r\n", "1 100\r\n"); },
+    Fault{"endless_listing", [](FakePop3Server& s, MailSessionLimits&) { s.setEndlessReply("LIST", "+OK\r\n", "1 100\r\n"); },
           "listed more than the 3 messages it counted", 0},
-    Fault{"endless_status_line", [](FakePop3Server& s) { s.setEndlessReply("STAT", "+OK 3 ", QByteArray(1 << 16, '9')); },
+    Fault{"endless_status_line", [](FakePop3Server& s, MailSessionLimits&) { s.setEndlessReply("STAT", "+OK 3 ", QByteArray(1 << 16, '9')); },
           "line longer than 1048576 bytes", 0},
-    // One byte every 50 ms is never silent, but a reply line has a deadline.
-    Fault{"trickled_reply", [](FakePop3Server& s) {
-              setPop3TestSilenceTimeout(300);
-              s.setOnCommand([&s](const QByteArray& line) {
-                  if (line == "STAT") {
-                      s.setChunkSize(1);
-                      s.setPieceDelay(50);
-                  }
-              });
-          },
-          "reply line too slowly", 0},
-    Fault{"silent_in_message", [](FakePop3Server& s) {
-              setPop3TestSilenceTimeout(500);
-              s.setReply("RETR 2", "+OK\r\nSubject: half\r\n\r\nbo", FakePop3Server::Stall);
-          },
-          "did not answer in time", 1},
-    Fault{"closed_after_login", [](FakePop3Server& s) { s.setReply("PASS pass", "+OK\r\n", FakePop3Server::Close); },
+    Fault{"closed_after_login", [](FakePop3Server& s, MailSessionLimits&) { s.setReply("PASS pass", "+OK\r\n", FakePop3Server::Close); },
           "closed the connection", 0}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Cancel ends a wait inside a message within about a second, whether the server has stalled
-// or keeps sending.
-TEST(Pop3Receive, CancelEndsAMessageThatNeverEnds)
-{
-    for (const bool sending : {false, true}) {
-        SCOPED_TRACE(sending ? "keeps sending" : "stalled");
-        FakePop3Server server({message("a"), message("b")});
-        if (sending)
-            server.setEndlessReply("RETR 2", "+OK\r\nSubject: endless\r\n\r\n", QByteArray(1000, 'c') + "\r\n");
-        else
-            server.setReply("RETR 2", "+OK\r\nSubject: slow\r\n", FakePop3Server::Stall);
-        RecordingProgress progress;
-        server.setOnCommand([&](const QByteArray& line) {
-            if (line == "RETR 2")
-                progress.cancel = true;
-        });
-        TMailUnitList list;
-        QString failure = QStringLiteral("unset");
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure));
-        EXPECT_LT(clock.elapsed(), 10000) << "a generous bound; the grace is one second";
-        EXPECT_EQ(list.size(), 1);
-        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    }
-}
 
 // A message over a limit is skipped with its reason; the ones after it are still read.
 TEST(Pop3Receive, MessagesOverALimitAreSkippedAndTheRestRead)
@@ -460,7 +468,9 @@ TEST(Pop3Receive, MessagesOverALimitAreSkippedAndTheRestRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setPop3TestMessageLimit(c.limit);
+        MailSessionLimits limits;
+        if (c.limit > 0)
+            limits.maxMessageBytes = c.limit;
         for (const bool pipelined : {false, true}) {
             FakePop3Server server({message("a"), c.big, message("c")});
             if (pipelined)
@@ -469,7 +479,8 @@ TEST(Pop3Receive, MessagesOverALimitAreSkippedAndTheRestRead)
             TMailUnitList list;
             QString failure;
             QStringList skipped;
-            EXPECT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure, Pop3Security(), nullptr, &skipped));
+            EXPECT_TRUE(receive(list, server.port(), server.host(), User, Pass, &progress, &failure, Pop3Security(),
+                                nullptr, &skipped, limits));
             ASSERT_EQ(list.size(), 2);
             EXPECT_EQ(list[0].Subject, QStringLiteral("a"));
             EXPECT_EQ(list[1].Subject, QStringLiteral("c"));
@@ -477,7 +488,6 @@ TEST(Pop3Receive, MessagesOverALimitAreSkippedAndTheRestRead)
             EXPECT_EQ(progress.percents.last(), 100);
         }
     }
-    setPop3TestMessageLimit(0);
 }
 
 // Sizes near 2^63 must not overflow the sums (UBSan checks this in the sanitized suite).
@@ -489,32 +499,35 @@ TEST(Pop3Receive, HugeListedSizesAreSummedWithoutOverflow)
     server.setReply("LIST 2", "+OK 2 9223372036854775000\r\n");
     RecordingProgress progress;
     TMailUnitList list;
-    EXPECT_TRUE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress));
+    EXPECT_TRUE(receive(list, server.port(), server.host(), User, Pass, &progress));
     EXPECT_EQ(list.size(), 2);
     EXPECT_EQ(progress.percents, QList<int>({0, 100, 100}));
 }
 
-// A STAT that announces 4,294,967,295 messages makes the client hold nothing by that number: it
-// reads the messages there are and ends at the first LIST the server refuses, with its reason.
-TEST(Pop3Receive, AnAnnouncedCountBeyondTheMailboxEndsAtTheFirstMissingMessage)
+// A STAT beyond any real mailbox is refused before anything is read; one that merely counts
+// more than there are ends at the first LIST the server refuses, with its reason.
+TEST(Pop3Receive, AnAnnouncedCountIsBoundedAndCheckedMessageByMessage)
 {
-    for (const bool pipelined : {false, true}) {
-        SCOPED_TRACE(pipelined ? "pipelined" : "one at a time");
-        FakePop3Server server({message("a"), message("b"), message("c")});
-        if (pipelined)
-            server.setCapabilities({"USER", "TOP", "PIPELINING"});
-        server.setReply("STAT", "+OK 4294967295 18446744073709551615\r\n");
-        server.setReply("LIST 2", "+OK 2 9223372036854775807\r\n"); // a size no message has
-        RecordingProgress progress;
-        TMailUnitList list;
-        QString failure;
-        EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), User, Pass, &progress, &failure));
-        EXPECT_TRUE(failure.contains(QLatin1String("refused the size of message 4"))) << failure.toStdString();
-        ASSERT_EQ(list.size(), 3);
-        EXPECT_EQ(list[2].Subject, QStringLiteral("c"));
-        // Commands go no further ahead than the pipeline's window.
-        EXPECT_FALSE(server.commands().contains("LIST 100"));
-        EXPECT_EQ(progress.hidden, 1);
+    struct Case { const char* stat; const char* reason; int kept; };
+    const Case cases[] = {
+        {"+OK 4294967295 18446744073709551615\r\n", "the server announced 4294967295 messages, more than the 1000000 a check reads", 0},
+        {"+OK 1000 1000000\r\n", "refused the size of message 4", 3},
+    };
+    for (const Case& c : cases) {
+        for (const bool pipelined : {false, true}) {
+            SCOPED_TRACE(std::string(c.stat) + (pipelined ? " pipelined" : " one at a time"));
+            FakePop3Server server({message("a"), message("b"), message("c")});
+            if (pipelined)
+                server.setCapabilities({"USER", "TOP", "PIPELINING"});
+            server.setReply("STAT", c.stat);
+            RecordingProgress progress;
+            TMailUnitList list;
+            QString failure;
+            EXPECT_FALSE(receive(list, server.port(), server.host(), User, Pass, &progress, &failure));
+            EXPECT_TRUE(failure.contains(QLatin1String(c.reason))) << failure.toStdString();
+            EXPECT_EQ(list.size(), c.kept);
+            EXPECT_EQ(progress.hidden, 1);
+        }
     }
 }
 
@@ -531,9 +544,9 @@ TEST(Pop3Receive, UnreachableServersGiveTheirReason)
     for (const Case& c : cases) {
         TMailUnitList list;
         QString failure;
-        EXPECT_FALSE(ReceivePOP3Mail(list, c.port, c.host, User, Pass, nullptr, &failure));
+        EXPECT_FALSE(receive(list, c.port, c.host, User, Pass, nullptr, &failure));
         EXPECT_EQ(failure, QLatin1String(c.reason));
-        EXPECT_THROW(DeletePOP3Mail({QStringLiteral("<a@b>")}, c.port, c.host, User, Pass), QuilletError);
+        EXPECT_THROW(removeIds({QStringLiteral("<a@b>")}, c.port, c.host, User, Pass), QuilletError);
     }
 }
 

@@ -1,7 +1,6 @@
 // Retrieval and deletion against a real dovecot on loopback, over STLS, implicit TLS and, where the
 // server offers no TLS at all, a plain session.
 #include "mailaccess/Pop3Mail.h"
-#include "records/QuilletError.h"
 #include "support/DovecotServer.h"
 
 #include <QFile>
@@ -23,20 +22,20 @@ protected:
     {
         QString error;
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
-        setPop3ExtraCaCertificates(server.caCertificates());
-        setPop3TestImplicitTlsPort(server.tlsPort());
-    }
-    void TearDown() override
-    {
-        setPop3ExtraCaCertificates({});
-        setPop3TestImplicitTlsPort(0);
     }
 
     bool receive(TMailUnitList& list, int port, QString* failure = nullptr,
-                 const QString& password = QString())
+                 const QString& password = QString(), bool trustCa = true)
     {
-        return ReceivePOP3Mail(list, port, server.host(), server.user(),
-                               password.isEmpty() ? server.password() : password, nullptr, failure);
+        Pop3Settings settings = server.settings(port);
+        if (!password.isEmpty())
+            settings.password = password;
+        if (!trustCa)
+            settings.security.caCertificates.clear();
+        const MailSessionResult result = ReceivePOP3Mail(list, settings);
+        if (failure)
+            *failure = result.failure;
+        return result.done();
     }
 
     DovecotServer server;
@@ -94,7 +93,9 @@ TEST_F(Pop3Dovecot, RetrievesARealWorldMailboxOverStlsAndImplicitTls)
     EXPECT_EQ(server.messages().size(), 5); // the retrieval leaves every message on the server
 }
 
-TEST_F(Pop3Dovecot, DeletesEveryMessageWithAChosenId)
+// What the check recorded finds exactly the chosen message again: a Message-ID that another
+// message reuses, or none at all, takes nothing else with it.
+TEST_F(Pop3Dovecot, DeletesExactlyTheChosenMessagesByTheirUniqueIds)
 {
     const QByteArray shared = "Message-ID: <shared@x>\n";
     server.addMessage(shared + "Subject: one\n\nfirst\n");
@@ -103,16 +104,43 @@ TEST_F(Pop3Dovecot, DeletesEveryMessageWithAChosenId)
     server.addMessage(shared + "Subject: four\n\nfourth\n");
     server.addMessage("Message-ID: <gone@x>\nSubject: five\n\n.leading dot\n");
 
-    EXPECT_TRUE(DeletePOP3Mail({QStringLiteral("<shared@x>"), QStringLiteral("<gone@x>"), QString()},
-                               server.tlsPort(), server.host(), server.user(), server.password()));
+    TMailUnitList list;
+    QString failure;
+    ASSERT_TRUE(receive(list, server.tlsPort(), &failure)) << failure.toStdString();
+    ASSERT_EQ(list.size(), 5);
+    for (const TMailUnit& unit : list)
+        EXPECT_FALSE(unit.Reserved2.isEmpty()) << "dovecot lists a unique id for every message";
+    const QList<Pop3Message> chosen = {{list[3].MessageId, list[3].Reserved2}, {list[2].MessageId, list[2].Reserved2},
+                                       {list[4].MessageId, list[4].Reserved2}};
+    const MailSessionResult result = DeletePOP3Mail(chosen, server.settings(server.tlsPort()));
+    ASSERT_TRUE(result.done()) << result.failure.toStdString();
+    EXPECT_EQ(result.deleted, (QList<bool>{true, true, true}));
     const QList<QByteArray> left = server.messages();
     ASSERT_EQ(left.size(), 2);
-    EXPECT_TRUE(left[0].contains("Subject: two"));
-    EXPECT_TRUE(left[1].contains("Subject: three"));
+    EXPECT_TRUE(left[0].contains("Subject: one"));
+    EXPECT_TRUE(left[1].contains("Subject: two"));
 
-    EXPECT_TRUE(DeletePOP3Mail({QStringLiteral("<nobody@x>")}, server.plainPort(), server.host(),
-                               server.user(), server.password()));
+    // Asked again for what is gone: nothing else goes, and the answer says why.
+    const MailSessionResult again = DeletePOP3Mail(chosen.mid(0, 1), server.settings(server.plainPort()));
+    EXPECT_EQ(again.deleted, QList<bool>{false});
+    EXPECT_EQ(again.stayed, QStringList{QStringLiteral("<shared@x>: it is no longer on the server")});
     EXPECT_EQ(server.messages().size(), 2);
+}
+
+// Two accounts on one server: deleting one account's copy leaves the other's.
+TEST_F(Pop3Dovecot, DeletesOnlyInTheChosenAccount)
+{
+    const QByteArray raw = "Message-ID: <both@x>\nSubject: to both\n\nhello\n";
+    server.addMessage(raw);
+    server.addMessage(raw, server.secondUser());
+    TMailUnitList list;
+    ASSERT_TRUE(ReceivePOP3Mail(list, server.settings(server.plainPort(), server.secondUser())).done());
+    ASSERT_EQ(list.size(), 1);
+    const MailSessionResult result = DeletePOP3Mail({{list[0].MessageId, list[0].Reserved2}},
+                                                    server.settings(server.plainPort(), server.secondUser()));
+    ASSERT_TRUE(result.done()) << result.failure.toStdString();
+    EXPECT_EQ(server.messageCount(server.secondUser()), 0);
+    EXPECT_EQ(server.messageCount(), 1);
 }
 
 TEST_F(Pop3Dovecot, RefusedLoginFailsRetrievalAndThrowsFromDeletion)
@@ -122,9 +150,11 @@ TEST_F(Pop3Dovecot, RefusedLoginFailsRetrievalAndThrowsFromDeletion)
     QString failure;
     EXPECT_FALSE(receive(list, server.plainPort(), &failure, QStringLiteral("wrong")));
     EXPECT_TRUE(failure.startsWith(QLatin1String("login refused"))) << failure.toStdString();
-    EXPECT_THROW(DeletePOP3Mail({QStringLiteral("<a@x>")}, server.plainPort(), server.host(), server.user(),
-                                QStringLiteral("wrong")),
-                 QuilletError);
+    Pop3Settings wrong = server.settings(server.plainPort());
+    wrong.password = QStringLiteral("wrong");
+    const MailSessionResult result = DeletePOP3Mail({{QStringLiteral("<a@x>"), QString()}}, wrong);
+    EXPECT_EQ(result.status, MailSessionResult::Status::Failed);
+    EXPECT_TRUE(result.failure.startsWith(QLatin1String("login refused"))) << result.failure.toStdString();
     EXPECT_EQ(server.messages().size(), 1);
 }
 
@@ -132,11 +162,10 @@ TEST_F(Pop3Dovecot, RefusedLoginFailsRetrievalAndThrowsFromDeletion)
 // password never reaches the server.
 TEST_F(Pop3Dovecot, UnverifiedCertificateFailsWithoutSendingThePassword)
 {
-    setPop3ExtraCaCertificates({});
     for (int port : {server.plainPort(), server.tlsPort()}) {
         TMailUnitList list;
         QString failure;
-        EXPECT_FALSE(receive(list, port, &failure));
+        EXPECT_FALSE(receive(list, port, &failure, QString(), false));
         EXPECT_TRUE(failure.startsWith(QLatin1String("TLS failure"))) << failure.toStdString();
     }
     EXPECT_FALSE(server.log().contains(QLatin1String("Login: user=")));
@@ -159,13 +188,16 @@ TEST(Pop3DovecotCertificate, SelfSignedIsRefusedThenPinnedThenRefusedWhenReplace
                            Way{"TLS on connect", server.tlsPort(), Pop3Encryption::Tls}}) {
         SCOPED_TRACE(way.name);
         const QSslCertificate first = server.serverCertificate();
-        Pop3Security security;
-        security.encryption = way.encryption;
+        Pop3Settings settings = server.settings(way.port);
+        settings.security = Pop3Security();
+        settings.security.encryption = way.encryption;
+        Pop3Security& security = settings.security;
         auto receive = [&](QString& failure, CertificateRefusal& refusal) {
             TMailUnitList list;
-            const bool read = ReceivePOP3Mail(list, way.port, server.host(), server.user(), server.password(),
-                                              nullptr, &failure, security, &refusal);
-            return read ? int(list.size()) : -1;
+            const MailSessionResult result = ReceivePOP3Mail(list, settings);
+            failure = result.failure;
+            refusal = result.refusal;
+            return result.done() ? int(list.size()) : -1;
         };
 
         const int before = logins();
@@ -207,17 +239,14 @@ TEST(Pop3DovecotCertificate, PrivateCaVerifiesTheServer)
     server.addMessage("Message-ID: <a@x>\nSubject: a\n\nx\n");
 
     TMailUnitList list;
-    QString failure;
-    CertificateRefusal refusal;
-    Pop3Security security;
-    EXPECT_FALSE(ReceivePOP3Mail(list, server.plainPort(), server.host(), server.user(), server.password(), nullptr,
-                                 &failure, security, &refusal));
-    EXPECT_EQ(refusal.kind, CertificateRefusal::Untrusted) << failure.toStdString();
+    Pop3Settings settings = server.settings(server.plainPort());
+    settings.security.caCertificates.clear();
+    MailSessionResult result = ReceivePOP3Mail(list, settings);
+    EXPECT_EQ(result.refusal.kind, CertificateRefusal::Untrusted) << result.failure.toStdString();
 
-    security.caCertificates = server.caCertificates();
-    EXPECT_TRUE(ReceivePOP3Mail(list, server.plainPort(), server.host(), server.user(), server.password(), nullptr,
-                                &failure, security))
-        << failure.toStdString();
+    settings.security.caCertificates = server.caCertificates();
+    result = ReceivePOP3Mail(list, settings);
+    EXPECT_TRUE(result.done()) << result.failure.toStdString();
     EXPECT_EQ(list.size(), 1);
 }
 
@@ -234,17 +263,14 @@ TEST(Pop3DovecotWithoutTls, RetrievesAndDeletesOverAPlainSession)
     server.addMessage("Message-ID: <three@x>\nSubject: three\n\nthird\n");
 
     TMailUnitList list;
-    QString failure;
-    ASSERT_TRUE(ReceivePOP3Mail(list, server.plainPort(), server.host(), server.user(), server.password(),
-                                nullptr, &failure))
-        << failure.toStdString() << server.log().toStdString();
+    const MailSessionResult read = ReceivePOP3Mail(list, server.settings(server.plainPort()));
+    ASSERT_TRUE(read.done()) << read.failure.toStdString() << server.log().toStdString();
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0].Subject, QStringLiteral("one"));
     EXPECT_EQ(list[1].MessageId, QStringLiteral("<two@x>"));
     EXPECT_TRUE(list[1].Body.startsWith(QLatin1String(".dot-stuffed"))) << list[1].Body.toStdString();
 
-    EXPECT_TRUE(DeletePOP3Mail({QStringLiteral("<two@x>")}, server.plainPort(), server.host(), server.user(),
-                               server.password()));
+    EXPECT_TRUE(DeletePOP3Mail({{QStringLiteral("<two@x>"), list[1].Reserved2}}, server.settings(server.plainPort())).done());
     const QList<QByteArray> left = server.messages();
     ASSERT_EQ(left.size(), 2);
     EXPECT_TRUE(left[0].contains("Subject: one"));

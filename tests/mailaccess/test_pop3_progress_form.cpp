@@ -94,8 +94,12 @@ TEST(TProgressForm, CancelClickStopsARetrievalAfterTheCurrentMessage)
             });
     });
     TMailUnitList list;
-    EXPECT_FALSE(ReceivePOP3Mail(list, server.port(), server.host(), QStringLiteral("user"),
-                                 QStringLiteral("pass"), &form));
+    Pop3Settings settings;
+    settings.host = server.host();
+    settings.port = server.port();
+    settings.login = QStringLiteral("user");
+    settings.password = QStringLiteral("pass");
+    EXPECT_TRUE(ReceivePOP3Mail(list, settings, &form).cancelled());
     EXPECT_EQ(list.size(), 2);
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.quitReceived(); }));

@@ -34,7 +34,12 @@ class ThreeLayers : public ::testing::TestWithParam<Expected> {};
 void readThroughEachLayer(const QByteArray& raw, TMailUnitList& pop3, TMailUnitList& mapi, TMailUnitList& outlook)
 {
     FakePop3Server server({raw});
-    ASSERT_TRUE(ReceivePOP3Mail(pop3, server.port(), server.host(), QStringLiteral("user"), QStringLiteral("pass")));
+    Pop3Settings settings;
+    settings.host = server.host();
+    settings.port = server.port();
+    settings.login = QStringLiteral("user");
+    settings.password = QStringLiteral("pass");
+    ASSERT_TRUE(ReceivePOP3Mail(pop3, settings).done());
     QTemporaryDir dir;
     AgentPaths paths;
     paths.maildir = dir.filePath(QStringLiteral("Maildir"));

@@ -44,23 +44,17 @@ protected:
     {
         QString error;
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
-        setPop3ExtraCaCertificates(server.caCertificates());
         server.addMessage(rawMessage("t1@x", "about the tulip", "tagged"));
         server.addMessage(rawMessage("s1@x", "Offer one", "buy"));
         server.addMessage(rawMessage("s2@x", "Offer two", "buy more"));
         QStringList settings;
         SetSetting(settings, KeyPassword, "tulip");
+        SetSetting(settings, KeyCaFile, server.caFile()); // the test server's own authority
         SetSetting(settings, KeyMaildirPath, folder.filePath("no-maildir"));
         SetSetting(settings, KeyMailSpoolPath, folder.filePath("no-spool"));
         SaveStore(folder.filePath("generalset.vdb"), settings);
         startMain();
     }
-    void TearDown() override
-    {
-        MainWindowTest::TearDown();
-        setPop3ExtraCaCertificates({});
-    }
-
     // The main window over the program folder as it is now.
     void startMain()
     {

@@ -146,13 +146,21 @@ bool DovecotServer::start(QString* error)
         return false;
 
     QDir dir(m_dir->path());
-    for (const char* sub : {"run", "state", "home", "mail/alice/new", "mail/alice/cur", "mail/alice/tmp"})
-        dir.mkpath(QLatin1String(sub));
-    for (const char* owned : {"home", "mail", "mail/alice", "mail/alice/new", "mail/alice/cur", "mail/alice/tmp"})
-        if (::chown(QFile::encodeName(path(QLatin1String(owned))).constData(), m_mailUid, m_mailGid) != 0 && ::geteuid() == 0)
+    QStringList owned = {QStringLiteral("home"), QStringLiteral("mail")};
+    QByteArray passwd;
+    for (const QString& name : {user(), secondUser()}) {
+        owned << QStringLiteral("mail/") + name;
+        for (const char* sub : {"/new", "/cur", "/tmp"})
+            owned << QStringLiteral("mail/") + name + QLatin1String(sub);
+        passwd += (name + QStringLiteral(":{PLAIN}") + password() + QLatin1Char('\n')).toUtf8();
+    }
+    for (const QString& sub : QStringList{QStringLiteral("run"), QStringLiteral("state")} + owned)
+        dir.mkpath(sub);
+    for (const QString& folder : owned)
+        if (::chown(QFile::encodeName(path(folder)).constData(), m_mailUid, m_mailGid) != 0 && ::geteuid() == 0)
             return fail(error, QStringLiteral("cannot hand the mail folder to the mail user"));
 
-    if (!writeFileBytes(path(QStringLiteral("passwd")), (user() + QStringLiteral(":{PLAIN}") + password() + QLatin1Char('\n')).toUtf8()))
+    if (!writeFileBytes(path(QStringLiteral("passwd")), passwd))
         return fail(error, QStringLiteral("cannot write the passwd file"));
 
     const auto ports = freePorts();
@@ -271,36 +279,50 @@ RPOP3Host DovecotServer::source(const QString& id) const
     return source;
 }
 
-void DovecotServer::addMessage(const QByteArray& raw)
+Pop3Settings DovecotServer::settings(int port, const QString& owner) const
 {
+    Pop3Settings settings;
+    settings.host = host();
+    settings.port = port;
+    settings.login = owner.isEmpty() ? user() : owner;
+    settings.password = password();
+    settings.security.caCertificates = m_certificates;
+    if (port == m_tlsPort && m_tlsPort != 0)
+        settings.security.encryption = Pop3Encryption::Tls;
+    return settings;
+}
+
+void DovecotServer::addMessage(const QByteArray& raw, const QString& owner)
+{
+    const QString box = QStringLiteral("mail/") + (owner.isEmpty() ? user() : owner);
     // Dovecot numbers new Maildir messages by the time at the front of their names.
     const QString name = QStringLiteral("%1.M%2P%3.quillet").arg(1700000000 + m_next).arg(m_next).arg(::getpid());
     ++m_next;
-    const QString tmp = path(QStringLiteral("mail/alice/tmp/") + name);
+    const QString tmp = path(box + QStringLiteral("/tmp/") + name);
     if (!writeFileBytes(tmp, raw) || ::chown(QFile::encodeName(tmp).constData(), m_mailUid, m_mailGid) != 0)
         qFatal("cannot add a message to the test mailbox");
-    QFile::rename(tmp, path(QStringLiteral("mail/alice/new/") + name));
+    QFile::rename(tmp, path(box + QStringLiteral("/new/") + name));
 }
 
-QStringList DovecotServer::messageFiles() const
+QStringList DovecotServer::messageFiles(const QString& owner) const
 {
     QStringList files;
-    for (const char* sub : {"mail/alice/new", "mail/alice/cur"}) {
-        const QDir dir(path(QLatin1String(sub)));
+    for (const char* sub : {"/new", "/cur"}) {
+        const QDir dir(path(QStringLiteral("mail/") + (owner.isEmpty() ? user() : owner) + QLatin1String(sub)));
         for (const QString& name : dir.entryList(QDir::Files))
             files << dir.filePath(name);
     }
     return files;
 }
 
-int DovecotServer::messageCount() const
+int DovecotServer::messageCount(const QString& owner) const
 {
-    return int(messageFiles().size());
+    return int(messageFiles(owner).size());
 }
 
-QList<QByteArray> DovecotServer::messages() const
+QList<QByteArray> DovecotServer::messages(const QString& owner) const
 {
-    QStringList files = messageFiles();
+    QStringList files = messageFiles(owner);
     std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
         return QFileInfo(a).fileName() < QFileInfo(b).fileName();
     });

@@ -1,4 +1,5 @@
 #pragma once
+#include "mailaccess/MailSession.h"
 #include "records/RPOP3Host.h"
 
 #include <QByteArray>
@@ -22,7 +23,7 @@
 //     DovecotServer server;
 //     ASSERT_TRUE(server.start(&error)) << error.toStdString();
 //     server.addMessage(raw);                      // message 1, then 2, ...
-//     ReceivePOP3Mail(list, server.plainPort(), server.host(), server.user(), server.password());
+//     ReceivePOP3Mail(list, server.settings(server.plainPort()));
 class DovecotServer
 {
 public:
@@ -44,24 +45,30 @@ public:
     int tlsPort() const { return m_tlsPort; }
     QString user() const { return QStringLiteral("alice"); }
     QString password() const { return QStringLiteral("s3cret pass"); }
+    // A second account on the same server, with the same password.
+    QString secondUser() const { return QStringLiteral("carol"); }
     QList<QSslCertificate> caCertificates() const { return m_certificates; }
     // An active mail source of this server's plain port, for the stores of a test.
     RPOP3Host source(const QString& id) const;
     QString caFile() const;                        // the PEM file of caCertificates()
+    // A session's settings for port (TLS at once on tlsPort()), trusting caCertificates(), as
+    // owner (empty: user()).
+    Pop3Settings settings(int port, const QString& owner = QString()) const;
     QSslCertificate serverCertificate() const;     // the certificate the server presents
 
-    // Appends a message to the user's mailbox; it is the last message of the next session.
-    void addMessage(const QByteArray& raw);
-    // The messages of the mailbox as stored now (after a session's deletions), in POP3 order.
-    QList<QByteArray> messages() const;
-    int messageCount() const;
+    // Appends a message to the mailbox of owner (empty: user()); it is the last message of the
+    // next session.
+    void addMessage(const QByteArray& raw, const QString& owner = QString());
+    // The messages of a mailbox as stored now (after a session's deletions), in POP3 order.
+    QList<QByteArray> messages(const QString& owner = QString()) const;
+    int messageCount(const QString& owner = QString()) const;
     QString log() const;                           // dovecot's log, for failure reports
 
 private:
     QString path(const QString& name) const;
     bool makeCertificate(QString* error);
     bool waitForCertificate(const QSslCertificate& expected, QString* error);
-    QStringList messageFiles() const;
+    QStringList messageFiles(const QString& owner) const;
     bool waitForGreeting(QString* error);
 
     std::unique_ptr<QTemporaryDir> m_dir;

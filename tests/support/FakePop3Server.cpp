@@ -119,6 +119,13 @@ QByteArray FakePop3Server::standardReply(const QByteArray& line)
             reply += QByteArray::number(i + 1) + ' ' + QByteArray::number(m_messages[i].size()) + "\r\n";
         return reply + ".\r\n";
     }
+    if (command == "UIDL" && words.size() == 1 && !m_uids.isEmpty()) {
+        QByteArray reply = "+OK\r\n";
+        for (int i = 0; i < m_messages.size(); ++i)
+            if (!m_marked.contains(i + 1))
+                reply += QByteArray::number(i + 1) + ' ' + m_uids.value(i) + "\r\n";
+        return reply + ".\r\n";
+    }
     if (command == "LIST" && valid)
         return "+OK " + QByteArray::number(number) + ' ' + QByteArray::number(m_messages[number - 1].size()) + "\r\n";
     if (command == "RETR" && valid)
@@ -134,8 +141,11 @@ QByteArray FakePop3Server::standardReply(const QByteArray& line)
     }
     if (command == "QUIT") {
         std::sort(m_marked.begin(), m_marked.end(), std::greater<>());
-        for (int marked : m_marked)
+        for (int marked : m_marked) {
             m_messages.removeAt(marked - 1);
+            if (marked <= m_uids.size())
+                m_uids.removeAt(marked - 1);
+        }
         m_marked.clear();
         return "+OK bye\r\n";
     }

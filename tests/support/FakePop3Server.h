@@ -33,6 +33,8 @@ public:
     // CAPA's lines; with none, CAPA is answered "-ERR".
     void setCapabilities(const QByteArrayList& capabilities) { m_capabilities = capabilities; }
     void setPassword(const QByteArray& password) { m_password = password; }
+    // One unique id per message, answered to UIDL (add "UIDL" to the capabilities to announce it).
+    void setUniqueIds(const QByteArrayList& ids) { m_uids = ids; }
     // The exact bytes to answer to one command line (matched whole, e.g. "RETR 2").
     void setReply(const QByteArray& command, const QByteArray& reply, After after = Continue);
     // Answers command with prefix, then repeats chunk for ever as the client reads it.
@@ -70,6 +72,7 @@ private:
     QByteArrayList m_capabilities = {"USER", "TOP"};
     QByteArray m_user, m_password = "pass";
     QHash<QByteArray, Scripted> m_scripted;
+    QByteArrayList m_uids;                     // by message number; empty: no UIDL
     QList<int> m_marked;                       // message numbers marked by DELE
     QByteArrayList m_commands;
     QByteArrayList m_held;                     // commands that came during a Stall
