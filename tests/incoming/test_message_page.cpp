@@ -73,8 +73,8 @@ TEST(MessagePage, AnotherMessageShownMeanwhileEndsTheParts)
                 QStringLiteral("a line of the large message\r\n").repeated(int(WidgetMessagePage::BodyPart)));
     QApplication::processEvents();
     p.view->show(QStringLiteral("b@example.org"), QStringLiteral("short"), QStringLiteral("short\r\nbody"));
-    for (int turn = 0; turn < 50; ++turn)
-        QApplication::processEvents();
+    EXPECT_FALSE(p.view->filling());
+    QApplication::processEvents();
     EXPECT_EQ(p.body.toPlainText(), QStringLiteral("short\nbody"));
 }
 

@@ -50,6 +50,8 @@ public:
     void show(const QString& from, const QString& subject, const QString& body) override;
     bool isChecked() const override;
     void setChecked(bool checked) override;
+    // Parts of a large body are still to come.
+    bool filling() const { return m_nextPart.isActive(); }
 
 private:
     void showNextPart();
