@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -102,6 +106,101 @@ TMailUnit mailUnit(const QString& host, MimeBuffer&& raw)
     unit.Body = content.body;
     return unit;
 }
+
+// Reads the received messages into units on a thread of its own while the next ones arrive.
+// The units come back in the order the messages were handed over; besides the one being read,
+// at most one message or a few megabytes wait, so memory stays bounded.
+class BackgroundReader
+{
+public:
+    explicit BackgroundReader(const QString& host) : m_host(host), m_thread([this] { run(); }) {}
+    ~BackgroundReader()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    void read(std::unique_ptr<MimeBuffer> raw, const QString& uidl)
+    {
+        std::unique_lock lock(m_mutex);
+        const qsizetype bytes = raw->size();
+        m_changed.wait(lock, [&] { return m_waiting.empty() || m_waitingBytes + bytes <= MaxWaitingBytes; });
+        m_waitingBytes += bytes;
+        m_waiting.push_back({std::move(raw), uidl});
+        m_changed.notify_all();
+    }
+    // Appends the units read so far.
+    void collect(TMailUnitList& list) { take(list, false); }
+    // Waits for every message handed over and appends their units.
+    void finish(TMailUnitList& list) { take(list, true); }
+
+private:
+    static constexpr qsizetype MaxWaitingBytes = 8 << 20;
+    struct Waiting
+    {
+        std::unique_ptr<MimeBuffer> raw;
+        QString uidl;
+    };
+
+    void take(TMailUnitList& list, bool all)
+    {
+        std::unique_lock lock(m_mutex);
+        if (all)
+            m_changed.wait(lock, [&] { return (m_waiting.empty() && !m_busy) || m_failure; });
+        if (m_failure)
+            std::rethrow_exception(std::exchange(m_failure, nullptr));
+        for (TMailUnit& unit : m_done)
+            list.append(std::move(unit));
+        m_done.clear();
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_stop || !m_waiting.empty(); });
+            if (m_waiting.empty())
+                return;
+            Waiting next = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            m_waitingBytes -= next.raw->size();
+            m_busy = true;
+            m_changed.notify_all();
+            lock.unlock();
+            TMailUnit unit;
+            std::exception_ptr failure;
+            try {
+                unit = mailUnit(m_host, std::move(*next.raw));
+                unit.Reserved2 = next.uidl;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            next.raw.reset();
+            lock.lock();
+            m_busy = false;
+            if (failure)
+                m_failure = failure;
+            else
+                m_done.push_back(std::move(unit));
+            m_changed.notify_all();
+        }
+    }
+
+    const QString m_host;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Waiting> m_waiting;
+    qsizetype m_waitingBytes = 0;
+    std::vector<TMailUnit> m_done;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::exception_ptr m_failure;
+    std::thread m_thread; // last: started once everything above is made
+};
 
 // STAT's message count; -1 (failure recorded) when refused, unreadable or beyond reason.
 qint64 messageCount(Pop3Connection& connection, const MailSessionLimits& limits)
@@ -200,6 +299,18 @@ MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& setti
     // Per message: LIST i, then RETR i. With pipelining, the commands of as many messages are in
     // flight as the server still owes a few megabytes for, so a distant server never idles.
     MailSessionResult result;
+    BackgroundReader reader(settings.host);
+    // Whatever way the session ends, the messages received so far are in the list.
+    struct Collect
+    {
+        BackgroundReader& reader;
+        TMailUnitList& list;
+        ~Collect() noexcept(false)
+        {
+            if (!std::uncaught_exceptions())
+                reader.finish(list);
+        }
+    } collect{reader, list};
     const bool pipelined = connection.pipelining();
     qint64 sent = 0;
     qint64 owed = 0;
@@ -229,15 +340,15 @@ MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& setti
 
         const auto retrieved = connection.readStatus(&text, QStringLiteral("RETR ") + number);
         if (retrieved == Pop3Connection::Status::Ok) {
-            MimeBuffer raw; // only the message in transfer is held
+            auto raw = std::make_unique<MimeBuffer>();
             if (size > 0)
-                raw.reserve(std::min<qint64>(size, limits.maxMessageBytes) + 64);
+                raw->reserve(std::min<qint64>(size, limits.maxMessageBytes) + 64);
             QString tooLarge;
-            if (!connection.readBody(raw, limits.maxMessageBytes, &tooLarge, size))
+            if (!connection.readBody(*raw, limits.maxMessageBytes, &tooLarge, size))
                 return failedWith(connection);
             if (tooLarge.isEmpty()) {
-                list.append(mailUnit(settings.host, std::move(raw)));
-                list.last().Reserved2 = uidls.value(i);
+                reader.read(std::move(raw), uidls.value(i));
+                reader.collect(list);
             } else {
                 result.skipped << QStringLiteral("message %1 of %2 was skipped: %3").arg(i).arg(count).arg(tooLarge);
             }
