@@ -12,8 +12,6 @@
 namespace PasswordVault {
 namespace {
 
-QString g_keyPathOverride;
-
 bool ensureSodium()
 {
     static const bool ready = sodium_init() >= 0;
@@ -69,13 +67,9 @@ QByteArray loadKey(bool create, QString& problem)
 
 QString keyPath()
 {
-    if (!g_keyPathOverride.isEmpty())
-        return g_keyPathOverride;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QStringLiteral("/quillet/password.key");
 }
-
-void setKeyPathForTests(const QString& path) { g_keyPathOverride = path; }
 
 bool isProtected(const QString& stored) { return stored.startsWith(ProtectedMarker); }
 

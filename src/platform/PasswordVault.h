@@ -14,8 +14,7 @@ QString protect(const QString& plain);
 // empty, and problem (when given) says what is wrong and where.
 QString unprotect(const QString& stored, QString* problem = nullptr);
 bool isProtected(const QString& stored);
-// Where the key lives; tests point it at a temporary folder.
+// Where the key lives: quillet/password.key in the user's configuration folder.
 QString keyPath();
-void setKeyPathForTests(const QString& path);
 
 } // namespace PasswordVault

@@ -2,6 +2,7 @@
 // Debian's own tools, and installed programs that answer --help/--version, share their program
 // folder and find their help.
 #include "support/DovecotServer.h"
+#include "support/ScopedConfigHome.h"
 #include "platform/AppPaths.h"
 #include "platform/PasswordVault.h"
 #include "records/RPOP3Host.h"
@@ -150,9 +151,10 @@ TEST(Install, InstalledCheckReadsTheStoresOfTheUsersFolder)
     RunState state;
     state.setFolder(folder);
     // The password is stored protected under the user's key, as the window stores it.
-    PasswordVault::setKeyPathForTests(home.filePath(".config/quillet/password.key"));
-    SaveStore(state.SourceListPath, {POP3HostToStr(server.source("0102003abc"))});
-    PasswordVault::setKeyPathForTests(QString());
+    {
+        const ScopedConfigHome config(home.filePath(".config"));
+        SaveStore(state.SourceListPath, {POP3HostToStr(server.source("0102003abc"))});
+    }
     QStringList settings;
     SetSetting(settings, KeyMaildirPath, home.filePath("no-maildir"));
     SetSetting(settings, KeyMailSpoolPath, home.filePath("no-spool"));

@@ -1,5 +1,6 @@
 // Passwords at rest: protected under a per-user key, never readable without it.
 #include "platform/PasswordVault.h"
+#include "support/ScopedConfigHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,14 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
 TEST(PasswordVault, ProtectsAndOpensUnderItsKey)
 {
     QTemporaryDir dir;
+    std::optional<ScopedConfigHome> home(std::in_place, dir.filePath("cfg"));
     const QString key = dir.filePath("cfg/quillet/password.key");
-    PasswordVault::setKeyPathForTests(key);
+    EXPECT_EQ(PasswordVault::keyPath(), key);
 
     EXPECT_EQ(PasswordVault::protect(""), "");
     const QString stored = PasswordVault::protect(QString::fromUtf8("p\xc3\xa4ss word"));
@@ -30,21 +33,21 @@ TEST(PasswordVault, ProtectsAndOpensUnderItsKey)
     EXPECT_EQ(PasswordVault::unprotect("plain"), "plain");
 
     // Another user's key, or a damaged text: empty, never garbage.
-    PasswordVault::setKeyPathForTests(dir.filePath("other/password.key"));
+    home.emplace(dir.filePath("other"));
     PasswordVault::protect("x");
     EXPECT_EQ(PasswordVault::unprotect(stored), "");
     EXPECT_EQ(PasswordVault::unprotect(PasswordVault::ProtectedMarker + "!!!"), "");
-    PasswordVault::setKeyPathForTests(dir.filePath("missing/password.key"));
+    home.emplace(dir.filePath("missing"));
     EXPECT_EQ(PasswordVault::unprotect(stored), "");
-    EXPECT_FALSE(QFile::exists(dir.filePath("missing/password.key")));    // reading never makes a key
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing/quillet/password.key")));    // reading never makes a key
 }
 
 // Each fault of the key file says what is wrong and where, instead of a bare empty password.
 TEST(PasswordVault, KeyFaultsNameTheirReason)
 {
     QTemporaryDir dir;
-    const QString key = dir.filePath("password.key");
-    PasswordVault::setKeyPathForTests(key);
+    const ScopedConfigHome home(dir.path());
+    const QString key = dir.filePath("quillet/password.key");
     const QString stored = PasswordVault::protect(QStringLiteral("secret"));
     const QByteArray good = [&] { QFile f(key); f.open(QIODevice::ReadOnly); return f.readAll(); }();
 

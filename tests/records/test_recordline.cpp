@@ -5,9 +5,11 @@
 #include "records/RecordLine.h"
 #include "records/Settings.h"
 #include "records/TMailUnit.h"
+#include "support/ScopedConfigHome.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,10 +21,12 @@ const QString M = QString(LineBreakMark);
 class VaultKey : public ::testing::Environment
 {
 public:
-    void SetUp() override { PasswordVault::setKeyPathForTests(m_dir.filePath("key")); }
+    void SetUp() override { m_home = std::make_unique<ScopedConfigHome>(m_dir.path()); }
+    void TearDown() override { m_home.reset(); }
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<ScopedConfigHome> m_home;
 };
 const auto* const g_vault = ::testing::AddGlobalTestEnvironment(new VaultKey);
 
