@@ -56,7 +56,9 @@ int main(int argc, char** argv)
     const QCommandLineOption encryption("encryption", "tls, starttls or none (default: the port's).", "word");
     const QCommandLineOption caFile("ca-file", "Certificates to trust beside the system's.", "file");
     const QCommandLineOption remove("delete", "Positions (from 1) in the check to delete, e.g. 1,3.", "list");
-    parser.addOptions({host, port, user, passwordFile, encryption, caFile, remove});
+    const QCommandLineOption wait("wait", "Waits for a line on standard input between the check and the deletion, so "
+                                          "the mailbox can be changed in between.");
+    parser.addOptions({host, port, user, passwordFile, encryption, caFile, remove, wait});
     parser.process(app);
 
     Pop3Settings settings;
@@ -122,6 +124,11 @@ int main(int argc, char** argv)
         }
         const TMailUnit& unit = list.at(position - 1);
         messages.append({unit.MessageId, unit.Reserved2});
+    }
+    if (parser.isSet(wait)) {
+        out << "waiting: press Enter to delete\n";
+        out.flush();
+        QTextStream(stdin).readLine();
     }
     const MailSessionResult deletion = DeletePOP3Mail(messages, settings);
     printResult("delete", deletion);
