@@ -74,11 +74,13 @@ certificate() {
   fi
 }
 
-# wait_for_port <port> <pid file or pid> <log>: until the server answers on the port.
+# wait_for_port <port> <pid file> <log>: until the server answers on the port; fails with the
+# log's end when the server has ended or ten seconds have gone.
 wait_for_port() {
-  local port=$1 log=$3 i
+  local port=$1 pidfile=$2 log=$3 i
   for i in $(seq 1 100); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then return 0; fi
+    kill -0 "$(cat "$pidfile")" 2>/dev/null || break
     sleep 0.1
   done
   echo "no server on port $port; its log:" >&2
@@ -101,7 +103,7 @@ stop_pid() {
   echo "stopped"
 }
 
-# mbox_from <file>: one mbox "From " separator, its body with ">From " quoting.
+# mbox_append <file> <mbox>: the message after a "From " separator, its lines with ">From " quoting.
 mbox_append() {
   local eml=$1 mbox=$2
   {
