@@ -15,7 +15,7 @@ QElapsedTimer& sinceLastTurn()
     return timer;
 }
 
-int turnIntervalMs = EventTurns::DefaultTurnIntervalMs;
+thread_local EventTurns::Permit* innermost = nullptr;
 
 void noteTurn()
 {
@@ -38,12 +38,22 @@ void runLoop(QEventLoop& loop, int ms)
 
 namespace EventTurns {
 
+Permit::Permit(int intervalMs) : m_intervalMs(intervalMs), m_outer(innermost)
+{
+    innermost = this;
+}
+
+Permit::~Permit()
+{
+    innermost = m_outer;
+}
+
 void turn()
 {
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance() || !innermost)
         return;
     QElapsedTimer& since = sinceLastTurn();
-    if (since.isValid() && since.elapsed() < turnIntervalMs)
+    if (since.isValid() && since.elapsed() < innermost->m_intervalMs)
         return;
     QCoreApplication::processEvents();
     noteTurn();
@@ -79,11 +89,6 @@ bool waitForProcess(QProcess& process, int timeoutMs)
         runLoop(loop, int(qMin<qint64>(left, 100)));
     }
     return process.error() != QProcess::FailedToStart;
-}
-
-void setTurnInterval(int ms)
-{
-    turnIntervalMs = ms;
 }
 
 } // namespace EventTurns

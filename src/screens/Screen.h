@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/EventTurns.h"
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +19,8 @@ public:
     virtual void holdCommands(bool held) = 0;
 };
 
-// Holds the main window's commands for as long as it lives.
+// Holds the main window's commands for as long as it lives; meanwhile long work may let the
+// event loop turn, as nothing can re-enter it.
 class CommandHold
 {
 public:
@@ -29,4 +31,5 @@ public:
 
 private:
     Screen& m_screen;
+    EventTurns::Permit m_turns;
 };

@@ -260,11 +260,10 @@ TEST_F(MapiMailTest, TheEventLoopTurnsBetweenTheMessagesOfADeletion)
     const QStringList ids = deliver(QStringList(12, QStringLiteral("plain.eml")));
     QStringList listed = ids.mid(0, 10);
     std::reverse(listed.begin(), listed.end()); // the first message matches the last entry
-    EventTurns::setTurnInterval(0);
+    const EventTurns::Permit every(0);
     qsizetype seen = -1;
     QTimer::singleShot(0, [&] { seen = remainingIds().size(); });
     ASSERT_TRUE(DeleteMapiMail(listed, paths));
-    EventTurns::setTurnInterval(EventTurns::DefaultTurnIntervalMs);
     EXPECT_LT(seen, 12) << "the timer ran only after the work had begun";
     EXPECT_GT(seen, 2) << "the timer ran before the work was done";
     EXPECT_EQ(remainingIds(), ids.mid(10));

@@ -1,5 +1,6 @@
 #include "platform/EventTurns.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTimer>
 
@@ -7,22 +8,25 @@
 
 namespace {
 
-// Restores the default turn interval after a test that changed it.
-struct TurnInterval
-{
-    explicit TurnInterval(int ms) { EventTurns::setTurnInterval(ms); }
-    ~TurnInterval() { EventTurns::setTurnInterval(EventTurns::DefaultTurnIntervalMs); }
-};
-
 } // namespace
 
-TEST(EventTurns, ATurnRunsWhatIsPending)
+// Only work that holds a permit lets the loop turn: anything else could re-enter it.
+TEST(EventTurns, ATurnRunsWhatIsPendingOnlyUnderAPermit)
 {
-    TurnInterval every(0);
     bool ran = false;
     QTimer::singleShot(0, [&ran] { ran = true; });
     EventTurns::turn();
-    EXPECT_TRUE(ran);
+    EXPECT_FALSE(ran);
+    {
+        const EventTurns::Permit every(0);
+        EventTurns::turn();
+        EXPECT_TRUE(ran);
+    }
+    ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    EventTurns::turn();
+    EXPECT_FALSE(ran);
+    QCoreApplication::processEvents();
 }
 
 TEST(EventTurns, APauseKeepsTimersFiring)
