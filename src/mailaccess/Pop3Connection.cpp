@@ -2,7 +2,6 @@
 
 #include "MimeReader.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
