@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTest>
@@ -156,29 +157,75 @@ TEST(MessageBox, LayoutAsDesigned)
     EXPECT_EQ(text->focusPolicy(), Qt::NoFocus);
 }
 
-// A short message shows no scroll bar; a long one (a report of many failed sources) scrolls
-// to its last line instead of being cut off.
-TEST(MessageBox, ALongMessageScrollsToItsLastLine)
+// The box grows with its text up to a part of the screen, so that a usual message is read
+// whole without scrolling. Past that only the detail scrolls: the question at its end and the
+// buttons stay in sight.
+TEST(MessageBox, GrowsWithItsTextAndKeepsTheQuestionInSight)
 {
     BoxFixture f;
     auto* text = f.box->findChild<QPlainTextEdit*>("txtMessageBox");
-    QStringList lines;
+    auto* questionLabel = f.box->findChild<QLabel*>("lblQuestion");
+    ASSERT_NE(questionLabel, nullptr);
+    QStringList sources, details;
     for (int i = 1; i <= 10; ++i)
-        lines.append(QStringLiteral("source %1: connection refused").arg(i));
+        sources.append(QStringLiteral("source %1: connection refused").arg(i));
+    for (int i = 1; i <= 200; ++i)
+        details.append(QStringLiteral("line %1 of a long report").arg(i));
+    const QString ask = QStringLiteral("Do you want to proceed anyway?");
     const struct
     {
         const char* name;
+        const char* kind;
         QString text;
+        bool grows;
         bool scrolls;
-    } cases[] = {{"short", QStringLiteral("Done."), false}, {"ten lines", lines.join(QLatin1Char('\n')), true}};
+        QString question; // kept in sight under the text; empty: none
+    } cases[] = {
+        {"short", "question", QStringLiteral("Done?"), false, false, {}},
+        {"tag missing",
+         "question",
+         QStringLiteral("The anti-spam tag is missing in your notification text. If you send the notification text "
+                        "as it is, your receivers will not be informed about the change of your tag. ")
+             + ask,
+         true, false, {}},
+        {"ten failed sources", "mistake", sources.join(u'\n'), true, false, {}},
+        {"long detail, then a question", "question", details.join(u'\n') + u'\n' + ask, true, true, ask},
+        {"long detail", "mistake", details.join(u'\n'), true, true, {}},
+    };
+    const QRect screenArea = f.main.screen()->availableGeometry();
     for (const auto& c : cases) {
-        f.ask("mistake", c.text, [&] {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return text->verticalScrollBar()->isVisible() == c.scrolls; }))
-                << c.name;
+        SCOPED_TRACE(c.name);
+        f.ask(c.kind, c.text, [&] {
+            EXPECT_EQ(f.box->width() > 320 || f.box->height() > 18 + 156, c.grows);
+            EXPECT_TRUE(screenArea.contains(f.box->frameGeometry()));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return text->verticalScrollBar()->isVisible() == c.scrolls; }));
+            const QWidget* band = f.box->findChild<QWidget*>("panButtons");
+            const QRect bandRect(band->mapTo(f.box, QPoint(0, 0)), band->size());
+            EXPECT_TRUE(f.box->rect().contains(bandRect));
+            EXPECT_TRUE(bandRect.contains(QRect(f.ok()->mapTo(f.box, QPoint(0, 0)), f.ok()->size())));
+            EXPECT_EQ(questionLabel->isVisible(), !c.question.isEmpty());
+            if (!c.question.isEmpty()) {
+                EXPECT_EQ(questionLabel->text(), c.question);
+                EXPECT_FALSE(text->toPlainText().contains(c.question)) << "only the detail scrolls";
+                const QRect shown(questionLabel->mapTo(f.box, QPoint(0, 0)), questionLabel->size());
+                EXPECT_TRUE(f.box->rect().contains(shown));
+                EXPECT_LE(shown.bottom(), bandRect.top());
+                EXPECT_GE(shown.height(), questionLabel->fontMetrics().height());
+                // On the picture of the box, the question's place holds its dark letters.
+                const QImage grab = f.box->grab().toImage();
+                int dark = 0;
+                for (int y = shown.top(); y <= shown.bottom(); ++y)
+                    for (int x = shown.left(); x <= shown.right(); ++x)
+                        dark += QColor(grab.pixel(x, y)).lightness() < 100;
+                EXPECT_GT(dark, 50);
+            } else {
+                EXPECT_EQ(text->toPlainText(), c.text);
+            }
+            if (QString dir = qEnvironmentVariable("QUILLET_GRAB_DIR"); !dir.isEmpty())
+                f.box->grab().save(dir + QStringLiteral("/msgbox-") + QLatin1String(c.name) + QStringLiteral(".png"));
             text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
-            EXPECT_TRUE(text->cursorForPosition(QPoint(4, text->viewport()->height() - 4))
-                            .block().text().endsWith(c.scrolls ? QStringLiteral("source 10: connection refused") : c.text))
-                << c.name;
+            const QString last = c.scrolls ? QStringLiteral("line 200 of a long report") : c.text.section(u'\n', -1);
+            EXPECT_TRUE(text->cursorForPosition(QPoint(4, text->viewport()->height() - 4)).block().text().endsWith(last));
             f.ok()->click();
         });
     }

@@ -24,6 +24,16 @@ protected:
 
 private:
     void finish(const QString& answer);
+    void arrange(QSize client, int questionHeight);
+    void fitText(const QString& text, bool question);
+    int textHeight(const QString& text, int width) const;
+    QWidget* m_caption;
+    QWidget* m_client;
+    QWidget* m_central;
+    QWidget* m_band;
+    QLabel* m_leftPic;
+    QLabel* m_rightPic;
+    QLabel* m_questionText;
     QLabel* m_title;
     QLabel* m_question;
     QLabel* m_warning;
