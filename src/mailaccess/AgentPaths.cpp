@@ -1,5 +1,7 @@
 #include "AgentPaths.h"
 
+#include "SendRoute.h"
+
 #include "records/Settings.h"
 
 #include <QDir>
@@ -51,5 +53,6 @@ AgentPaths AgentPaths::fromSettings(const QStringList& settingsList)
         firstNonEmpty(environment("MAIL"), QLatin1String("/var/mail/") + userName())));
     paths.sendmail = expandHome(firstNonEmpty(GetSetting(settingsList, KeySendmailPath),
                                               QStringLiteral("/usr/sbin/sendmail")));
+    paths.smtpRoute = SendsThroughSmtp(settingsList);
     return paths;
 }

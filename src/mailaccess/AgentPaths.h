@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+struct Outbox;
+
 // Where the local mail agents keep their stores and how mail leaves the machine. Passed to
 // every local-agent operation; nothing here is read from a global.
 struct AgentPaths
@@ -9,5 +11,9 @@ struct AgentPaths
     QString maildir;   // setting "MaildirPath", default $MAILDIR, else ~/Maildir
     QString mailSpool; // setting "MailSpoolPath", default $MAIL, else /var/mail/$USER
     QString sendmail;  // setting "SendmailPath", default /usr/sbin/sendmail
+    // When set, a send composes each message into it instead of running sendmail, and the
+    // caller delivers them all by the route the user chose (MailDelivery).
+    Outbox* outbox = nullptr;
+    bool smtpRoute = false; // mail leaves by an SMTP server (setting "SendRoute")
     static AgentPaths fromSettings(const QStringList& settingsList);
 };

@@ -18,7 +18,7 @@ bool isReadableDir(const QString& path)
     return info.isDir() && info.isReadable() && info.isExecutable();
 }
 
-bool maildirPresent(const QString& path)
+bool maildirThere(const QString& path)
 {
     if (path.isEmpty())
         return false;
@@ -28,7 +28,7 @@ bool maildirPresent(const QString& path)
         && isReadableDir(dir.filePath(QStringLiteral("tmp")));
 }
 
-bool spoolPresent(const QString& path)
+bool spoolThere(const QString& path)
 {
     const QFileInfo info(path);
     return !path.isEmpty() && info.isFile() && info.isReadable();
@@ -87,12 +87,17 @@ QString MailAgentId(MailAgentKind kind)
     return QStringLiteral("undefined");
 }
 
+bool MaildirPresent(const QString& path) { return maildirThere(path); }
+
+bool MailSpoolPresent(const QString& path) { return spoolThere(path); }
+
 MailAgentSet DetectMailAgents(const AgentPaths& paths)
 {
     MailAgentSet agents = 0;
-    if (spoolPresent(paths.mailSpool))
+    if (spoolThere(paths.mailSpool))
         agents |= MailAgentBit(AgentOutlook);
-    if (maildirPresent(paths.maildir))
+    // Simple MAPI is the desktop's way to send for other programs: a way to send is enough.
+    if (maildirThere(paths.maildir) || paths.smtpRoute)
         agents |= MailAgentBit(AgentExpress);
     return agents;
 }

@@ -15,8 +15,13 @@ inline constexpr MailAgentSet MailAgentBit(MailAgentKind kind) { return 1 << int
 QString MailAgentId(MailAgentKind kind);
 
 // The agents whose store is there and readable: the Maildir (cur/, new/ and tmp/) stands for
-// AgentExpress, the mbox spool file for AgentOutlook. Never holds AgentUnknown: 0, 2, 4 or 6.
+// AgentExpress, the mbox spool file for AgentOutlook. AgentExpress is there too when mail is
+// sent through an SMTP server: it then sends, and reads only once a Maildir is there. Never
+// holds AgentUnknown: 0, 2, 4 or 6.
 MailAgentSet DetectMailAgents(const AgentPaths& paths);
+// The stores themselves: a Maildir with readable cur/, new/ and tmp/; a readable spool file.
+bool MaildirPresent(const QString& path);
+bool MailSpoolPresent(const QString& path);
 
 // The agent named by the mailto handler's command text: the Exec line of the desktop file that
 // `xdg-mime query default x-scheme-handler/mailto` names. AgentUnknown when there is none.

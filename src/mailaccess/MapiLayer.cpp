@@ -1,6 +1,7 @@
 #include "MapiLayer.h"
 
 #include "MimeReader.h"
+#include "MailDelivery.h"
 #include "Sendmail.h"
 #include "platform/LargeText.h"
 
@@ -18,6 +19,7 @@ struct SimpleMapi::Session
     };
     std::vector<Slot> items;
     QHash<QByteArray, int> byId;
+    bool sendOnly = false; // no Maildir: it only sends
 
     // The slot of a live message with this id; -1 when there is none.
     int find(const char* id) const
@@ -77,11 +79,20 @@ ULONG SimpleMapi::open(LHANDLE handle, Session*& s) const
 
 ULONG SimpleMapi::MAPILogon(LHANDLE, const char*, const char*, FLAGS, ULONG, LHANDLE* lplhSession)
 {
-    if (!m_store.isPresent())
+    // Without a Maildir, a session only sends: mail leaves by the SMTP server.
+    const bool sendOnly = !m_store.isPresent();
+    if (sendOnly && !m_paths.smtpRoute)
         return MAPI_E_NOT_AVAILABLE;
     if (!lplhSession)
         return MAPI_E_FAILURE;
     auto opened = std::make_unique<Session>();
+    if (sendOnly) {
+        opened->sendOnly = true;
+        const LHANDLE handle = m_nextHandle++;
+        m_sessions.emplace(handle, std::move(opened));
+        *lplhSession = handle;
+        return SUCCESS_SUCCESS;
+    }
     const QList<MaildirStore::Entry> entries = m_store.scan();
     opened->items.reserve(size_t(entries.size()));
     for (const MaildirStore::Entry& entry : entries) {
@@ -188,9 +199,12 @@ ULONG SimpleMapi::MAPIDeleteMail(LHANDLE lhSession, LHANDLE, const char* lpszMes
 
 ULONG SimpleMapi::MAPISendMail(LHANDLE lhSession, LHANDLE, const MapiMessage* lpMessage, FLAGS, ULONG)
 {
-    Session* s = nullptr;
-    if (const ULONG status = open(lhSession, s))
-        return status;
+    // A session without a Maildir sends all the same; one with a Maildir that went fails.
+    Session* s = session(lhSession);
+    if (!s || !s->sendOnly) {
+        if (const ULONG status = open(lhSession, s))
+            return status;
+    }
     if (!lpMessage)
         return MAPI_E_FAILURE;
     OutgoingMail mail;
@@ -214,7 +228,7 @@ ULONG SimpleMapi::MAPISendMail(LHANDLE lhSession, LHANDLE, const MapiMessage* lp
     for (ULONG i = 0; i < lpMessage->nFileCount; ++i)
         mail.attachments.append(QString::fromUtf8(lpMessage->lpFiles[i].lpszPathName));
 
-    switch (SendWithSendmail(m_paths.sendmail, mail).status) {
+    switch (HandOver(m_paths, mail).status) {
     case SendOutcome::Sent:
         return SUCCESS_SUCCESS;
     case SendOutcome::BadAddress:

@@ -124,7 +124,8 @@ bool deleteIfListed(SimpleMapi& mapi, LHANDLE session, const MapiId& id, const Q
 
 bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths, QStringList* skipped)
 {
-    if (!isExpressInstalled(paths))
+    // Without a Maildir there is no inbox, even where Outlook Express can send.
+    if (!isExpressInstalled(paths) || !MaildirPresent(paths.maildir))
         return false;
     SimpleMapi mapi(paths);
     LHANDLE session = 0;
@@ -152,7 +153,7 @@ bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths, QStringList* 
 
 bool DeleteMapiMail(const QStringList& ids, const AgentPaths& paths)
 {
-    if (ids.isEmpty())
+    if (ids.isEmpty() || !MaildirPresent(paths.maildir))
         return false;
     SimpleMapi mapi(paths);
     LHANDLE session = 0;

@@ -3,6 +3,7 @@
 #include "MailAgents.h"
 #include "MboxStore.h"
 #include "MimeReader.h"
+#include "MailDelivery.h"
 #include "Sendmail.h"
 
 #include "records/QuilletError.h"
@@ -207,8 +208,8 @@ void OutlookAttachments::Add(const QString& path)
     m_paths.append(path);
 }
 
-OutlookMailItem::OutlookMailItem(QString sendmail)
-    : m_sendmail(std::move(sendmail))
+OutlookMailItem::OutlookMailItem(AgentPaths paths)
+    : m_paths(std::move(paths))
 {
 }
 
@@ -221,7 +222,7 @@ void OutlookMailItem::Send()
     mail.subject = m_subject;
     mail.body = m_body;
     mail.attachments = m_attachments.paths();
-    const SendOutcome outcome = SendWithSendmail(m_sendmail, mail);
+    const SendOutcome outcome = HandOver(m_paths, mail);
     if (!outcome.sent())
         throw QuilletError(outcome.error);
     m_sent = true;
@@ -250,5 +251,5 @@ std::unique_ptr<OutlookMailItem> OutlookApplication::CreateItem(int itemType) co
 {
     if (itemType != olMailItem)
         throw QuilletError(QStringLiteral("Only mail items can be created."));
-    return std::unique_ptr<OutlookMailItem>(new OutlookMailItem(m_paths.sendmail));
+    return std::unique_ptr<OutlookMailItem>(new OutlookMailItem(m_paths));
 }

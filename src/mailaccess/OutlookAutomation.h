@@ -107,8 +107,9 @@ public:
 
 private:
     friend class OutlookApplication;
-    explicit OutlookMailItem(QString sendmail);
-    QString m_sendmail, m_to, m_subject, m_body;
+    explicit OutlookMailItem(AgentPaths paths);
+    AgentPaths m_paths;
+    QString m_to, m_subject, m_body;
     OutlookAttachments m_attachments;
     bool m_sent = false;
 };

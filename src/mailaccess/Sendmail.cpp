@@ -27,7 +27,7 @@ template <typename T>
 using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 // How long sendmail may take before the send counts as failed.
-constexpr int SendmailTimeoutMs = 120000;
+constexpr int SendmailTimeoutMs = 60000;
 
 // A header text is one line: a line break in it would start a header of its own.
 QByteArray headerText(const QString& text)

@@ -66,6 +66,6 @@ void ContactMessageController::sendMessage(const QList<int>& tickedRows)
     if (!m_settingsDialogs.editMessage(draft))
         return;
     const TMailUnitList units = ContactMessages(m_state.SecureList, rows, agentId, draft);
-    SendAndReport(m_screen, m_dialogs, units, agentId, AgentPaths::fromSettings(m_state.SettingsList),
-                  ContactMessageText::Sent);
+    SendAndReport(m_screen, m_dialogs, m_settingsDialogs, units, agentId, m_state,
+                  ContactMessageText::Sent, m_sendTimeoutMs);
 }

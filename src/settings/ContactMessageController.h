@@ -3,6 +3,7 @@
 #include "records/TMailUnit.h"
 #include "screens/Screen.h"
 #include "screens/UserDialogs.h"
+#include "settings/OutgoingSend.h"
 
 #include <QList>
 #include <QString>
@@ -41,10 +42,13 @@ public:
 
     // actEmail_SendMessage. Row n of tickedRows stands for SecureList line n.
     void sendMessage(const QList<int>& tickedRows);
+    // The longest any step of the send may take (tests shorten it).
+    void setSendTimeoutMs(int ms) { m_sendTimeoutMs = ms; }
 
 private:
     RunState& m_state;
     UserDialogs& m_dialogs;
     SettingsDialogs& m_settingsDialogs;
     Screen& m_screen;
+    int m_sendTimeoutMs = SendTimeoutMs;
 };

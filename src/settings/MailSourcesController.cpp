@@ -1,6 +1,7 @@
 #include "settings/MailSourcesController.h"
 
 #include "mailaccess/ConnectionSettings.h"
+#include "mailaccess/SendRoute.h"
 #include "records/QuilletError.h"
 #include "records/RecordLine.h"
 #include "records/Settings.h"
@@ -9,7 +10,9 @@
 #include "settings/ReconcileSources.h"
 #include "settings/SettingsTexts.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace SettingsTexts;
 
@@ -64,7 +67,63 @@ Pop3ServerFields fieldsOf(const RPOP3Host& source, const QStringList& settings)
             PinnedCertificate(settings, source.Id)};
 }
 
+QString maildirState(const QString& path)
+{
+    if (MaildirPresent(path))
+        return StateFound;
+    return QFileInfo::exists(path) ? StateUnreadable : StateNotFound;
+}
+
+QString spoolState(const QString& path)
+{
+    if (MailSpoolPresent(path))
+        return StateFound;
+    return QFileInfo::exists(path) ? StateUnreadable : StateNotFound;
+}
+
+QString sendmailState(const QString& program)
+{
+    const QFileInfo info(program);
+    if (!info.exists())
+        return StateNotFound;
+    return info.isFile() && info.isExecutable() ? StateFound : StateUnreadable;
+}
+
+// The route the settings name, in words, and its state.
+QPair<QString, QString> sendingWords(const QStringList& settings)
+{
+    if (!SendsThroughSmtp(settings)) {
+        const QString program = AgentPaths::fromSettings(settings).sendmail;
+        return {sendmailRoute(program), sendmailState(program)};
+    }
+    const SmtpServer server = StoredSmtpServer(settings);
+    const QString problem = SmtpServerProblem(server);
+    return {smtpRoute(server.host, server.port, SmtpEncryptionCaption(server.encryption), server.from),
+            problem.isEmpty() ? StateSetUp : notComplete(problem)};
+}
+
+bool makeMaildir(const QString& path, QString* reason)
+{
+    for (const char* sub : {"cur", "new", "tmp"}) {
+        const QString folder = QDir(path).filePath(QLatin1String(sub));
+        if (!QDir().mkpath(folder)) {
+            *reason = QStringLiteral("the folder %1 cannot be made").arg(folder);
+            return false;
+        }
+    }
+    // Mail is the user's own.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
 } // namespace
+
+QString SendingFieldsProblem(const SendingFields& fields)
+{
+    if (fields.smtp)
+        return SmtpServerProblem(fields.server);
+    return fields.sendmail.trimmed().isEmpty() ? NoSendmail : QString();
+}
 
 MailAgentLookup MailAgentLookup::system(const RunState& state)
 {
@@ -126,7 +185,7 @@ void MailSourcesController::createList()
     for (const QString& line : m_state.SourceList) {
         StrToPOP3Host(line, source);
         SourceRow row{source.Name.isEmpty() ? source.Host : source.Name, source.Active == Yes,
-                      source.isAgent() ? SourcePicture::Agent : SourcePicture::Pop3Server};
+                      source.isAgent() ? SourcePicture::Agent : SourcePicture::Pop3Server, rowMeaning(source.Id)};
         if (!m_state.SettingValue.isEmpty() && source.Id == m_state.SettingValue) {
             row.picture = SourcePicture::OutgoingAgent;
             if (source.isAgent())
@@ -143,6 +202,7 @@ void MailSourcesController::createList()
     }
     m_view.setPrimaryText(PrimaryLabel + primaryAgentName(primary));
     m_view.setCaFile(GetSetting(m_state.SettingsList, KeyCaFile));
+    showLocalMail();
     enableSelectionCommands();
     m_view.giveFocus();
 }
@@ -253,6 +313,84 @@ void MailSourcesController::clearCaFile()
 {
     SetSetting(m_state.SettingsList, KeyCaFile, QString());
     m_view.setCaFile(QString());
+}
+
+QString MailSourcesController::rowMeaning(const QString& id) const
+{
+    const AgentPaths paths = AgentPaths::fromSettings(m_state.SettingsList);
+    const QString sends = sendsMeaning(sendingWords(m_state.SettingsList).first);
+    if (id == AgentIdExpress)
+        return storeMeaning(MaildirWord, paths.maildir, maildirState(paths.maildir)) + QStringLiteral("; ") + sends;
+    if (id == AgentIdOutlook)
+        return storeMeaning(SpoolWord, paths.mailSpool, spoolState(paths.mailSpool)) + QStringLiteral("; ") + sends;
+    return {};
+}
+
+void MailSourcesController::showLocalMail()
+{
+    const AgentPaths paths = AgentPaths::fromSettings(m_state.SettingsList);
+    const auto [sending, sendingState] = sendingWords(m_state.SettingsList);
+    m_view.setLocalMail({paths.maildir, maildirState(paths.maildir), !QFileInfo::exists(paths.maildir),
+                         paths.mailSpool, spoolState(paths.mailSpool), sending, sendingState});
+}
+
+void MailSourcesController::agentsChanged()
+{
+    saveChecked();
+    ReconcileSources(m_state.SourceList, m_agents.installed());
+    m_state.SourceIndex = -1; // the rows may have moved
+    createList();
+}
+
+void MailSourcesController::chooseMaildir()
+{
+    const QString current = AgentPaths::fromSettings(m_state.SettingsList).maildir;
+    const QString path = m_settingsDialogs.chooseLocalPath(MaildirChooserTitle, current, true);
+    if (path.isEmpty())
+        return;
+    SetSetting(m_state.SettingsList, KeyMaildirPath, path);
+    if (!QFileInfo::exists(path) && m_dialogs.confirm(createMaildirQuestion(path)))
+        return createMaildir();
+    agentsChanged();
+}
+
+void MailSourcesController::createMaildir()
+{
+    const QString path = AgentPaths::fromSettings(m_state.SettingsList).maildir;
+    QString reason;
+    if (!MaildirPresent(path) && !makeMaildir(path, &reason))
+        m_dialogs.refuse(maildirNotCreated(path, reason));
+    agentsChanged();
+}
+
+void MailSourcesController::chooseMailSpool()
+{
+    const QString current = AgentPaths::fromSettings(m_state.SettingsList).mailSpool;
+    const QString path = m_settingsDialogs.chooseLocalPath(SpoolChooserTitle, current, false);
+    if (path.isEmpty())
+        return;
+    SetSetting(m_state.SettingsList, KeyMailSpoolPath, path);
+    agentsChanged();
+}
+
+void MailSourcesController::chooseSending()
+{
+    QStringList& settings = m_state.SettingsList;
+    const SmtpServer stored = StoredSmtpServer(settings);
+    SendingFields fields{SendsThroughSmtp(settings), AgentPaths::fromSettings(settings).sendmail, stored};
+    if (!m_settingsDialogs.editSending(fields, SendingFieldsProblem))
+        return;
+    SetSendsThroughSmtp(settings, fields.smtp);
+    const QString program = fields.sendmail.trimmed();
+    if (program != AgentPaths::fromSettings(settings).sendmail)
+        SetSetting(settings, KeySendmailPath, program);
+    if (fields.smtp || !stored.host.isEmpty()) {
+        // A certificate trusted for one server is not trusted for another.
+        if (fields.server.host.trimmed() != stored.host || fields.server.port != stored.port)
+            SetSmtpPinnedCertificate(settings, QSslCertificate());
+        StoreSmtpServer(settings, fields.server);
+    }
+    agentsChanged();
 }
 
 void MailSourcesController::click()

@@ -20,6 +20,8 @@ struct MailAgentLookup
 
 // The first refusal of the POP3 server dialog's fields, in the order the dialog checks them.
 FieldRefusal Pop3FieldsRefusal(const Pop3ServerFields& fields);
+// Why the sending dialog's OK is refused; empty when the fields can be used.
+QString SendingFieldsProblem(const SendingFields& fields);
 
 // The "Mailing agents" screen: the mail sources and the outgoing agent, edited in SourceList and
 // SettingsList only, until Complete writes both files or Cancel reads them back. Each method is
@@ -43,6 +45,12 @@ public:
     void click();           // a click on the list
     void chooseCaFile();    // the file chooser of the certificate authority file
     void clearCaFile();     // no certificate authority file
+    // The local-mail section: each changes the settings in memory, then brings the agent rows
+    // into line with what is now found, as the start-up check does.
+    void chooseMaildir();   // a folder for the Maildir; one that is not there may be created
+    void createMaildir();   // the Maildir of the settings, with cur, new and tmp
+    void chooseMailSpool(); // a file for the mail spool
+    void chooseSending();   // the sending dialog: the sendmail program or an SMTP server
 
     // The commands that act on the selected row, enabled only while there is one.
     static const QStringList& selectionCommands();
@@ -53,6 +61,9 @@ private:
     bool selectedIsAgent() const;
     bool askServer(const QString& title, RPOP3Host& source);
     void enableSelectionCommands();
+    void showLocalMail();
+    void agentsChanged();
+    QString rowMeaning(const QString& id) const;
 
     RunState& m_state;
     UserDialogs& m_dialogs;

@@ -15,7 +15,19 @@ struct SourceRow
     QString caption;
     bool checked = false;
     int picture = SourcePicture::Pop3Server;
+    QString meaning; // what an agent row stands for on this computer; empty for a POP3 server
     bool operator==(const SourceRow&) const = default;
+};
+
+// The local-mail section: where the agents' stores are and how mail leaves, each with its
+// state in plain words.
+struct LocalMailRows
+{
+    QString maildir, maildirState;
+    bool maildirMissing = false; // nothing there: it can be created
+    QString spool, spoolState;
+    QString sending, sendingState;
+    bool operator==(const LocalMailRows&) const = default;
 };
 
 // The list of mail sources (lvPOP3_List), the two labels under it and the certificate
@@ -35,4 +47,5 @@ public:
     virtual void giveFocus() = 0;
     // The certificate authority file the screen's setting names; empty: none.
     virtual void setCaFile(const QString& path) = 0;
+    virtual void setLocalMail(const LocalMailRows& rows) = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "mailaccess/Pop3Security.h"
+#include "mailaccess/SendRoute.h"
 
 #include <QSslCertificate>
 #include <QString>
@@ -26,6 +27,15 @@ struct Pop3ServerFields
     // The certificate the user trusted for the source (null: none), and whether to withdraw it.
     QSslCertificate pinned = QSslCertificate();
     bool removePin = false;
+};
+
+// How mail leaves this computer, as the sending dialog shows and gives it back.
+struct SendingFields
+{
+    bool smtp = false;
+    QString sendmail; // the mail program
+    SmtpServer server;
+    bool operator==(const SendingFields&) const = default;
 };
 
 // Why the dialog's OK is refused, and which field to return to; no text: accepted.
@@ -57,6 +67,9 @@ public:
     // the event loop: the caller waits in its own and closes the window.
     virtual void showTagServiceWait(const QString& host, const std::function<void()>& cancel) = 0;
     virtual void closeTagServiceWait() = 0;
+    // The same window while messages are sent, showing text; its Cancel calls cancel.
+    virtual void showSendWait(const QString& text, const std::function<void()>& cancel) = 0;
+    virtual void closeSendWait() = 0;
 
     // TformFormIncomSet under title. OK asks check; a refusal is shown as a "mistake" and the
     // dialog stays open. True for "ok", with fields as the user left them.
@@ -76,4 +89,9 @@ public:
     virtual QString chooseSaveFile(const QString& folder, const QString& fileName, const QString& filter) = 0;
     // A file chooser for the certificate authority file, opened at current; empty on cancel.
     virtual QString chooseCaFile(const QString& current) = 0;
+    // A chooser of a folder (folder true) or a file under title, opened at current; empty on cancel.
+    virtual QString chooseLocalPath(const QString& title, const QString& current, bool folder) = 0;
+    // The sending dialog: the sendmail program or an SMTP server. OK asks check, whose text is
+    // shown as a "mistake" while the dialog stays open. True for "ok", with fields as left.
+    virtual bool editSending(SendingFields& fields, const std::function<QString(const SendingFields&)>& check) = 0;
 };

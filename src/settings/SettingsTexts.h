@@ -52,4 +52,42 @@ inline QString badCaFile(const QString& path, const QString& reason)
         .arg(path, reason);
 }
 
+// The local-mail section of the Mailing agents screen.
+inline const QString LocalMailTitle = QStringLiteral("Local mail on this computer");
+inline const QString MaildirLabel = QStringLiteral("Maildir (read as Outlook Express) :");
+inline const QString SpoolLabel = QStringLiteral("Mail spool (read as MS Outlook) :");
+inline const QString SendingLabel = QStringLiteral("Both agents send through :");
+inline const QString StateFound = QStringLiteral("found");
+inline const QString StateNotFound = QStringLiteral("not found");
+inline const QString StateUnreadable = QStringLiteral("not readable");
+inline const QString StateSetUp = QStringLiteral("set up");
+inline const QString ChooseLocal = QStringLiteral("Choose...");
+inline const QString CreateMaildir = QStringLiteral("Create");
+inline const QString MaildirChooserTitle = QStringLiteral("Maildir");
+inline const QString SpoolChooserTitle = QStringLiteral("Mail spool");
+inline const QString NoSendmail = QStringLiteral("You have not entered the mail program.");
+inline QString createMaildirQuestion(const QString& path)
+{
+    return QStringLiteral("There is no Maildir at %1. Do you want to create it (with its folders cur, new and tmp)?")
+        .arg(path);
+}
+inline QString maildirNotCreated(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The Maildir %1 could not be created: %2.").arg(path, reason);
+}
+inline QString sendmailRoute(const QString& program) { return QStringLiteral("the mail program %1").arg(program); }
+inline QString smtpRoute(const QString& host, int port, const QString& encryption, const QString& from)
+{
+    return QStringLiteral("the SMTP server %1:%2 (%3), sender %4").arg(host).arg(port).arg(encryption, from);
+}
+inline QString notComplete(const QString& problem) { return QStringLiteral("not complete: ") + problem; }
+// What an agent row stands for, beside its name.
+inline QString storeMeaning(const QString& store, const QString& path, const QString& state)
+{
+    return QStringLiteral("%1 %2 (%3)").arg(store, path, state);
+}
+inline const QString MaildirWord = QStringLiteral("Maildir");
+inline const QString SpoolWord = QStringLiteral("mail spool");
+inline QString sendsMeaning(const QString& route) { return QStringLiteral("sends through ") + route; }
+
 } // namespace SettingsTexts

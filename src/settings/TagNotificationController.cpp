@@ -85,6 +85,6 @@ void TagNotificationController::inform()
     if (!m_settingsDialogs.editNotification(draft))
         return;
 
-    SendAndReport(m_screen, m_dialogs, NotificationMessages(draft, agentId), agentId,
-                  AgentPaths::fromSettings(m_state.SettingsList), TagNotificationText::Sent);
+    SendAndReport(m_screen, m_dialogs, m_settingsDialogs, NotificationMessages(draft, agentId), agentId,
+                  m_state, TagNotificationText::Sent, m_sendTimeoutMs);
 }

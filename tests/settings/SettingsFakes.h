@@ -53,6 +53,19 @@ public:
         log.append(QStringLiteral("close wait"));
         cancelWait = nullptr;
     }
+    // While messages are sent: onSendWait runs with the window's Cancel (a user who clicks it).
+    void showSendWait(const QString& text, const std::function<void()>& cancel) override
+    {
+        log.append(QStringLiteral("send wait: ") + text);
+        cancelWait = cancel;
+        if (onSendWait)
+            onSendWait(cancel);
+    }
+    void closeSendWait() override
+    {
+        log.append(QStringLiteral("close send wait"));
+        cancelWait = nullptr;
+    }
 
     // The POP3 server dialog as a user who types pop3Answers[i] and presses OK (nullopt: Cancel).
     // A typed answer the dialog refuses is recorded and then cancelled, as a user giving up would.
@@ -93,6 +106,27 @@ public:
         caFileShown.append(current);
         return caFileAnswers.isEmpty() ? QString() : caFileAnswers.takeFirst();
     }
+    // The chooser as a user who picks pathAnswers[i] (empty: Cancel); title and current recorded.
+    QString chooseLocalPath(const QString& title, const QString& current, bool folder) override
+    {
+        pathShown.append(QStringLiteral("%1 %2: %3").arg(folder ? "folder" : "file", title, current));
+        return pathAnswers.isEmpty() ? QString() : pathAnswers.takeFirst();
+    }
+    // The sending dialog as a user who types sendingAnswers[i] and presses OK (nullopt: Cancel);
+    // a refused answer is recorded and then cancelled.
+    bool editSending(SendingFields& fields, const std::function<QString(const SendingFields&)>& check) override
+    {
+        sendingShown.append(fields);
+        const std::optional<SendingFields> typed = sendingAnswers.isEmpty() ? std::nullopt : sendingAnswers.takeFirst();
+        if (!typed)
+            return false;
+        if (const QString problem = check(*typed); !problem.isEmpty()) {
+            sendingRefusals.append(problem);
+            return false;
+        }
+        fields = *typed;
+        return true;
+    }
 
     std::function<bool(MessageDraft&)> onMessage;
     std::function<bool(NotificationDraft&)> onNotification;
@@ -102,6 +136,7 @@ public:
     std::function<QString(TagDialogSession&)> onChangeTag;
     std::function<QString(TagAccountSession&)> onAccount;
     std::function<void()> cancelWait; // the waiting window's Cancel while it is shown
+    std::function<void(const std::function<void()>&)> onSendWait;
     QList<EmailEntry> emailEntries; // the entry dialog's fields at each OK; "cancel" when none is left
     QStringList emailTitles;
     QList<EmailEntry> emailOffered; // what each showing of the entry dialog was filled with
@@ -111,6 +146,10 @@ public:
     QStringList pop3Titles, pop3Refusals;
     QList<Pop3ServerFields> pop3Shown;
     QStringList caFileAnswers, caFileShown;
+    QStringList pathAnswers, pathShown;
+    QList<std::optional<SendingFields>> sendingAnswers;
+    QList<SendingFields> sendingShown;
+    QStringList sendingRefusals;
     EventLog ownLog;
     EventLog& log;
 };

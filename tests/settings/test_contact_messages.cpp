@@ -148,11 +148,13 @@ TEST_F(ContactMessageTest, ReportsEveryMessageThatWasNotSent)
         int calls;
     };
     const QList<Case> cases = {
-        {"Simple MAPI send returns false for the second", AgentIdExpress, {0, 75, 0}, false,
-         "1 of 3 messages could not be sent.\nOutlook Express did not send the message to bob@example.org.", 3},
-        {"Outlook send fails for two", AgentIdOutlook, {1, 0, 1}, false,
-         "2 of 3 messages could not be sent.\nMS Outlook did not send the message to anna@example.org, "
-         "carl@example.org: The mail program \"%SENDMAIL%\" refused the message (exit status 1).",
+        {"the mail program refuses the second", AgentIdExpress, {0, 75, 0}, false,
+         "1 of 3 messages could not be sent.\nThe message to bob@example.org was not sent: the mail program "
+         "%SENDMAIL% refused it (exit status 75).",
+         3},
+        {"the mail program refuses two", AgentIdOutlook, {1, 0, 1}, false,
+         "2 of 3 messages could not be sent.\nThe message to anna@example.org, carl@example.org was not sent: the "
+         "mail program %SENDMAIL% refused it (exit status 1).",
          3},
         {"Outlook Express not installed", AgentIdExpress, {}, true,
          "3 of 3 messages could not be sent.\nThe mail agent for outgoing messages, Outlook Express, is not "
@@ -191,8 +193,8 @@ TEST_F(ContactMessageTest, AnEntryWithoutAddressIsNamedInTheReport)
     typeAndSend(QStringLiteral("News"), QStringLiteral("Hello"));
     send({0, 4});
     EXPECT_EQ(box.shown, QList<Shown>{Restricted(QStringLiteral(
-                             "1 of 2 messages could not be sent.\nOutlook Express did not send the message to "
-                             "(no address)."))});
+                             "1 of 2 messages could not be sent.\nThe message to (no address) was not sent: "
+                             "Outlook Express did not accept it."))});
     EXPECT_EQ(sendmail.callCount(), 1);
 }
 

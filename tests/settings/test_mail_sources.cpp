@@ -9,6 +9,9 @@
 #include "records/RecordLine.h"
 #include "records/Settings.h"
 #include "records/Store.h"
+#include "mailaccess/SendRoute.h"
+#include "platform/PasswordVault.h"
+#include "support/AgentStores.h"
 #include "settings/MailSourcesController.h"
 #include "settings/ReconcileSources.h"
 #include "settings/SettingsTexts.h"
@@ -39,6 +42,7 @@ public:
     void setPrimaryText(const QString& text) override { primary = text; }
     void giveFocus() override { ++focused; }
     void setCaFile(const QString& path) override { caFile = path; }
+    void setLocalMail(const LocalMailRows& rows) override { localMail = rows; }
 
     QStringList captions() const
     {
@@ -51,6 +55,7 @@ public:
     QList<SourceRow> rows;
     int selected = -1;
     QString outgoing, primary, caFile;
+    LocalMailRows localMail;
     int focused = 0;
 };
 
@@ -103,7 +108,26 @@ Pop3ServerFields typed(const QString& name, const QString& host = "mail.example"
 
 struct MailSourcesTest : ::testing::Test
 {
-    MailSourcesTest() { state.setFolder(dir.path()); }
+    MailSourcesTest()
+    {
+        state.setFolder(dir.path());
+        // The local stores and the mail program of this computer, none of them there yet.
+        SetSetting(state.SettingsList, KeyMaildirPath, at("Maildir"));
+        SetSetting(state.SettingsList, KeyMailSpoolPath, at("spool"));
+        SetSetting(state.SettingsList, KeySendmailPath, at("sendmail"));
+    }
+    QString at(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    // What the agent rows stand for, with the stores not found and sendmail sending.
+    QString spoolMeaning() const
+    {
+        return "mail spool " + at("spool") + " (not found); sends through the mail program " + at("sendmail");
+    }
+    QString maildirMeaning(const QString& state = "not found",
+                           const QString& sends = QString()) const
+    {
+        return "Maildir " + at("Maildir") + " (" + state + "); sends through "
+               + (sends.isEmpty() ? "the mail program " + at("sendmail") : sends);
+    }
 
     MailSourcesController& make()
     {
@@ -153,10 +177,10 @@ TEST_F(MailSourcesTest, OpeningShowsTheScreenTheListAndTheLabels)
     EXPECT_TRUE(screen.topBar && screen.bottomBar);
     EXPECT_EQ(screen.menus, QStringList{"menuPOP3"});
     EXPECT_EQ(state.SettingValue, "msexpress");
-    EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", false, 147},
-                                           {"Outlook Express", true, 177},
-                                           {"Work", true, 178},
-                                           {"pop.b.example", false, 178}}));
+    EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", false, 147, spoolMeaning()},
+                                           {"Outlook Express", true, 177, maildirMeaning()},
+                                           {"Work", true, 178, {}},
+                                           {"pop.b.example", false, 178, {}}}));
     EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : Outlook Express");
     EXPECT_EQ(view.primary, "The primary mail agent on this computer : MS Outlook");
     EXPECT_GT(view.focused, 0);
@@ -289,7 +313,8 @@ TEST_F(MailSourcesTest, StartUpCheckAgainstTheInstalledAgents)
     installed = MailAgentBit(AgentOutlook) | MailAgentBit(AgentExpress);
     make().checkSourceList();
     controller->enter();
-    EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", false, 147}, {"Outlook Express", false, 147}}));
+    EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", false, 147, spoolMeaning()},
+                                           {"Outlook Express", false, 147, maildirMeaning()}}));
     EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : n/a");
 }
 
@@ -407,7 +432,7 @@ TEST_F(MailSourcesTest, SetAsOutgoingKeepsTheTicksAndChangesOnlyTheSettingsInMem
     c.setOutgoing();
     EXPECT_EQ(GetSetting(state.SettingsList, KeyOutgoing), "msoutlook");
     EXPECT_EQ(state.SettingValue, "msoutlook");
-    EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", true, 177}, {"A", false, 178}}));
+    EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", true, 177, spoolMeaning()}, {"A", false, 178, {}}}));
     EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : MS Outlook");
     EXPECT_FALSE(QFile::exists(state.SettingsPath));
 }
@@ -643,4 +668,147 @@ TEST_F(MailSourcesTest, CertificateAuthorityFileIsCheckedBeforeItIsKept)
     c.clearCaFile();
     c.complete();
     EXPECT_EQ(file("generalset.vdb"), "Password=tulip\r\n");
+}
+
+// The local-mail section says where each store is and how mail leaves, in plain words.
+TEST_F(MailSourcesTest, LocalMailSectionShowsEachPlaceWithItsState)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        LocalMailRows shown;
+    } cases[] = {
+        {"nothing there", [] {},
+         {at("Maildir"), "not found", true, at("spool"), "not found", "the mail program " + at("sendmail"),
+          "not found"}},
+        {"all there",
+         [&] {
+             ASSERT_TRUE(makeMaildir(at("Maildir")));
+             ASSERT_TRUE(writeFileBytes(at("spool"), ""));
+             ASSERT_TRUE(writeFileBytes(at("sendmail"), "#!/bin/sh\n"));
+             ASSERT_TRUE(QFile::setPermissions(at("sendmail"), QFile::ReadOwner | QFile::ExeOwner));
+         },
+         {at("Maildir"), "found", false, at("spool"), "found", "the mail program " + at("sendmail"), "found"}},
+        {"a file where the Maildir should be, a folder for the spool",
+         [&] {
+             QDir(at("Maildir")).removeRecursively();
+             QFile::remove(at("spool"));
+             ASSERT_TRUE(writeFileBytes(at("Maildir"), ""));
+             ASSERT_TRUE(QDir().mkpath(at("spool")));
+         },
+         {at("Maildir"), "not readable", false, at("spool"), "not readable", "the mail program " + at("sendmail"),
+          "found"}},
+        {"an SMTP server without its sender",
+         [&] {
+             SetSendsThroughSmtp(state.SettingsList, true);
+             StoreSmtpServer(state.SettingsList, {"smtp.example.org", 587, SmtpEncryption::StartTls, "eva", "pw", "", ""});
+         },
+         {at("Maildir"), "not readable", false, at("spool"), "not readable",
+          "the SMTP server smtp.example.org:587 (STARTTLS), sender ",
+          "not complete: No sender address has been entered for the SMTP server."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        open({});
+        EXPECT_EQ(view.localMail, c.shown);
+    }
+}
+
+// Choosing a Maildir that is not there offers to create it; either way the agent rows follow
+// what is now found, keeping the ticks, and only the settings in memory change.
+TEST_F(MailSourcesTest, ChoosingOrCreatingTheMaildirBringsTheAgentRowsInLine)
+{
+    controller.emplace(state, dialogs, settingsDialogs, screen, view,
+                       MailAgentLookup{[this] { return DetectMailAgents(AgentPaths::fromSettings(state.SettingsList)); },
+                                       [this] { return primary; }});
+    state.SourceList = {serverLine("a", "A")};
+    controller->enter();
+    EXPECT_EQ(view.captions(), QStringList{"A"});
+    view.rows[0].checked = false;
+
+    const QString chosen = at("mail/new-maildir");
+    settingsDialogs.pathAnswers = {chosen, chosen};
+    dialogs.answers = {"cancel"}; // not created the first time
+    controller->chooseMaildir();
+    EXPECT_EQ(settingsDialogs.pathShown, QStringList{"folder Maildir: " + at("Maildir")});
+    EXPECT_EQ(dialogs.texts(), QStringList{createMaildirQuestion(chosen)});
+    EXPECT_EQ(GetSetting(state.SettingsList, KeyMaildirPath), chosen);
+    EXPECT_EQ(view.localMail.maildirState, "not found");
+    EXPECT_TRUE(view.localMail.maildirMissing);
+    EXPECT_EQ(view.captions(), QStringList{"A"});
+    EXPECT_EQ(ids(state.SourceList), QStringList{"a/A/no"}) << "the tick was copied first";
+
+    controller->chooseMaildir(); // created this time
+    EXPECT_TRUE(MaildirPresent(chosen));
+    EXPECT_EQ(view.localMail.maildirState, "found");
+    EXPECT_FALSE(view.localMail.maildirMissing);
+    EXPECT_EQ(ids(state.SourceList), (QStringList{"msexpress/Outlook Express/0", "a/A/no"}));
+    EXPECT_EQ(view.rows[0].meaning, "Maildir " + chosen + " (found); sends through the mail program " + at("sendmail"));
+    EXPECT_EQ(state.SourceIndex, -1);
+
+    // The Create button on the Maildir of the settings.
+    SetSetting(state.SettingsList, KeyMaildirPath, at("other"));
+    controller->createMaildir();
+    EXPECT_TRUE(MaildirPresent(at("other")));
+
+    settingsDialogs.pathAnswers = {at("spool")};
+    ASSERT_TRUE(writeFileBytes(at("spool"), ""));
+    controller->chooseMailSpool();
+    EXPECT_EQ(settingsDialogs.pathShown.last(), "file Mail spool: " + at("spool"));
+    EXPECT_EQ(ids(state.SourceList), (QStringList{"msoutlook/MS Outlook/0", "msexpress/Outlook Express/no", "a/A/no"}))
+        << "the boxes on the screen were copied first";
+    EXPECT_FALSE(QFile::exists(state.SettingsPath)) << "Complete writes the settings, not the section";
+}
+
+// The sending route: a new user without any local store sets up an SMTP server and can then
+// choose Outlook Express as the outgoing agent; the password is stored protected, and a file
+// written by Complete reads back the same. Back to sendmail, the sending-only row goes again.
+TEST_F(MailSourcesTest, ChoosingTheSendingRouteAndTheAgentThatUsesIt)
+{
+    controller.emplace(state, dialogs, settingsDialogs, screen, view,
+                       MailAgentLookup{[this] { return DetectMailAgents(AgentPaths::fromSettings(state.SettingsList)); },
+                                       [this] { return primary; }});
+    state.SourceList = {serverLine("a", "A")};
+    controller->enter();
+    const SmtpServer server{"smtp.example.org", 587, SmtpEncryption::StartTls, "eva", "pa ss*word", "eva@example.org", ""};
+    SmtpServer noSender = server;
+    noSender.from.clear();
+    settingsDialogs.sendingAnswers = {SendingFields{true, at("sendmail"), noSender}, SendingFields{true, at("sendmail"), server}};
+    controller->chooseSending(); // refused in the dialog, then given up
+    EXPECT_EQ(settingsDialogs.sendingRefusals, QStringList{"No sender address has been entered for the SMTP server."});
+    EXPECT_FALSE(SendsThroughSmtp(state.SettingsList));
+    EXPECT_EQ(settingsDialogs.sendingShown.value(0), (SendingFields{false, at("sendmail"), SmtpServer()}));
+
+    controller->chooseSending();
+    EXPECT_TRUE(SendsThroughSmtp(state.SettingsList));
+    EXPECT_EQ(StoredSmtpServer(state.SettingsList), server);
+    const QString stored = GetSetting(state.SettingsList, SendRouteKey::SmtpPassword);
+    EXPECT_TRUE(PasswordVault::isProtected(stored));
+    EXPECT_FALSE(stored.contains("pa ss"));
+    EXPECT_EQ(view.localMail.sending, "the SMTP server smtp.example.org:587 (STARTTLS), sender eva@example.org");
+    EXPECT_EQ(view.localMail.sendingState, "set up");
+    EXPECT_EQ(ids(state.SourceList), (QStringList{"msexpress/Outlook Express/0", "a/A/yes"}));
+    EXPECT_EQ(view.rows[0].meaning,
+              maildirMeaning("not found", "the SMTP server smtp.example.org:587 (STARTTLS), sender eva@example.org"));
+
+    view.selected = 0;
+    controller->click();
+    controller->setOutgoing();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(GetSetting(state.SettingsList, KeyOutgoing), AgentIdExpress);
+    controller->complete();
+    QStringList reread;
+    LoadStore(state.SettingsPath, reread);
+    EXPECT_EQ(StoredSmtpServer(reread), server);
+    EXPECT_EQ(GetSetting(reread, KeyMaildirPath), at("Maildir")) << "the stored keys stay as they are";
+
+    controller->enter();
+    settingsDialogs.sendingAnswers = {SendingFields{false, at("sendmail"), server}};
+    controller->chooseSending();
+    EXPECT_FALSE(SendsThroughSmtp(state.SettingsList));
+    EXPECT_EQ(GetSetting(state.SettingsList, SendRouteKey::Route), QString()) << "no key: sendmail, as before";
+    EXPECT_EQ(StoredSmtpServer(state.SettingsList), server) << "kept for a later change back";
+    EXPECT_EQ(ids(state.SourceList), QStringList{"a/A/yes"});
 }

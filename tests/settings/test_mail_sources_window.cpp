@@ -208,3 +208,27 @@ TEST_F(MailSourcesWindowTest, TrustedCertificateAndCertificateAuthorityFileAreMa
 }
 
 } // namespace
+
+// The list by keys: the first Down highlights the first row (not the second), and Enter on a
+// row does what a double click does: Edit, here on the server of that row.
+TEST_F(MailSourcesWindowTest, FirstDownHighlightsTheFirstRowAndEnterEditsIt)
+{
+    for (const char* name : {"First", "Second"}) {
+        RPOP3Host source = server.source(QString::fromLatin1(name).toLower());
+        source.Name = QLatin1String(name);
+        main->state().SourceList.append(POP3HostToStr(source));
+    }
+    trigger("actMain_Mailing");
+    QTreeView* view = list();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(main->state().SourceIndex, 0);
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(0, {}));
+
+    QString shownName;
+    onDialog([&](TformFormIncomSet* dialog) {
+        shownName = dialog->findChild<QLineEdit*>(QStringLiteral("txtPOP3Server_Name"))->text();
+    });
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(shownName, "First");
+}

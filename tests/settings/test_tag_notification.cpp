@@ -206,8 +206,8 @@ TEST_F(TagNotificationTest, OneFailedSendIsReportedNotSuccess)
         return true;
     };
     inform();
-    EXPECT_EQ(box.shown, QList<Shown>{Restricted(QStringLiteral(
-                             "1 of 3 messages could not be sent.\nOutlook Express did not send the message to "
-                             "carl@example.org."))});
+    EXPECT_EQ(box.shown, QList<Shown>{Restricted(QStringLiteral("1 of 3 messages could not be sent.\nThe message to "
+                                                                "carl@example.org was not sent: the mail program ")
+                                                 + sendmail.path() + QStringLiteral(" refused it (exit status 75)."))});
     EXPECT_EQ(sendmail.callCount(), 3);
 }

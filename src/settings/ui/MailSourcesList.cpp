@@ -3,6 +3,7 @@
 #include "settings/SettingsTexts.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -20,12 +21,14 @@ MailSourcesList::MailSourcesList(QWidget* page, std::function<QIcon(int)> pictur
 {
     Q_ASSERT(m_view && m_outgoing && m_primary);
     QAbstractItemModel* designed = m_view->model();
-    m_model->setHorizontalHeaderLabels({SettingsTexts::SourcesColumn});
+    m_model->setColumnCount(2);
+    m_model->setHorizontalHeaderLabels({SettingsTexts::SourcesColumn, QObject::tr("On this computer")});
     m_view->setModel(m_model);
     delete designed;
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->header()->setStretchLastSection(true);
+    m_view->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_view->setAccessibleName(SettingsTexts::SourcesColumn);
     m_view->setItemDelegateForColumn(0, new TickDelegate(m_view));
     m_outgoing->setText(SettingsTexts::OutgoingLabel + SettingsTexts::OutgoingNone);
@@ -53,6 +56,62 @@ MailSourcesList::MailSourcesList(QWidget* page, std::function<QIcon(int)> pictur
     grid->setColumnStretch(0, 1);
     page->layout()->addWidget(row);
     setCaFile(QString());
+
+    // The local-mail section: one row per place, path, state and buttons.
+    auto* local = new QGroupBox(SettingsTexts::LocalMailTitle, page);
+    local->setObjectName(QStringLiteral("grLocalMail"));
+    auto* rows = new QGridLayout(local);
+    rows->setContentsMargins(6, 6, 6, 6);
+    auto addRow = [&](int r, const QString& label, const char* name, QLineEdit*& path, QLabel*& state,
+                      QPushButton*& choose) {
+        auto* caption = new QLabel(label, local);
+        path = new QLineEdit(local);
+        path->setObjectName(QStringLiteral("ed") + QLatin1String(name));
+        path->setReadOnly(true);
+        path->setAccessibleName(label.chopped(2).trimmed());
+        caption->setBuddy(path);
+        state = new QLabel(local);
+        state->setObjectName(QStringLiteral("lb") + QLatin1String(name) + QStringLiteral("_State"));
+        state->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        choose = new QPushButton(SettingsTexts::ChooseLocal, local);
+        choose->setObjectName(QStringLiteral("bt") + QLatin1String(name) + QStringLiteral("_Choose"));
+        choose->setAccessibleName(QObject::tr("Choose %1").arg(label.chopped(2).trimmed()));
+        rows->addWidget(caption, r, 0);
+        rows->addWidget(path, r, 1);
+        rows->addWidget(state, r, 2);
+        rows->addWidget(choose, r, 3);
+    };
+    addRow(0, SettingsTexts::MaildirLabel, "Maildir", m_maildir, m_maildirState, m_chooseMaildir);
+    addRow(1, SettingsTexts::SpoolLabel, "MailSpool", m_spool, m_spoolState, m_chooseSpool);
+    addRow(2, SettingsTexts::SendingLabel, "Sending", m_sending, m_sendingState, m_chooseSending);
+    m_createMaildir = new QPushButton(SettingsTexts::CreateMaildir, local);
+    m_createMaildir->setObjectName(QStringLiteral("btMaildir_Create"));
+    m_createMaildir->setAccessibleName(QObject::tr("Create the Maildir"));
+    rows->addWidget(m_createMaildir, 0, 4);
+    rows->setColumnStretch(1, 1);
+    page->layout()->addWidget(local);
+}
+
+void MailSourcesList::setLocalMail(const LocalMailRows& rows)
+{
+    const struct
+    {
+        QLineEdit* path;
+        QLabel* state;
+        const QString& text;
+        const QString& stateText;
+    } shown[] = {{m_maildir, m_maildirState, rows.maildir, rows.maildirState},
+                 {m_spool, m_spoolState, rows.spool, rows.spoolState},
+                 {m_sending, m_sendingState, rows.sending, rows.sendingState}};
+    for (const auto& s : shown) {
+        s.path->setText(s.text);
+        s.path->setToolTip(s.text);
+        s.path->setCursorPosition(0);
+        s.state->setText(s.stateText);
+        s.state->setToolTip(s.stateText);
+        s.path->setAccessibleDescription(s.stateText);
+    }
+    m_createMaildir->setVisible(rows.maildirMissing);
 }
 
 void MailSourcesList::fill(const QList<SourceRow>& rows)
@@ -63,7 +122,10 @@ void MailSourcesList::fill(const QList<SourceRow>& rows)
         item->setEditable(false);
         item->setCheckable(true);
         item->setCheckState(row.checked ? Qt::Checked : Qt::Unchecked);
-        m_model->appendRow(item);
+        auto* meaning = new QStandardItem(row.meaning);
+        meaning->setEditable(false);
+        meaning->setToolTip(row.meaning);
+        m_model->appendRow({item, meaning});
     }
     m_view->selectionModel()->clear();
 }

@@ -13,7 +13,10 @@ class QWidget;
 
 // The Mailing agents page's list (lvPOP3_List, one checkable row per source, row n for line n)
 // and its two labels (lbPOP3_Out, lbPOP3_List), found on page by name; under them it adds the
-// row of the certificate authority file (edCaFile, btCaFile_Choose, btCaFile_Clear).
+// row of the certificate authority file (edCaFile, btCaFile_Choose, btCaFile_Clear) and the
+// local-mail section (grLocalMail): the Maildir, the mail spool and how mail leaves, each with
+// its state and a Choose button. The list has a second column saying what each agent row
+// stands for on this computer.
 class MailSourcesList : public MailSourcesView
 {
 public:
@@ -27,10 +30,15 @@ public:
     void setPrimaryText(const QString& text) override;
     void giveFocus() override;
     void setCaFile(const QString& path) override;
+    void setLocalMail(const LocalMailRows& rows) override;
 
     QTreeView* view() const { return m_view; }
     QPushButton* chooseCaFileButton() const { return m_chooseCaFile; }
     QPushButton* clearCaFileButton() const { return m_clearCaFile; }
+    QPushButton* chooseMaildirButton() const { return m_chooseMaildir; }
+    QPushButton* createMaildirButton() const { return m_createMaildir; }
+    QPushButton* chooseSpoolButton() const { return m_chooseSpool; }
+    QPushButton* chooseSendingButton() const { return m_chooseSending; }
 
 private:
     QTreeView* m_view;
@@ -40,5 +48,15 @@ private:
     QLineEdit* m_caFile;
     QPushButton* m_chooseCaFile;
     QPushButton* m_clearCaFile;
+    QLineEdit* m_maildir;
+    QLabel* m_maildirState;
+    QPushButton* m_chooseMaildir;
+    QPushButton* m_createMaildir;
+    QLineEdit* m_spool;
+    QLabel* m_spoolState;
+    QPushButton* m_chooseSpool;
+    QLineEdit* m_sending;
+    QLabel* m_sendingState;
+    QPushButton* m_chooseSending;
     std::function<QIcon(int)> m_picture;
 };

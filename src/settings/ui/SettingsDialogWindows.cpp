@@ -6,6 +6,7 @@
 #include "settings/ui/TformFormIncomSet.h"
 #include "settings/ui/TformMessageEditor.h"
 #include "settings/ui/TformNotification.h"
+#include "settings/ui/TformSendSettings.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -20,7 +21,8 @@ SettingsDialogWindows::SettingsDialogWindows(QWidget* mainWindow, UserDialogs& d
       m_account(new TformTagAccount(mainWindow)), m_wait(new TformTagServiceWait(mainWindow)),
       m_pop3(new TformFormIncomSet(mainWindow, [this](const QString& text) { m_dialogs.refuse(text); })),
       m_emailEdit(new TformEmailEdit(mainWindow, dialogs)), m_emailList(new TformEmailList(mainWindow)),
-      m_saveDialog(new QFileDialog(mainWindow))
+      m_saveDialog(new QFileDialog(mainWindow)),
+      m_sending(new TformSendSettings(mainWindow, [this](const QString& text) { m_dialogs.refuse(text); }))
 {
     m_saveDialog->setObjectName(QStringLiteral("contrSave"));
     m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -73,10 +75,17 @@ QString SettingsDialogWindows::enterAccountId(TagAccountSession& session) { retu
 
 void SettingsDialogWindows::showTagServiceWait(const QString& host, const std::function<void()>& cancel)
 {
-    m_wait->start(host, cancel);
+    m_wait->start(QObject::tr("Post tag online"), QObject::tr("Posting your anti-spam tag to %1 ...").arg(host), cancel);
 }
 
 void SettingsDialogWindows::closeTagServiceWait() { m_wait->finish(); }
+
+void SettingsDialogWindows::showSendWait(const QString& text, const std::function<void()>& cancel)
+{
+    m_wait->start(QObject::tr("Sending messages"), text, cancel);
+}
+
+void SettingsDialogWindows::closeSendWait() { m_wait->finish(); }
 
 bool SettingsDialogWindows::editPop3Server(const QString& title, Pop3ServerFields& fields,
                                            const std::function<FieldRefusal(const Pop3ServerFields&)>& check)
@@ -88,6 +97,30 @@ bool SettingsDialogWindows::editPop3Server(const QString& title, Pop3ServerField
     if (!m_pop3->runModal())
         return false;
     fields = m_pop3->fields();
+    return true;
+}
+
+QString SettingsDialogWindows::chooseLocalPath(const QString& title, const QString& current, bool folder)
+{
+    const QFileInfo info(current);
+    const QString start = current.isEmpty() ? QDir::homePath()
+                          : info.exists()   ? current
+                                            : info.absolutePath();
+    if (folder)
+        return QFileDialog::getExistingDirectory(m_main, title, start,
+                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    return QFileDialog::getOpenFileName(m_main, title, start, QString(), nullptr, QFileDialog::DontUseNativeDialog);
+}
+
+bool SettingsDialogWindows::editSending(SendingFields& fields,
+                                        const std::function<QString(const SendingFields&)>& check)
+{
+    m_sending->setFields(fields);
+    m_sending->setCheck(check);
+    placeDialog(m_sending, m_main);
+    if (!m_sending->runModal())
+        return false;
+    fields = m_sending->fields();
     return true;
 }
 

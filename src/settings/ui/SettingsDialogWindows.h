@@ -10,6 +10,7 @@ class TformChangePassword;
 class TformTagAccount;
 class TformTagServiceWait;
 class TformFormIncomSet;
+class TformSendSettings;
 class TformEmailEdit;
 class TformEmailList;
 
@@ -26,11 +27,16 @@ public:
     QString enterAccountId(TagAccountSession& session) override;
     void showTagServiceWait(const QString& host, const std::function<void()>& cancel) override;
     void closeTagServiceWait() override;
+    void showSendWait(const QString& text, const std::function<void()>& cancel) override;
+    void closeSendWait() override;
 
     bool editPop3Server(const QString& title, Pop3ServerFields& fields,
                         const std::function<FieldRefusal(const Pop3ServerFields&)>& check) override;
     TformFormIncomSet* pop3Dialog() const { return m_pop3; }
     QString chooseCaFile(const QString& current) override;
+    QString chooseLocalPath(const QString& title, const QString& current, bool folder) override;
+    bool editSending(SendingFields& fields, const std::function<QString(const SendingFields&)>& check) override;
+    TformSendSettings* sendingDialog() const { return m_sending; }
 
     bool editEmail(const QString& title, EmailEntry& entry) override;
     QString chooseSaveFile(const QString& folder, const QString& fileName, const QString& filter) override;
@@ -52,4 +58,5 @@ private:
     TformEmailEdit* m_emailEdit;
     TformEmailList* m_emailList;
     QFileDialog* m_saveDialog;
+    TformSendSettings* m_sending;
 };

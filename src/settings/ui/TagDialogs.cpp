@@ -147,7 +147,7 @@ void TformTagAccount::okClicked()
 }
 
 TformTagServiceWait::TformTagServiceWait(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("TformTagServiceWait"));
     setWindowTitle(tr("Post tag online"));
@@ -167,10 +167,12 @@ TformTagServiceWait::TformTagServiceWait(QWidget* mainWindow)
     connect(cancel, &QPushButton::clicked, this, &TformTagServiceWait::cancel);
 }
 
-void TformTagServiceWait::start(const QString& host, const std::function<void()>& cancel)
+void TformTagServiceWait::start(const QString& title, const QString& text, const std::function<void()>& cancel)
 {
     m_cancel = cancel;
-    m_text->setText(tr("Posting your anti-spam tag to %1 ...").arg(host));
+    setWindowTitle(title);
+    setAccessibleName(title);
+    m_text->setText(text);
     placeDialog(this, parentWidget());
     show();
 }
@@ -187,10 +189,12 @@ void TformTagServiceWait::cancel()
         m_cancel();
 }
 
+void TformTagServiceWait::reject() { cancel(); }
+
 void TformTagServiceWait::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape)
         cancel();
     else
-        QWidget::keyPressEvent(event);
+        QDialog::keyPressEvent(event);
 }

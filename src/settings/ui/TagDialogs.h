@@ -48,14 +48,18 @@ private:
     QLineEdit* m_id;
 };
 
-// The small window shown while the tag web service is asked, with its Cancel button.
-class TformTagServiceWait : public QWidget
+// The small window shown while the tag web service is asked or messages are sent, with its
+// Cancel button.
+class TformTagServiceWait : public QDialog
 {
     Q_OBJECT
 public:
     explicit TformTagServiceWait(QWidget* mainWindow);
-    void start(const QString& host, const std::function<void()>& cancel);
+    void start(const QString& title, const QString& text, const std::function<void()>& cancel);
     void finish();
+
+    // Escape and the window's own close ask Cancel; only finish() hides it.
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -42,6 +42,7 @@ TformFormIncomSet::TformFormIncomSet(QWidget* mainWindow, std::function<void(con
     m_login = edit("txtPOP3Server_Login");
     m_password = edit("txtPOP3Server_Password");
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // shown as "*"
     m_encryption = new QComboBox(this);
     m_encryption->setObjectName(QStringLiteral("cbPOP3Server_Security"));
     for (Pop3Encryption e : {Pop3Encryption::Tls, Pop3Encryption::StartTls, Pop3Encryption::None})

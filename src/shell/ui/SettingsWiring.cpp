@@ -38,8 +38,26 @@ public:
         if (event->type() != QEvent::KeyPress || m_moving)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!movesCurrentRow(key->key()) || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
             return false;
+        // Enter on a row does what a double click on it does.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_view->currentIndex().isValid()) {
+            highlightCurrent();
+            m_click();
+            emit m_view->doubleClicked(m_view->currentIndex());
+            return true;
+        }
+        if (!movesCurrentRow(key->key()))
+            return false;
+        // In a list where nothing is highlighted yet, the first move lands on the first row, not
+        // past the current row the view keeps unseen.
+        if (!m_view->selectionModel()->hasSelection() && m_view->model()->rowCount() > 0
+            && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+            m_view->setCurrentIndex(m_view->model()->index(0, 0));
+            highlightCurrent();
+            m_click();
+            return true;
+        }
         m_moving = true; // the view moves its highlight first
         QCoreApplication::sendEvent(m_view, event);
         m_moving = false;
@@ -125,6 +143,10 @@ void wireMailSources(TformMain& main, SettingsParts& parts)
     const QList<QPair<QPushButton*, void (MailSourcesController::*)()>> buttons = {
         {parts.sourcesList.chooseCaFileButton(), &MailSourcesController::chooseCaFile},
         {parts.sourcesList.clearCaFileButton(), &MailSourcesController::clearCaFile},
+        {parts.sourcesList.chooseMaildirButton(), &MailSourcesController::chooseMaildir},
+        {parts.sourcesList.createMaildirButton(), &MailSourcesController::createMaildir},
+        {parts.sourcesList.chooseSpoolButton(), &MailSourcesController::chooseMailSpool},
+        {parts.sourcesList.chooseSendingButton(), &MailSourcesController::chooseSending},
     };
     for (const auto& [button, method] : buttons)
         QObject::connect(button, &QPushButton::clicked, &parts, [&main, &c, method = method] {

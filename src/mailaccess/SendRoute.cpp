@@ -1,0 +1,149 @@
+#include "SendRoute.h"
+
+#include "platform/PasswordVault.h"
+#include "records/Settings.h"
+
+#include <QHostAddress>
+
+using namespace SendRouteKey;
+
+namespace {
+
+const QString WordStartTls = QStringLiteral("starttls");
+const QString WordTls = QStringLiteral("tls");
+const QString WordNone = QStringLiteral("none");
+
+bool hasBlankOrControl(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString SmtpEncryptionWord(SmtpEncryption encryption)
+{
+    switch (encryption) {
+    case SmtpEncryption::StartTls:
+        return WordStartTls;
+    case SmtpEncryption::Tls:
+        return WordTls;
+    case SmtpEncryption::None:
+        break;
+    }
+    return WordNone;
+}
+
+std::optional<SmtpEncryption> SmtpEncryptionFromWord(const QString& word)
+{
+    const QString w = word.trimmed().toLower();
+    if (w == WordStartTls)
+        return SmtpEncryption::StartTls;
+    if (w == WordTls)
+        return SmtpEncryption::Tls;
+    if (w == WordNone)
+        return SmtpEncryption::None;
+    return std::nullopt;
+}
+
+QString SmtpEncryptionCaption(SmtpEncryption encryption)
+{
+    switch (encryption) {
+    case SmtpEncryption::StartTls:
+        return QStringLiteral("STARTTLS");
+    case SmtpEncryption::Tls:
+        return QStringLiteral("TLS on connect");
+    case SmtpEncryption::None:
+        break;
+    }
+    return QStringLiteral("None (a server on this computer only)");
+}
+
+SmtpEncryption DefaultSmtpEncryption(int port)
+{
+    return port == SmtpImplicitTlsPort ? SmtpEncryption::Tls : SmtpEncryption::StartTls;
+}
+
+bool IsLoopbackHost(const QString& host)
+{
+    const QString h = host.trimmed().toLower();
+    if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost")))
+        return true;
+    const QHostAddress address(h.startsWith(u'[') && h.endsWith(u']') ? h.mid(1, h.size() - 2) : h);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool SendsThroughSmtp(const QStringList& settings)
+{
+    return GetSetting(settings, Route).trimmed().toLower() == RouteSmtp;
+}
+
+void SetSendsThroughSmtp(QStringList& settings, bool smtp)
+{
+    // No key means sendmail, as before there was a choice.
+    SetSetting(settings, Route, smtp ? RouteSmtp : QString());
+}
+
+SmtpServer StoredSmtpServer(const QStringList& settings)
+{
+    SmtpServer server;
+    server.host = GetSetting(settings, SmtpHost).trimmed();
+    bool ok = false;
+    const int port = GetSetting(settings, SmtpPort).trimmed().toInt(&ok);
+    server.port = ok ? port : SmtpSubmissionPort;
+    server.encryption = SmtpEncryptionFromWord(GetSetting(settings, SmtpSecurity)).value_or(DefaultSmtpEncryption(server.port));
+    server.login = GetSetting(settings, SmtpLogin);
+    server.password = PasswordVault::unprotect(GetSetting(settings, SmtpPassword), &server.passwordProblem);
+    server.from = GetSetting(settings, SmtpFrom).trimmed();
+    return server;
+}
+
+void StoreSmtpServer(QStringList& settings, const SmtpServer& server)
+{
+    SetSetting(settings, SmtpHost, server.host.trimmed());
+    SetSetting(settings, SmtpPort, QString::number(server.port));
+    SetSetting(settings, SmtpSecurity, SmtpEncryptionWord(server.encryption));
+    SetSetting(settings, SmtpLogin, server.login);
+    SetSetting(settings, SmtpPassword, PasswordVault::protect(server.password));
+    SetSetting(settings, SmtpFrom, server.from.trimmed());
+}
+
+QString SmtpServerProblem(const SmtpServer& server)
+{
+    if (server.host.trimmed().isEmpty())
+        return QStringLiteral("No SMTP server host has been entered.");
+    if (hasBlankOrControl(server.host.trimmed()))
+        return QStringLiteral("The SMTP server host \"%1\" is not a host name.").arg(server.host.trimmed());
+    if (server.port < 1 || server.port > 65535)
+        return QStringLiteral("The SMTP server port %1 is not a port number (1 to 65535).").arg(server.port);
+    const QString from = server.from.trimmed();
+    if (from.isEmpty())
+        return QStringLiteral("No sender address has been entered for the SMTP server.");
+    if (hasBlankOrControl(from) || from.count(u'@') != 1 || from.startsWith(u'@') || from.endsWith(u'@')
+        || from.contains(u'<') || from.contains(u'>'))
+        return QStringLiteral("The sender address \"%1\" is not one plain address.").arg(from);
+    if (!server.login.isEmpty() && server.password.isEmpty())
+        return QStringLiteral("No password has been entered for the SMTP login \"%1\".").arg(server.login);
+    if (server.encryption == SmtpEncryption::None && !IsLoopbackHost(server.host))
+        return QStringLiteral("Mail can be sent without encryption only to a server on this computer; "
+                              "\"%1\" needs STARTTLS or TLS on connect.")
+            .arg(server.host.trimmed());
+    return {};
+}
+
+QSslCertificate SmtpPinnedCertificate(const QStringList& settings)
+{
+    const QByteArray stored = GetSetting(settings, SmtpPinnedCert).toLatin1();
+    if (stored.isEmpty())
+        return QSslCertificate();
+    const auto der = QByteArray::fromBase64Encoding(stored, QByteArray::AbortOnBase64DecodingErrors);
+    return der ? QSslCertificate(*der, QSsl::Der) : QSslCertificate();
+}
+
+void SetSmtpPinnedCertificate(QStringList& settings, const QSslCertificate& certificate)
+{
+    SetSetting(settings, SmtpPinnedCert,
+               certificate.isNull() ? QString() : QString::fromLatin1(certificate.toDer().toBase64()));
+}
