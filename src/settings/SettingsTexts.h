@@ -54,9 +54,12 @@ inline QString badCaFile(const QString& path, const QString& reason)
 
 // The local-mail section of the Mailing agents screen.
 inline const QString LocalMailTitle = QStringLiteral("Local mail on this computer");
-inline const QString MaildirLabel = QStringLiteral("Maildir (read as Outlook Express) :");
-inline const QString SpoolLabel = QStringLiteral("Mail spool (read as MS Outlook) :");
-inline const QString SendingLabel = QStringLiteral("Both agents send through :");
+inline const QString MaildirLabel = QStringLiteral("Maildir :");
+inline const QString SpoolLabel = QStringLiteral("Mail spool :");
+inline const QString SendingLabel = QStringLiteral("Sending :");
+inline const QString MaildirHint = QStringLiteral("The Maildir that Outlook Express reads");
+inline const QString SpoolHint = QStringLiteral("The mail spool that MS Outlook reads");
+inline const QString SendingHint = QStringLiteral("How both mail agents send: the mail program or an SMTP server");
 inline const QString StateFound = QStringLiteral("found");
 inline const QString StateNotFound = QStringLiteral("not found");
 inline const QString StateUnreadable = QStringLiteral("not readable");

@@ -10,6 +10,7 @@
 #include "records/Store.h"
 #include "settings/SettingsTexts.h"
 #include "settings/ui/TformFormIncomSet.h"
+#include "settings/ui/TformSendSettings.h"
 #include "shell/ui/ShellDialogs.h"
 #include "shell/ui/TformMain.h"
 
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -231,4 +233,40 @@ TEST_F(MailSourcesWindowTest, FirstDownHighlightsTheFirstRowAndEnterEditsIt)
     });
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(shownName, "First");
+}
+
+// On a computer without local mail, the sending dialog sets up an SMTP server, and the
+// Outlook Express row appears, saying what it stands for here.
+TEST_F(MailSourcesWindowTest, TheSendingDialogSetsUpAnSmtpServerAndTheAgentRowAppears)
+{
+    trigger("actMain_Mailing");
+    EXPECT_EQ(list()->model()->rowCount(), 0);
+    EXPECT_EQ(main->findChild<QLabel*>(QStringLiteral("lbMaildir_State"))->text(), "not found");
+    EXPECT_TRUE(main->findChild<QPushButton*>(QStringLiteral("btMaildir_Create"))->isVisible());
+
+    QTimer::singleShot(0, main.get(), [this] {
+        auto* dialog = main->findChild<TformSendSettings*>(QStringLiteral("TformSendSettings"));
+        ASSERT_TRUE(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->findChild<QRadioButton*>(QStringLiteral("rbSend_Smtp"))->click();
+        const std::pair<const char*, const char*> typed[] = {{"txtSmtp_Host", "smtp.example.org"},
+                                                             {"txtSmtp_Login", "eva"},
+                                                             {"txtSmtp_Password", "s3cret"},
+                                                             {"txtSmtp_From", "eva@example.org"}};
+        for (const auto& [field, text] : typed)
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QLatin1String(field)), QLatin1String(text));
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtSmtp_Password"))->echoMode(), QLineEdit::Password);
+        if (QString dir = qEnvironmentVariable("QUILLET_GRAB_DIR"); !dir.isEmpty())
+            dialog->grab().save(dir + QStringLiteral("/sending-dialog.png"));
+        dialog->findChild<QPushButton*>(QStringLiteral("btControl_OK"))->click();
+    });
+    main->findChild<QPushButton*>(QStringLiteral("btSending_Choose"))->click();
+
+    ASSERT_EQ(list()->model()->rowCount(), 1);
+    EXPECT_EQ(list()->model()->index(0, 0).data().toString(), "Outlook Express");
+    EXPECT_TRUE(list()->model()->index(0, 1).data().toString().contains(
+        "sends through the SMTP server smtp.example.org:587 (STARTTLS), sender eva@example.org"));
+    EXPECT_EQ(main->findChild<QLabel*>(QStringLiteral("lbSending_State"))->text(), "set up");
+    if (QString dir = qEnvironmentVariable("QUILLET_GRAB_DIR"); !dir.isEmpty())
+        main->grab().save(dir + QStringLiteral("/mailing-agents.png"));
 }

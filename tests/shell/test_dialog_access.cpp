@@ -8,6 +8,7 @@
 #include "settings/ui/EmailDialogs.h"
 #include "settings/ui/TagDialogs.h"
 #include "settings/ui/TformFormIncomSet.h"
+#include "settings/ui/TformSendSettings.h"
 #include "settings/ui/TformMessageEditor.h"
 #include "settings/ui/TformNotification.h"
 #include "shell/ui/ShellWindows.h"
@@ -114,6 +115,7 @@ TEST(DialogAccess, EveryWindowIsNamedAndWalkedByTab)
         {"tag", [&] { return new TformChangePassword(&main); }},
         {"account", [&] { return new TformTagAccount(&main); }},
         {"posting wait", [&] { return new TformTagServiceWait(&main); }},
+        {"sending", [&] { return new TformSendSettings(&main, [](const QString&) {}); }},
         {"message editor", [&] { return new TformMessageEditor(&main, dialogs); }},
         {"notification", [&] { return new TformNotification(&main, dialogs); }},
         {"certificate", [&] { return new TformCertificate(&main); }},
@@ -205,4 +207,18 @@ TEST(DialogAccess, NotificationOpensOnItsSubjectEveryTime)
     NotificationDraft edited = draft;
     dialog.edit(edited);
     EXPECT_EQ(openedOn, subject);
+}
+
+// The waiting windows read as dialogs with the name of what is waited for, not as fillers.
+TEST(DialogAccess, TheWaitingWindowIsADialogNamedByItsWork)
+{
+    QWidget main;
+    main.resize(600, 460);
+    main.show();
+    TformTagServiceWait wait(&main);
+    wait.start(QStringLiteral("Sending messages"), QStringLiteral("Sending 2 messages ..."), [] {});
+    QAccessibleInterface* self = QAccessible::queryAccessibleInterface(&wait);
+    EXPECT_EQ(self->role(), QAccessible::Dialog);
+    EXPECT_EQ(self->text(QAccessible::Name), "Sending messages");
+    wait.finish();
 }

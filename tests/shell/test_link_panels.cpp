@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 TLinkPanel* panel(TformMain& main, const char* name)
@@ -291,4 +293,28 @@ TEST(LinkPanels, HeaderOfACategoryPanelOpensHelpAndKeepsTheScreen)
     EXPECT_EQ(main.state().CurrentMode, "msg_clean");
     QTest::mouseClick(tagged->headerImage(), Qt::LeftButton);
     EXPECT_EQ(f.helpOpened.size(), 2);
+}
+
+// A greyed link stays readable: at least 3:1 against the link area of every panel of the side
+// bar (relative luminance as the web content guidelines define it).
+TEST(LinkPanels, DisabledLinksKeepAReadableContrast)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    ShellFixture f;
+    TformMain& main = f.start();
+    const QList<TLinkPanel*> panels = main.sideBar()->findChildren<TLinkPanel*>();
+    ASSERT_FALSE(panels.isEmpty());
+    for (TLinkPanel* p : panels) {
+        for (TLink* link : p->links()) {
+            if (link->readOnly)
+                continue;
+            const double text = luminance(link->palette().color(QPalette::Disabled, QPalette::WindowText));
+            const double area = luminance(p->LinkAreaColor);
+            EXPECT_GE((std::max(text, area) + 0.05) / (std::min(text, area) + 0.05), 3.0)
+                << qPrintable(p->objectName()) << " " << qPrintable(link->text());
+        }
+    }
 }

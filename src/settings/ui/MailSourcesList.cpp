@@ -62,13 +62,15 @@ MailSourcesList::MailSourcesList(QWidget* page, std::function<QIcon(int)> pictur
     local->setObjectName(QStringLiteral("grLocalMail"));
     auto* rows = new QGridLayout(local);
     rows->setContentsMargins(6, 6, 6, 6);
-    auto addRow = [&](int r, const QString& label, const char* name, QLineEdit*& path, QLabel*& state,
-                      QPushButton*& choose) {
+    auto addRow = [&](int r, const QString& label, const QString& hint, const char* name, QLineEdit*& path,
+                      QLabel*& state, QPushButton*& choose) {
         auto* caption = new QLabel(label, local);
+        caption->setToolTip(hint);
         path = new QLineEdit(local);
         path->setObjectName(QStringLiteral("ed") + QLatin1String(name));
         path->setReadOnly(true);
         path->setAccessibleName(label.chopped(2).trimmed());
+        path->setToolTip(hint);
         caption->setBuddy(path);
         state = new QLabel(local);
         state->setObjectName(QStringLiteral("lb") + QLatin1String(name) + QStringLiteral("_State"));
@@ -81,9 +83,11 @@ MailSourcesList::MailSourcesList(QWidget* page, std::function<QIcon(int)> pictur
         rows->addWidget(state, r, 2);
         rows->addWidget(choose, r, 3);
     };
-    addRow(0, SettingsTexts::MaildirLabel, "Maildir", m_maildir, m_maildirState, m_chooseMaildir);
-    addRow(1, SettingsTexts::SpoolLabel, "MailSpool", m_spool, m_spoolState, m_chooseSpool);
-    addRow(2, SettingsTexts::SendingLabel, "Sending", m_sending, m_sendingState, m_chooseSending);
+    addRow(0, SettingsTexts::MaildirLabel, SettingsTexts::MaildirHint, "Maildir", m_maildir, m_maildirState,
+           m_chooseMaildir);
+    addRow(1, SettingsTexts::SpoolLabel, SettingsTexts::SpoolHint, "MailSpool", m_spool, m_spoolState, m_chooseSpool);
+    addRow(2, SettingsTexts::SendingLabel, SettingsTexts::SendingHint, "Sending", m_sending, m_sendingState,
+           m_chooseSending);
     m_createMaildir = new QPushButton(SettingsTexts::CreateMaildir, local);
     m_createMaildir->setObjectName(QStringLiteral("btMaildir_Create"));
     m_createMaildir->setAccessibleName(QObject::tr("Create the Maildir"));
@@ -105,7 +109,6 @@ void MailSourcesList::setLocalMail(const LocalMailRows& rows)
                  {m_sending, m_sendingState, rows.sending, rows.sendingState}};
     for (const auto& s : shown) {
         s.path->setText(s.text);
-        s.path->setToolTip(s.text);
         s.path->setCursorPosition(0);
         s.state->setText(s.stateText);
         s.state->setToolTip(s.stateText);

@@ -97,8 +97,13 @@ void TformChangePassword::fillHistory()
 
 void TformChangePassword::okClicked()
 {
-    if (m_session && m_session->ok(m_tag->text()))
-        accept();
+    if (!m_session)
+        return;
+    if (m_session->ok(m_tag->text()))
+        return accept();
+    // Back in the field, so that what is typed next goes into it, not to OK again.
+    m_tag->setFocus();
+    m_tag->selectAll();
 }
 
 void TformChangePassword::deleteTicked()
@@ -142,8 +147,12 @@ QString TformTagAccount::run(TagAccountSession& session)
 
 void TformTagAccount::okClicked()
 {
-    if (m_session && m_session->ok(m_id->text()))
-        accept();
+    if (!m_session)
+        return;
+    if (m_session->ok(m_id->text()))
+        return accept();
+    m_id->setFocus();
+    m_id->selectAll();
 }
 
 TformTagServiceWait::TformTagServiceWait(QWidget* mainWindow)

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSpinBox>
+#include <QIntValidator>
 
 TformSendSettings::TformSendSettings(QWidget* mainWindow, std::function<void(const QString&)> refuse)
     : ToolDialog(mainWindow, QStringLiteral("TformSendSettings"), tr("SENDING MAIL"), tr("OK")),
@@ -30,10 +30,9 @@ TformSendSettings::TformSendSettings(QWidget* mainWindow, std::function<void(con
 
     m_smtpGroup = new QGroupBox(tr("SMTP server"), this);
     m_host = edit("txtSmtp_Host");
-    m_port = new QSpinBox(this);
-    m_port->setObjectName(QStringLiteral("txtSmtp_Port"));
-    m_port->setRange(1, 65535);
-    m_port->setValue(SmtpSubmissionPort);
+    m_port = edit("txtSmtp_Port");
+    m_port->setValidator(new QIntValidator(1, 65535, m_port));
+    m_port->setMaximumWidth(80);
     m_encryption = new QComboBox(this);
     m_encryption->setObjectName(QStringLiteral("cbSmtp_Security"));
     for (SmtpEncryption e : {SmtpEncryption::StartTls, SmtpEncryption::Tls, SmtpEncryption::None})
@@ -70,7 +69,7 @@ TformSendSettings::TformSendSettings(QWidget* mainWindow, std::function<void(con
 
     connect(m_useSmtp, &QRadioButton::toggled, this, &TformSendSettings::showRoute);
     connect(m_encryption, &QComboBox::activated, this, [this] { m_encryptionPicked = true; });
-    connect(m_port, &QSpinBox::valueChanged, this, &TformSendSettings::followPort);
+    connect(m_port, &QLineEdit::textEdited, this, &TformSendSettings::followPort);
     const QList<QWidget*> order = {m_useSendmail, m_sendmail, m_useSmtp, m_host, m_port,
                                    m_encryption,  m_login,    m_password, m_from};
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -83,7 +82,7 @@ void TformSendSettings::setFields(const SendingFields& f)
     (f.smtp ? m_useSmtp : m_useSendmail)->setChecked(true);
     m_sendmail->setText(f.sendmail);
     m_host->setText(f.server.host);
-    m_port->setValue(f.server.port);
+    m_port->setText(QString::number(f.server.port));
     m_encryption->setCurrentIndex(m_encryption->findData(int(f.server.encryption)));
     m_encryptionPicked = f.server.encryption != DefaultSmtpEncryption(f.server.port);
     m_login->setText(f.server.login);
@@ -96,7 +95,7 @@ SendingFields TformSendSettings::fields() const
 {
     SmtpServer server;
     server.host = m_host->text().trimmed();
-    server.port = m_port->value();
+    server.port = m_port->text().trimmed().toInt(); // 0 when empty: refused by the check
     server.encryption = SmtpEncryption(m_encryption->currentData().toInt());
     server.login = m_login->text().trimmed();
     server.password = m_password->text();
@@ -110,10 +109,10 @@ void TformSendSettings::showRoute()
     m_smtpGroup->setEnabled(m_useSmtp->isChecked());
 }
 
-void TformSendSettings::followPort(int port)
+void TformSendSettings::followPort(const QString& port)
 {
     if (!m_encryptionPicked)
-        m_encryption->setCurrentIndex(m_encryption->findData(int(DefaultSmtpEncryption(port))));
+        m_encryption->setCurrentIndex(m_encryption->findData(int(DefaultSmtpEncryption(port.toInt()))));
 }
 
 bool TformSendSettings::acceptOk()

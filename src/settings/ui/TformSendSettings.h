@@ -8,7 +8,6 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
-class QSpinBox;
 
 // How mail leaves this computer: the sendmail program (its path), or an SMTP submission server
 // (host, port, encryption, login, password, sender address). OK asks the check; a refusal is
@@ -31,7 +30,7 @@ protected:
 private:
     void showRoute();
     // An encryption the user has not picked follows the port: 465 TLS on connect, else STARTTLS.
-    void followPort(int port);
+    void followPort(const QString& port);
 
     std::function<void(const QString&)> m_refuse;
     Check m_check;
@@ -40,7 +39,7 @@ private:
     QLineEdit* m_sendmail;
     QGroupBox* m_smtpGroup;
     QLineEdit* m_host;
-    QSpinBox* m_port;
+    QLineEdit* m_port;
     QComboBox* m_encryption;
     QLineEdit* m_login;
     QLineEdit* m_password;

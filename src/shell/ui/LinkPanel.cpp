@@ -64,9 +64,17 @@ void TLinkImage::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- TLink
 
+namespace {
+const QColor DisabledLinkColor(0x6B, 0x7A, 0x90);
+}
+
 TLink::TLink(QAction* command, QWidget* parent) : QLabel(parent), m_command(command)
 {
     normalColor = hotColor = focusColor = palette().color(QPalette::WindowText);
+    // Greyed, but still readable on the link areas' light colours (3:1 and more).
+    QPalette pal = palette();
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, DisabledLinkColor);
+    setPalette(pal);
     setAutoFillBackground(true);
     connect(command, &QAction::changed, this, &TLink::sync);
     sync();
