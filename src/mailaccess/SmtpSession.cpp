@@ -210,6 +210,9 @@ void SmtpSession::reply(int code, const QByteArray& text, const QList<QByteArray
                                          "and password were not sent")
                               .arg(serverName(), replyWords(code, text)));
         m_state = State::Handshake;
+        // Nothing sent before the handshake may count as said over TLS (RFC 3207 6).
+        m_buffer.clear();
+        m_replyLines.clear();
         m_socket->startClientEncryption();
         return;
     case State::Auth:

@@ -79,22 +79,6 @@ QString sentence(QString text)
     return text.endsWith(u'.') ? text : text + u'.';
 }
 
-// Shows the waiting window for as long as it lives, so every way out closes it.
-class SendWait
-{
-public:
-    SendWait(SettingsDialogs& dialogs, const QString& text, const std::function<void()>& cancel) : m_dialogs(dialogs)
-    {
-        m_dialogs.showSendWait(text, cancel);
-    }
-    ~SendWait() { m_dialogs.closeSendWait(); }
-    SendWait(const SendWait&) = delete;
-    SendWait& operator=(const SendWait&) = delete;
-
-private:
-    SettingsDialogs& m_dialogs;
-};
-
 } // namespace
 
 SendReport SendThroughAgent(const TMailUnitList& units, const QString& agentId, const QStringList& settings,
@@ -189,7 +173,8 @@ void SendAndReport(Screen& screen, UserDialogs& dialogs, SettingsDialogs& settin
         MailDelivery delivery;
         const QString what = units.size() == 1 ? QStringLiteral("Sending 1 message ...")
                                                : QStringLiteral("Sending %1 messages ...").arg(units.size());
-        SendWait wait(settingsDialogs, what, [&delivery] { delivery.cancel(); });
+        settingsDialogs.showSendWait(what, [&delivery] { delivery.cancel(); });
+        WaitClosed closed([&settingsDialogs] { settingsDialogs.closeSendWait(); });
         report = SendThroughAgent(units, agentId, state.SettingsList, delivery, timeoutMs);
     }
     if (report.allSent())

@@ -29,6 +29,19 @@ struct Pop3ServerFields
     bool removePin = false;
 };
 
+// Closes a waiting window when it goes, so that every way out of the wait closes it.
+class WaitClosed
+{
+public:
+    explicit WaitClosed(std::function<void()> close) : m_close(std::move(close)) {}
+    ~WaitClosed() { m_close(); }
+    WaitClosed(const WaitClosed&) = delete;
+    WaitClosed& operator=(const WaitClosed&) = delete;
+
+private:
+    std::function<void()> m_close;
+};
+
 // How mail leaves this computer, as the sending dialog shows and gives it back.
 struct SendingFields
 {

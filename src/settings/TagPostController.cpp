@@ -35,26 +35,6 @@ QString TagPostTexts::saved(const QString& host)
     return QStringLiteral("Your new anti-spam tag has been saved at %1.").arg(host);
 }
 
-namespace {
-
-// Shows the waiting window for as long as it lives, so every way out closes it.
-class WaitWindow
-{
-public:
-    WaitWindow(SettingsDialogs& dialogs, const QString& host, const std::function<void()>& cancel) : m_dialogs(dialogs)
-    {
-        m_dialogs.showTagServiceWait(host, cancel);
-    }
-    ~WaitWindow() { m_dialogs.closeTagServiceWait(); }
-    WaitWindow(const WaitWindow&) = delete;
-    WaitWindow& operator=(const WaitWindow&) = delete;
-
-private:
-    SettingsDialogs& m_dialogs;
-};
-
-} // namespace
-
 bool TagAccountSession::ok(const QString& field)
 {
     const QString id = OneLineText(field).trimmed();
@@ -109,7 +89,8 @@ void TagPostController::post()
     {
         CommandHold hold(m_screen);
         TagServiceClient client;
-        WaitWindow wait(m_settingsDialogs, host, [&client] { client.cancel(); });
+        m_settingsDialogs.showTagServiceWait(host, [&client] { client.cancel(); });
+        WaitClosed closed([this] { m_settingsDialogs.closeTagServiceWait(); });
         result = client.get(TagServiceAddress(base, accountId.toUpper(), tag), options);
     }
     if (result.outcome == TagServiceResult::Cancelled)
