@@ -97,28 +97,37 @@ void MailCheck::run()
         return;
     }
 
-    SourceReading reading;
-    {
-        // Sorting a large mailbox takes a while too: the commands stay held until the views are full.
-        CommandHold hold(m_screen);
-        reading = ReadActiveSources(m_state.SourceList, m_access, &m_dialogs);
-
-        m_state.TaggedList.clear();
-        m_state.PermittedList.clear();
-        m_state.SpamList.clear();
-        SortMessages(reading.messages, PrepareSorting(m_state), m_state.TaggedList, m_state.PermittedList,
-                     m_state.SpamList);
-        reading.messages.clear();
-
-        for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam})
-            m_views.list(kind).fill(m_state.*viewerValues(kind).lines);
-        setCounters();
-    }
-
-    if (!reading.failures.isEmpty())
-        m_dialogs.refuse(FailureReport(reading.failures));
+    const QList<SourceFailure> failures = readAndShow(&m_dialogs);
+    if (!failures.isEmpty())
+        m_dialogs.refuse(FailureReport(failures));
     if (m_certificates)
-        CertificateExceptions(m_state, m_dialogs, *m_certificates).offer(reading.failures);
+        CertificateExceptions(m_state, m_dialogs, *m_certificates).offer(failures);
+}
+
+QList<SourceFailure> MailCheck::runQuietly()
+{
+    if (!HasActiveSource(m_state.SourceList))
+        return {};
+    return readAndShow(nullptr);
+}
+
+QList<SourceFailure> MailCheck::readAndShow(UserDialogs* loading)
+{
+    // Sorting a large mailbox takes a while too: the commands stay held until the views are full.
+    CommandHold hold(m_screen);
+    SourceReading reading = ReadActiveSources(m_state.SourceList, m_access, loading);
+
+    m_state.TaggedList.clear();
+    m_state.PermittedList.clear();
+    m_state.SpamList.clear();
+    SortMessages(reading.messages, PrepareSorting(m_state), m_state.TaggedList, m_state.PermittedList,
+                 m_state.SpamList);
+    reading.messages.clear();
+
+    for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam})
+        m_views.list(kind).fill(m_state.*viewerValues(kind).lines);
+    setCounters();
+    return reading.failures;
 }
 
 void MailCheck::setCounters()

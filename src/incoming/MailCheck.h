@@ -49,10 +49,17 @@ public:
               CertificateDialogs* certificates = nullptr);
 
     void run();
+    // A check in the background: read, sorted and shown as run() does, but without the loading
+    // window, a change of mode or any message. Returns the sources that could not be read.
+    QList<SourceFailure> runQuietly();
     // The three counters from the row counts of the category list views.
     void setCounters();
 
 private:
+    // Reads the sources (the agents inside the loading window when loading is given), sorts
+    // the mail into the category lists and shows them with their counters.
+    QList<SourceFailure> readAndShow(UserDialogs* loading);
+
     RunState& m_state;
     UserDialogs& m_dialogs;
     MailAccess& m_access;

@@ -122,7 +122,7 @@ bool deleteIfListed(SimpleMapi& mapi, LHANDLE session, const MapiId& id, const Q
 
 } // namespace
 
-bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths, QStringList* skipped)
+bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths, QStringList* skipped, bool markSeen)
 {
     // Without a Maildir there is no inbox, even where Outlook Express can send.
     if (!isExpressInstalled(paths) || !MaildirPresent(paths.maildir))
@@ -136,7 +136,7 @@ bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths, QStringList* 
     while (found == SUCCESS_SUCCESS) {
         MapiMessage* message = nullptr;
         // A message that vanished since the search found it is left out.
-        if (mapi.MAPIReadMail(session, 0, id.text, MAPI_SUPPRESS_ATTACH, 0, &message) == SUCCESS_SUCCESS) {
+        if (mapi.MAPIReadMail(session, 0, id.text, MAPI_SUPPRESS_ATTACH | (markSeen ? 0 : MAPI_PEEK), 0, &message) == SUCCESS_SUCCESS) {
             TMailUnit unit = unitFromMessage(*message, id);
             mapi.MAPIFreeBuffer(message);
             list.append(std::move(unit));
