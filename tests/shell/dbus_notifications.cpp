@@ -1,0 +1,120 @@
+// The notification of new mail, sent to a stand-in notification service on a private session
+// bus (the test runs under dbus-run-session): what it says, and what a click on it opens.
+#include "shell/DesktopNotifications.h"
+
+#include <QDBusConnection>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The stand-in service, run as its own process on the test's session bus.
+class StandInService
+{
+public:
+    bool start()
+    {
+        m_process.start(QStringLiteral(QUILLET_NOTIFY_SERVICE), {});
+        const QByteArray first = nextLine();
+        return first == "ready";
+    }
+    ~StandInService()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+    // The next Notify call the service received; empty when none came.
+    QJsonObject nextCall() { return QJsonDocument::fromJson(nextLine()).object(); }
+    // The user clicks: "default" is the notification itself.
+    void invoke(qint64 id, const char* key) { m_process.write(QStringLiteral("invoke %1 %2\n").arg(id).arg(QLatin1String(key)).toUtf8()); }
+    void close(qint64 id) { m_process.write(QStringLiteral("close %1\n").arg(id).toUtf8()); }
+
+private:
+    QByteArray nextLine()
+    {
+        QSignalSpy output(&m_process, &QProcess::readyReadStandardOutput);
+        while (!m_process.canReadLine())
+            if (!output.wait(10000))
+                return {};
+        return m_process.readLine().trimmed();
+    }
+    QProcess m_process;
+};
+
+NewMail news(int tagged, int permitted, QStringList senders)
+{
+    NewMail n;
+    n.tagged = tagged;
+    n.permitted = permitted;
+    n.senders = senders;
+    return n;
+}
+
+TEST(DesktopNotifications, OneNotificationWithTheCountsTheSendersAndTheActionThatOpens)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
+    StandInService service;
+    ASSERT_TRUE(service.start());
+    DesktopNotifications notifications;
+    QSignalSpy shown(&notifications, &DesktopNotifications::shown);
+    QSignalSpy opened(&notifications, &DesktopNotifications::opened);
+
+    notifications.announce(news(0, 0, {})); // likely spam only: nothing is sent
+    notifications.announce(news(2, 1, {QStringLiteral("Ann Lee"), QStringLiteral("bob@example.org")}));
+    const QJsonObject call = service.nextCall();
+    EXPECT_EQ(call[QStringLiteral("app")].toString(), QStringLiteral("Quillet"));
+    EXPECT_EQ(call[QStringLiteral("icon")].toString(), QStringLiteral("org.example.quillet"));
+    EXPECT_EQ(call[QStringLiteral("summary")].toString(), QStringLiteral("3 new messages for you"));
+    EXPECT_EQ(call[QStringLiteral("body")].toString(),
+              QStringLiteral("Tagged mail: 2 new\nPermitted mail: 1 new\nFrom: Ann Lee, bob@example.org"));
+    EXPECT_EQ(call[QStringLiteral("actions")].toArray(), (QJsonArray{QStringLiteral("default"), QStringLiteral("Open")}));
+    EXPECT_EQ(call[QStringLiteral("replaces")].toInt(), 0);
+    EXPECT_EQ(call[QStringLiteral("hints")].toObject()[QStringLiteral("desktop-entry")].toString(),
+              QStringLiteral("org.example.quillet"));
+    ASSERT_TRUE(shown.wait(10000));
+    const qint64 id = call[QStringLiteral("id")].toInteger();
+    EXPECT_EQ(shown[0][0].toUInt(), id);
+
+    service.invoke(id, "default");
+    ASSERT_TRUE(opened.wait(10000));
+    EXPECT_TRUE(opened[0][0].toBool()) << "new tagged mail: the click opens Tagged mail";
+
+    // The next news replaces the notification while it is up; once closed, a new one stands alone.
+    notifications.announce(news(0, 1, {QStringLiteral("Cy")}));
+    const QJsonObject second = service.nextCall();
+    EXPECT_EQ(second[QStringLiteral("replaces")].toInteger(), id);
+    EXPECT_EQ(second[QStringLiteral("body")].toString(), QStringLiteral("Permitted mail: 1 new\nFrom: Cy"));
+    ASSERT_TRUE(shown.wait(10000));
+    service.invoke(id, "default");
+    ASSERT_TRUE(opened.wait(10000));
+    EXPECT_FALSE(opened[1][0].toBool()) << "only permitted mail: the click opens Permitted mail";
+
+    service.close(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications.isShowing(uint(id)); }, 10000));
+    notifications.announce(news(1, 0, {}));
+    EXPECT_EQ(service.nextCall()[QStringLiteral("replaces")].toInt(), 0);
+
+    // Another action than the notification itself, or another program's notification: nothing.
+    service.invoke(id, "other");
+    service.invoke(id + 1000, "default");
+    EXPECT_FALSE(opened.wait(300));
+}
+
+TEST(DesktopNotifications, WithoutAServiceNothingIsShownAndTheProgramGoesOn)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
+    DesktopNotifications notifications;
+    QSignalSpy unavailable(&notifications, &DesktopNotifications::unavailable);
+    QSignalSpy shown(&notifications, &DesktopNotifications::shown);
+    notifications.announce(news(1, 0, {QStringLiteral("Ann")}));
+    ASSERT_TRUE(unavailable.wait(10000));
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+} // namespace
