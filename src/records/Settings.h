@@ -19,6 +19,10 @@ inline const QString KeyPop3PinnedCertPrefix = QStringLiteral("Pop3PinnedCert.")
 // The tag web service: its base address and the user's account identifier there.
 inline const QString KeyTagServiceUrl = QStringLiteral("TagServiceUrl");
 inline const QString KeyAccountId = QStringLiteral("AccountId");
+// The check in the background: every so many minutes (absent: off), and "yes" once the user
+// was told that closing the window leaves Quillet running in the tray.
+inline const QString KeyCheckEveryMinutes = QStringLiteral("CheckEveryMinutes");
+inline const QString KeyTrayNoticeShown = QStringLiteral("TrayNoticeShown");
 
 // The value of the first line whose key equals key without regard to case; empty if none.
 QString GetSetting(const QStringList& settings, const QString& key);
