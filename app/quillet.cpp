@@ -22,6 +22,9 @@ void describe(QCommandLineParser& parser)
         "permitted mail and likely spam, before your own mail program sees it."));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption(QCommandLineOption(QStringLiteral("tray"),
+                                        QStringLiteral("Start in the tray without opening the window, where the "
+                                                       "desktop has a tray (as the start at login does).")));
 }
 
 // --help and --version are answered before any window or store is touched, so they work
@@ -66,5 +69,6 @@ int main(int argc, char** argv)
     options.programFolder = AppPaths::programFolder();
     options.helpFolder = AppPaths::helpFolder();
     options.makerUrl = QStringLiteral(QUILLET_MAKER_URL);
+    options.startInTray = parser.isSet(QStringLiteral("tray"));
     return runQuillet(app, options);
 }

@@ -44,6 +44,7 @@ QList<CommandSpec> buildTable()
         {s("actSetup_Password"), s("Anti-spam tag"), s("Update your anti-spam tag"), Tag},
         {s("actSetup_UpdateWeb"), s("Post tag online"), s("Place your current anti-spam tag on the Internet for other people to see"), Web},
         {s("actSetup_Inform"), s("Send tag by e-mail"), s("Send information about your anti-spam tag to selected users from your secure list"), Send},
+        {s("actSetup_Background"), s("Background checks"), s("Check for new messages every few minutes, from the tray, and start Quillet at login"), Receive},
 
         {s("actCheck_Help"), s("Incoming mail"), s("Instructions on how to work in this mode"), Help},
         {s("actCheck_Back"), s("Back to beginning"), s("Return to main menu"), Back},

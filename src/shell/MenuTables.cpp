@@ -84,6 +84,7 @@ const QList<MenuSpec>& menuTable()
               {s("Anti-spam tag"), s("actSetup_Password")},
               {s("Post tag online"), s("actSetup_UpdateWeb")},
               {s("Send tag by e-mail"), s("actSetup_Inform")},
+              {s("Background checks..."), s("actSetup_Background")},
               Separator,
               {s("Exit"), s("actMain_Exit")}}},
             {s("menuNewIn"), s("Incoming mail"), s("menuNewIn"),

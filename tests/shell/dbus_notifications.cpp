@@ -1,6 +1,15 @@
 // The notification of new mail, sent to a stand-in notification service on a private session
-// bus (the test runs under dbus-run-session): what it says, and what a click on it opens.
+// bus (the test runs under dbus-run-session): what it says, and what a click on it opens. Then
+// the whole way as the user meets it: Quillet closed to the tray, a tagged message delivered to
+// the POP3 server, a check from the schedule, the notification, the click.
 #include "shell/DesktopNotifications.h"
+
+#include "support/DovecotServer.h"
+#include "support/MainWindowTest.h"
+
+#include "records/RecordLine.h"
+#include "shell/CheckScheduler.h"
+#include "shell/ui/TrayIcon.h"
 
 #include <QDBusConnection>
 #include <QJsonArray>
@@ -8,7 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTest>
+#include <QStackedWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +124,61 @@ TEST(DesktopNotifications, WithoutAServiceNothingIsShownAndTheProgramGoesOn)
     notifications.announce(news(1, 0, {QStringLiteral("Ann")}));
     ASSERT_TRUE(unavailable.wait(10000));
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// Quillet as the user leaves it: the window closed to the tray, checking on its own.
+class InTheTray : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        ASSERT_TRUE(makeMaildir(maildir()));
+        QStringList settings = userSettings("tulip");
+        SetSetting(settings, KeyCaFile, server.caFile());
+        writeStores(settings, {server.source("1234567abc")});
+        ASSERT_TRUE(service.start());
+        startWindow([](MainOptions& options) { options.trayAvailable = [] { return true; }; });
+    }
+
+    DovecotServer server;
+    StandInService service;
+};
+
+TEST_F(InTheTray, ATaggedMessageIsSortedAndAnnouncedWithoutAClick)
+{
+    ASSERT_TRUE(main->tray());
+    main->close();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(main->quitting());
+
+    server.addMessage(rawMessage("t1@x", "Tina <tina@x.org>", "about the tulip", "tagged"));
+    server.addMessage(rawMessage("s1@x", "Sam <sam@spam.example>", "Offer one", "buy"));
+    main->scheduler().checkNow(); // what the schedule does when the time comes
+
+    EXPECT_TRUE(main->shellDialogs().shown().isEmpty()) << "a check in the background asks nothing";
+    EXPECT_EQ(main->state().CurrentMode, "main");
+    EXPECT_EQ(rows("lvMsgClean_List"), 1);
+    EXPECT_EQ(main->action("actLetters_Clean")->text(), "Tagged messages : 1");
+    EXPECT_EQ(main->action("actLetters_Spam")->text(), "Likely spam : 1");
+    EXPECT_TRUE(main->tray()->toolTip().contains("Tagged mail: 1 new"));
+
+    const QJsonObject call = service.nextCall();
+    EXPECT_EQ(call[QStringLiteral("body")].toString(), QStringLiteral("Tagged mail: 1 new\nFrom: Tina"));
+
+    // The same mail at the next check is no news.
+    main->scheduler().checkNow();
+    EXPECT_EQ(rows("lvMsgClean_List"), 1);
+    service.invoke(call[QStringLiteral("id")].toInteger(), "default");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->isVisible(); }, 10000));
+    EXPECT_EQ(main->state().CurrentMode, "msg_clean");
+    EXPECT_EQ(main->pageWorkArea()->currentIndex(), 2);
+    EXPECT_TRUE(main->tray()->toolTip().contains("Tagged mail: 0 new")) << "the user has seen it";
+
+    server.addMessage(rawMessage("t2@x", "Tom <tom@x.org>", "tulip again", "tagged"));
+    main->scheduler().checkNow();
+    EXPECT_EQ(service.nextCall()[QStringLiteral("body")].toString(), QStringLiteral("Tagged mail: 1 new\nFrom: Tom"));
 }
 
 } // namespace

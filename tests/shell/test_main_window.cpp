@@ -540,7 +540,8 @@ TEST(MainWindow, MenuItemsRunTheirCommands)
               (QStringList{"Incoming mail > actMain_Check", "Mail on hold > actMain_Database",
                            "Mailing agents > actMain_Mailing", "Secure list > actMain_EmailList", "-",
                            "Anti-spam tag > actSetup_Password", "Post tag online > actSetup_UpdateWeb",
-                           "Send tag by e-mail > actSetup_Inform", "-", "Exit > actMain_Exit"}));
+                           "Send tag by e-mail > actSetup_Inform", "Background checks... > actSetup_Background", "-",
+                           "Exit > actMain_Exit"}));
     EXPECT_EQ(commandsRunBy(main, main.menu("menuMsgList")).at(6),
               "Remove from secure list > actCheckListed_RemoveEmail");
     EXPECT_EQ(commandsRunBy(main, main.popup("popMenuEmails")).mid(7),

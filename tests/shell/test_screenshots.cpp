@@ -116,4 +116,9 @@ TEST(Screenshots, SmallWindows)
     main.loadingWindow()->showMessage("Checking new messages...");
     save(main.loadingWindow(), "loading");
     main.loadingWindow()->hide();
+
+    auto* background = f.find<QWidget>("TformBackground");
+    background->show();
+    save(background, "background-checks");
+    background->hide();
 }

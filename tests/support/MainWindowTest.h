@@ -51,8 +51,8 @@ protected:
         SaveStore(folder.filePath(QStringLiteral("pop3.vdb")), lines);
     }
     // Opens the window on the folder (help and browser requests go nowhere) and waits for its
-    // start-up to end.
-    void startWindow()
+    // start-up to end; adjust changes the options first.
+    void startWindow(const std::function<void(MainOptions&)>& adjust = {})
     {
         MainOptions options;
         options.programFolder = folder.path();
@@ -60,6 +60,8 @@ protected:
         options.screenSize = [] { return QSize(1280, 1024); };
         options.openHelp = [](const QString&, const QString&) {};
         options.openUrl = [](const QUrl&) { return true; };
+        if (adjust)
+            adjust(options);
         main = std::make_unique<TformMain>(options);
         main->show();
         QTRY_VERIFY(main->startedUp());

@@ -160,7 +160,7 @@ private:
 
 } // namespace
 
-void wireIncoming(TformMain& main, SettingsDialogWindows& settingsDialogs)
+IncomingWired wireIncoming(TformMain& main, SettingsDialogWindows& settingsDialogs)
 {
     auto* parts = new IncomingParts(main, settingsDialogs);
     IncomingCommands& commands = parts->commands;
@@ -205,4 +205,5 @@ void wireIncoming(TformMain& main, SettingsDialogWindows& settingsDialogs)
         });
         new ListKeys(main, parts->views.treeList(kind), viewer, parts);
     }
+    return {parts->views, *parts->certificates};
 }

@@ -17,6 +17,13 @@ int runQuillet(QApplication& app, const MainOptions& options, const QString& loc
     TformMain main(options);
     if (auto* quillet = dynamic_cast<QuilletApplication*>(&app))
         quillet->setErrorReporter([&main](const QString& reason) { main.reportError(reason); });
+    if (options.startInTray && main.tray()) {
+        main.startHidden();
+        const int rc = app.exec();
+        if (auto* quillet = dynamic_cast<QuilletApplication*>(&app))
+            quillet->setErrorReporter(nullptr);
+        return rc;
+    }
     QPointer<TformSplash> splash = new TformSplash;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         splash->move(screen->geometry().center() - splash->rect().center());

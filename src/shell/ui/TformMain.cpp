@@ -9,6 +9,7 @@
 #include "shell/MenuTables.h"
 #include "screens/ScreenModes.h"
 #include "shell/WindowSizes.h"
+#include "shell/ui/BackgroundWiring.h"
 #include "shell/ui/IncomingWiring.h"
 #include "shell/ui/LinkPanel.h"
 #include "shell/ui/MenuKeys.h"
@@ -37,6 +38,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -80,7 +82,10 @@ TformMain::TformMain(const MainOptions& options, QWidget* parent)
 
     CreatePanel();
     connectShellCommands();
-    wireIncoming(*this, wireSettings(*this));
+    const BackgroundWired background = wireBackground(*this, wireIncoming(*this, wireSettings(*this)));
+    m_scheduler = &background.scheduler;
+    m_notifications = &background.notifications;
+    m_tray = background.tray;
 }
 
 TformMain::~TformMain()
@@ -159,7 +164,8 @@ void TformMain::setCommandsHeld(bool held)
         return;
     m_held = held;
     if (held) {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
+        if (!m_quietWork)
+            QApplication::setOverrideCursor(Qt::BusyCursor);
         m_enabledBeforeHold.clear();
         // The View and Help items are held as well: none of them may open a window meanwhile.
         QList<QAction*> toHold = m_commandOrder;
@@ -174,8 +180,41 @@ void TformMain::setCommandsHeld(bool held)
         for (auto it = m_enabledBeforeHold.cbegin(); it != m_enabledBeforeHold.cend(); ++it)
             it.key()->setEnabled(it.value());
         m_enabledBeforeHold.clear();
-        QApplication::restoreOverrideCursor();
+        if (!m_quietWork)
+            QApplication::restoreOverrideCursor();
     }
+}
+
+std::optional<QString> TformMain::runQuietWork(const std::function<void()>& work)
+{
+    std::optional<QString> failure;
+    ++m_commandDepth;
+    m_quietWork = true;
+    try {
+        work();
+    } catch (const QuilletError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    m_quietWork = false;
+    --m_commandDepth;
+    if (m_commandDepth == 0 && m_closeAfterCommand) {
+        m_closeAfterCommand = false;
+        close();
+    }
+    return failure;
+}
+
+bool TformMain::trayAvailable() const
+{
+    return m_options.trayAvailable ? m_options.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TformMain::quit()
+{
+    m_quitting = true;
+    close();
 }
 
 void TformMain::EnableLinks(const QList<QAction*>& commands)
@@ -476,7 +515,7 @@ void TformMain::connectShellCommands()
     }
     onCommand(QStringLiteral("actMain_Exit"), [this] {
         if (dialogs().confirm(QStringLiteral("The program will exit. Do you want to proceed?")))
-            close();
+            quit();
     });
 
     // The bottom bar acts only on the mail-agents screen.
@@ -552,9 +591,21 @@ void TformMain::showEvent(QShowEvent* event)
     if (!m_startedUp) {
         m_startedUp = true;
         FormShow();
+    }
+    if (!m_frameWatched) {
+        m_frameWatched = true;
         m_frame->watchFrame();
     }
     QMainWindow::showEvent(event);
+}
+
+void TformMain::startHidden()
+{
+    if (m_startedUp)
+        return;
+    m_startedUp = true;
+    m_options.splashPauseMs = 0; // no splash to keep up
+    FormShow();
 }
 
 void TformMain::FormShow()
@@ -569,6 +620,7 @@ void TformMain::FormShow()
     setMode(Mode::Main);
     loadStores();
     applyStoredSize();
+    emit storesLoaded();
 }
 
 void TformMain::loadStores()
@@ -627,9 +679,18 @@ void TformMain::closeEvent(QCloseEvent* event)
     }
     storeWindowSize(m_state.SettingsList, frameGeometry().size());
     runCommand([this] { SaveStore(m_state.SettingsPath, m_state.SettingsList); });
+    if (m_closeToTray && !m_quitting) {
+        event->ignore();
+        hide();
+        m_closeToTray();
+        return;
+    }
     m_about->hide();
     m_loading->hide();
     if (m_helpWindow)
         m_helpWindow->close();
     QMainWindow::closeEvent(event);
+    // With the tray on, the program does not end with its last window: it ends here.
+    if (m_closeToTray)
+        QCoreApplication::quit();
 }

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -30,6 +31,9 @@ class UserDialogs;
 class HelpWindow;
 class MainScreen;
 class Screen;
+class CheckScheduler;
+class DesktopNotifications;
+class TrayIcon;
 
 // What the main window is given from outside; tests replace the parts that reach the desktop.
 struct MainOptions
@@ -42,6 +46,8 @@ struct MainOptions
     std::function<void(const QString& file, const QString& topic)> openHelp; // default: help window
     std::function<bool(const QUrl&)> openUrl; // default: the desktop's browser
     UserDialogs* dialogs = nullptr;           // default: the shell's own message box and loading window
+    bool startInTray = false;                 // start in the tray, window closed (where there is a tray)
+    std::function<bool()> trayAvailable;      // default: whether the desktop has a tray now
 };
 
 // The main window: owns the state of the run, every command (a QAction by objectName), the
@@ -95,9 +101,33 @@ public:
     void applyWindowSizeItem(int itemIndex);
     void setMenuPanelShown(bool shown);
 
+    // Background work (the quiet check): runs as a command does, so a close waits for it, but
+    // held commands show no busy cursor and a failure comes back instead of being shown.
+    std::optional<QString> runQuietWork(const std::function<void()>& work);
+    // A command of the user runs or waits.
+    bool commandRunning() const { return m_commandDepth > 0 || m_held; }
+
+    bool trayAvailable() const;
+    // The check on a schedule, the notifications of new mail and the tray icon (null without a tray).
+    CheckScheduler& scheduler() { return *m_scheduler; }
+    DesktopNotifications& notifications() { return *m_notifications; }
+    TrayIcon* tray() const { return m_tray; }
+    // With the tray on, closing the window saves what the close step saves and hides the
+    // window; onHidden runs then. Exit and quit() end the program.
+    void setCloseToTray(std::function<void()> onHidden) { m_closeToTray = std::move(onHidden); }
+    // The close step, then the end of the program, with the tray on or not.
+    void quit();
+    bool quitting() const { return m_quitting; }
+    // The show step's start-up without showing the window: the program starts in the tray.
+    void startHidden();
+
     // The splash window to close when the show step runs.
     void setSplash(QWidget* splash) { m_splash = splash; }
     bool startedUp() const { return m_startedUp; }
+
+signals:
+    // The show step has loaded the stores: the settings can be read.
+    void storesLoaded();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -151,4 +181,11 @@ private:
     bool m_closeAfterCommand = false;
     OuterFrame* m_frame; // sizes by the outer size, the window manager's frame included
     bool m_startedUp = false;
+    bool m_frameWatched = false;
+    bool m_quietWork = false;
+    bool m_quitting = false;
+    std::function<void()> m_closeToTray;
+    CheckScheduler* m_scheduler = nullptr;
+    DesktopNotifications* m_notifications = nullptr;
+    TrayIcon* m_tray = nullptr;
 };
