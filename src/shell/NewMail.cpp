@@ -6,10 +6,11 @@ namespace {
 
 // Fields of a message line: Source, MessageId, FromAddress, FromName, SenderAddress,
 // SenderName, Subject, Date, Body, ...
-constexpr int IdentityFields = 8;
+constexpr int IdentityFields = 7;
 
-// The source, id, sender, subject and date of a line: enough to know a message again, read
-// without the body so a large message costs nothing here.
+// The source, id, sender and subject of a line: enough to know a message again, read without
+// the body so a large message costs nothing here. Not the date: the Maildir's messages are
+// dated when they are read.
 QString identity(const QString& line, QStringList* fields = nullptr)
 {
     qsizetype end = -1;

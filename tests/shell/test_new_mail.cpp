@@ -7,7 +7,7 @@
 
 namespace {
 
-QString line(const char* id, const char* address, const char* name, const char* category = "clean")
+QString line(const char* id, const char* address, const char* name, const char* category = "clean", int hour = 9)
 {
     TMailUnit unit;
     unit.Source = QStringLiteral("pop.example.org");
@@ -15,7 +15,7 @@ QString line(const char* id, const char* address, const char* name, const char* 
     unit.FromAddress = QLatin1String(address);
     unit.FromName = QLatin1String(name);
     unit.Subject = QStringLiteral("Hello");
-    unit.Date = QDateTime(QDate(2026, 12, 15), QTime(9, 30));
+    unit.Date = QDateTime(QDate(2026, 12, 15), QTime(hour, 30));
     unit.Body = QStringLiteral("A body\r\nof two lines");
     unit.Category = QLatin1String(category);
     return MailUnitToStr(unit);
@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         NewsCase{"OnlyPermittedNewOpensPermitted", {{a()}, {}, {}}, {{a()}, {c()}, {}}, 0, 1, {QStringLiteral("Cy")}, false},
         NewsCase{"SendersNamedOnceAndAtMostThree", {}, {{a(), a2()}, {c(), d(), e()}, {}}, 2, 3,
                  {QStringLiteral("Ann Lee"), QStringLiteral("Cy"), QStringLiteral("Dee")}, true},
+        NewsCase{"ReadAgainLaterIsNoNews", {{line("<a@x>", "ann@example.org", "Ann Lee", "clean", 8)}, {}, {}},
+                 {{a()}, {}, {}}, 0, 0, {}, false},
         NewsCase{"SpamSortedAsTaggedLaterIsNotNewMail", {{}, {}, {line("<a@x>", "ann@example.org", "Ann Lee", "spam")}},
                  {{a()}, {}, {}}, 0, 0, {}, false}),
     [](const ::testing::TestParamInfo<NewsCase>& info) { return std::string(info.param.name); });
