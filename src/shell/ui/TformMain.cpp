@@ -127,19 +127,29 @@ void TformMain::createActions()
 
 void TformMain::runCommand(const std::function<void()>& command)
 {
+    if (const std::optional<QString> failure = runCounted(command))
+        reportError(*failure);
+    closeIfAskedMeanwhile();
+}
+
+std::optional<QString> TformMain::runCounted(const std::function<void()>& work)
+{
     std::optional<QString> failure;
     ++m_commandDepth;
     try {
-        command();
+        work();
     } catch (const QuilletError& e) {
         failure = e.message();
     } catch (const std::exception& e) {
         failure = QString::fromLocal8Bit(e.what());
     }
     --m_commandDepth;
-    if (failure)
-        reportError(*failure);
-    // A close asked for while the command waited happens once the command is over.
+    return failure;
+}
+
+// A close asked for while a command waited happens once the command is over.
+void TformMain::closeIfAskedMeanwhile()
+{
     if (m_commandDepth == 0 && m_closeAfterCommand) {
         m_closeAfterCommand = false;
         close();
@@ -187,22 +197,10 @@ void TformMain::setCommandsHeld(bool held)
 
 std::optional<QString> TformMain::runQuietWork(const std::function<void()>& work)
 {
-    std::optional<QString> failure;
-    ++m_commandDepth;
     m_quietWork = true;
-    try {
-        work();
-    } catch (const QuilletError& e) {
-        failure = e.message();
-    } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
-    }
+    const std::optional<QString> failure = runCounted(work);
     m_quietWork = false;
-    --m_commandDepth;
-    if (m_commandDepth == 0 && m_closeAfterCommand) {
-        m_closeAfterCommand = false;
-        close();
-    }
+    closeIfAskedMeanwhile();
     return failure;
 }
 

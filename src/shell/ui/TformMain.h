@@ -134,6 +134,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Runs work counted as a command (a close waits for it); its failure comes back.
+    std::optional<QString> runCounted(const std::function<void()>& work);
+    void closeIfAskedMeanwhile();
     void createActions();
     void createWorkArea();
     void createPages();
