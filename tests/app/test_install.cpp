@@ -78,6 +78,7 @@ TEST(Install, EveryFileOfADesktopProgramInItsPlace)
              "share/icons/hicolor/48x48/apps/org.example.quillet.png",
              "share/icons/hicolor/256x256/apps/org.example.quillet.png",
              "share/man/man1/quillet.1.gz", "share/man/man1/quillet-check.1.gz",
+             "share/doc/quillet/examples/quillet-check.service", "share/doc/quillet/examples/quillet-check.timer",
          })
         EXPECT_TRUE(QFile::exists(installed(QLatin1String(file)))) << file;
     EXPECT_TRUE(QFileInfo(installed("bin/quillet")).isExecutable());
@@ -94,6 +95,29 @@ TEST(Install, DesktopEntryAndMetainfoPassDebiansValidators)
     EXPECT_EQ(metainfo.exitCode, 0) << metainfo.out.toStdString() << metainfo.err.toStdString();
     EXPECT_TRUE(metainfo.out.contains("Validation was successful")) << metainfo.out.toStdString();
     EXPECT_FALSE(metainfo.out.contains("I:") || metainfo.out.contains("P:")) << metainfo.out.toStdString();
+}
+
+// The example timer and service for quillet-check, as a user copies them: systemd's own check
+// passes once the service names the installed program (it is found on the system's search
+// path when installed in /usr or /usr/local).
+TEST(Install, SystemdExamplesPassSystemdsVerify)
+{
+    QTemporaryDir units;
+    QFile service(installed("share/doc/quillet/examples/quillet-check.service"));
+    ASSERT_TRUE(service.open(QIODevice::ReadOnly));
+    QByteArray text = service.readAll();
+    ASSERT_TRUE(text.contains("\nExecStart=quillet-check --timeout "));
+    text.replace("\nExecStart=quillet-check ", "\nExecStart=" + installed("bin/quillet-check").toUtf8() + ' ');
+    QFile copy(QDir(units.path()).filePath("quillet-check.service"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(text);
+    copy.close();
+    ASSERT_TRUE(QFile::copy(installed("share/doc/quillet/examples/quillet-check.timer"),
+                            QDir(units.path()).filePath("quillet-check.timer")));
+    const ProgramRun verify = runProgram("systemd-analyze", {"verify", "--man=no", copy.fileName(),
+                                                             QDir(units.path()).filePath("quillet-check.timer")});
+    EXPECT_EQ(verify.exitCode, 0) << verify.out.toStdString() << verify.err.toStdString();
+    EXPECT_EQ(verify.out + verify.err, "") << "warnings count too";
 }
 
 TEST(Install, ManualPagesNameTheirProgramAndVersion)
