@@ -86,12 +86,13 @@ TEST(DesktopNotifications, OneNotificationWithTheCountsTheSendersAndTheActionTha
     EXPECT_EQ(call[QStringLiteral("replaces")].toInt(), 0);
     EXPECT_EQ(call[QStringLiteral("hints")].toObject()[QStringLiteral("desktop-entry")].toString(),
               QStringLiteral("org.example.quillet"));
-    ASSERT_TRUE(shown.wait(10000));
+    const auto reaches = [](QSignalSpy& spy, int count) { return QTest::qWaitFor([&] { return spy.size() >= count; }, 10000); };
+    ASSERT_TRUE(reaches(shown, 1));
     const qint64 id = call[QStringLiteral("id")].toInteger();
     EXPECT_EQ(shown[0][0].toUInt(), id);
 
     service.invoke(id, "default");
-    ASSERT_TRUE(opened.wait(10000));
+    ASSERT_TRUE(reaches(opened, 1));
     EXPECT_TRUE(opened[0][0].toBool()) << "new tagged mail: the click opens Tagged mail";
 
     // The next news replaces the notification while it is up; once closed, a new one stands alone.
@@ -99,20 +100,27 @@ TEST(DesktopNotifications, OneNotificationWithTheCountsTheSendersAndTheActionTha
     const QJsonObject second = service.nextCall();
     EXPECT_EQ(second[QStringLiteral("replaces")].toInteger(), id);
     EXPECT_EQ(second[QStringLiteral("body")].toString(), QStringLiteral("Permitted mail: 1 new\nFrom: Cy"));
-    ASSERT_TRUE(shown.wait(10000));
+    ASSERT_TRUE(reaches(shown, 2));
     service.invoke(id, "default");
-    ASSERT_TRUE(opened.wait(10000));
+    ASSERT_TRUE(reaches(opened, 2));
     EXPECT_FALSE(opened[1][0].toBool()) << "only permitted mail: the click opens Permitted mail";
 
     service.close(id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications.isShowing(uint(id)); }, 10000));
     notifications.announce(news(1, 0, {}));
-    EXPECT_EQ(service.nextCall()[QStringLiteral("replaces")].toInt(), 0);
+    const QJsonObject third = service.nextCall();
+    EXPECT_EQ(third[QStringLiteral("replaces")].toInt(), 0);
+    ASSERT_TRUE(reaches(shown, 3));
+    const qint64 thirdId = third[QStringLiteral("id")].toInteger();
 
     // Another action than the notification itself, or another program's notification: nothing.
-    service.invoke(id, "other");
-    service.invoke(id + 1000, "default");
-    EXPECT_FALSE(opened.wait(300));
+    // The service's signals come in order, so once the last click is seen the others were ignored.
+    service.invoke(thirdId, "other");
+    service.invoke(thirdId + 1000, "default");
+    service.invoke(thirdId, "default");
+    ASSERT_TRUE(reaches(opened, 3));
+    EXPECT_EQ(opened.size(), 3);
+    EXPECT_TRUE(opened[2][0].toBool());
 }
 
 TEST(DesktopNotifications, WithoutAServiceNothingIsShownAndTheProgramGoesOn)
@@ -122,7 +130,7 @@ TEST(DesktopNotifications, WithoutAServiceNothingIsShownAndTheProgramGoesOn)
     QSignalSpy unavailable(&notifications, &DesktopNotifications::unavailable);
     QSignalSpy shown(&notifications, &DesktopNotifications::shown);
     notifications.announce(news(1, 0, {QStringLiteral("Ann")}));
-    ASSERT_TRUE(unavailable.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !unavailable.isEmpty(); }, 10000));
     EXPECT_TRUE(shown.isEmpty());
 }
 

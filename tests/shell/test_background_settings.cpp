@@ -5,6 +5,7 @@
 
 #include "records/Settings.h"
 #include "records/Store.h"
+#include "support/ScopedConfigHome.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -68,11 +70,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("config"))));
+        config.emplace(folder.filePath(QStringLiteral("config")));
     }
-    void TearDown() override { qunsetenv("XDG_CONFIG_HOME"); }
+    void TearDown() override { config.reset(); }
 
     QTemporaryDir folder;
+    std::optional<ScopedConfigHome> config;
 };
 
 TEST_F(StartAtLogin, TheEntryGoesUnderXdgConfigHomeAndPassesTheValidator)

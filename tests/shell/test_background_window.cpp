@@ -2,6 +2,7 @@
 // tray, waiting for the user's dialog, closing to the tray and quitting, the "Background
 // checks" dialog, and a failed source waiting in the tray.
 #include "support/MainWindowTest.h"
+#include "support/ScopedConfigHome.h"
 
 #include "shell/CheckScheduler.h"
 #include "shell/ui/ShellWindows.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTcpServer>
+#include <optional>
 
 namespace {
 
@@ -21,7 +23,7 @@ class BackgroundWindowTest : public MainWindowTest
 protected:
     void SetUp() override
     {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("config"))));
+        config.emplace(folder.filePath(QStringLiteral("config")));
         ASSERT_TRUE(makeMaildir(maildir()));
         tagged = deliverToMaildir(maildir(), rawMessage("t1@x", "Tina <tina@x.org>", "about the tulip", "tagged"),
                                   1765700000, 1);
@@ -29,7 +31,7 @@ protected:
     void TearDown() override
     {
         MainWindowTest::TearDown();
-        qunsetenv("XDG_CONFIG_HOME");
+        config.reset();
     }
     void start(const QStringList& extraSettings = {}, const QList<RPOP3Host>& sources = {})
     {
@@ -53,6 +55,7 @@ protected:
         return lines;
     }
 
+    std::optional<ScopedConfigHome> config; // the start-up entry's folder
     QString tagged;
     QStringList helpTopics;
 };
