@@ -2,19 +2,23 @@
 // The tag web service: one GET that posts the user's anti-spam tag, answered by one word.
 #include <QByteArray>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QObject>
-#include <QPointer>
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
-class QNetworkReply;
+class QEventLoop;
+class QSslSocket;
 
 inline const QString TagServicePath = QStringLiteral("/cgi-bin/quillet1reg.exe/step97changetag");
 inline const QByteArray TagServiceUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 inline const QByteArray TagServiceAccept = "text/html, */*";
 constexpr int TagServiceTimeoutMs = 60 * 1000;
+// Bounds on the reply's head, as common web servers set them for requests: a header line of
+// 8 KB, 100 header lines, 64 KB in all. The service's own reply has a handful of short ones.
+constexpr int TagServiceMaxHeaderLineBytes = 8 * 1024;
+constexpr int TagServiceMaxHeaderLines = 100;
+constexpr int TagServiceMaxHeaderBytes = 64 * 1024;
 
 // Why base cannot be used as the service's address; empty when it can. The account identifier
 // travels in the query, so only https is accepted, and plain http only to this computer.
@@ -40,8 +44,9 @@ struct TagServiceResult
     QString error; // Failed: the reason, for the generic error report
 };
 
-// Makes the GET and waits for it in a local event loop, so windows repaint and a Cancel button
-// can call cancel(). Certificates are always verified.
+// Makes the GET over its own HTTP/1.1 connection and waits for it in a local event loop, so
+// windows repaint and a Cancel button can call cancel(). Certificates are always verified, no
+// redirection is followed, and the reply's head and body are read within their bounds.
 class TagServiceClient : public QObject
 {
     Q_OBJECT
@@ -51,13 +56,13 @@ public:
     TagServiceResult get(const QUrl& url, const TagServiceOptions& options = {});
     // Ends a get() that waits; it then returns Cancelled.
     void cancel();
-    bool waiting() const { return !m_reply.isNull(); }
+    bool waiting() const { return m_socket != nullptr; }
 
 signals:
     void started();
 
 private:
-    QNetworkAccessManager m_manager;
-    QPointer<QNetworkReply> m_reply;
+    QSslSocket* m_socket = nullptr; // while get() waits
+    QEventLoop* m_loop = nullptr;
     bool m_cancelled = false;
 };

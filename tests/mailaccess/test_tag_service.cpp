@@ -4,6 +4,7 @@
 #include "support/FakeTagService.h"
 
 #include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -157,6 +158,61 @@ TEST(TagService, TlsIsVerifiedAndAPrivateAuthorityCanBeTrusted)
     TagServiceOptions trusted;
     trusted.caCertificates = QSslConfiguration::systemCaCertificates() + QList<QSslCertificate>{service.certificate()};
     const TagServiceResult result = TagServiceClient().get(url, trusted);
+    ASSERT_EQ(result.outcome, TagServiceResult::Replied) << result.error.toStdString();
+    EXPECT_EQ(result.body, QStringLiteral("sunflower"));
+}
+
+TEST(TagService, HeadersWithoutEndAreCutOffAtTheirBoundOverHttpAndHttps)
+{
+    // The service would go on for this long; a client without a bound would hold all of it.
+    constexpr qint64 serverLimit = 64 << 20;
+    const struct
+    {
+        const char* name;
+        bool tls;
+        FakeTagService::EndlessHeaders mode;
+        QString error; // after "The tag web service at <host> "
+    } cases[] = {
+        {"one endless line, http", false, FakeTagService::EndlessHeaders::OneLine,
+         QStringLiteral("sent a header line longer than %1 bytes.").arg(TagServiceMaxHeaderLineBytes)},
+        {"one endless line, https", true, FakeTagService::EndlessHeaders::OneLine,
+         QStringLiteral("sent a header line longer than %1 bytes.").arg(TagServiceMaxHeaderLineBytes)},
+        {"endless lines, http", false, FakeTagService::EndlessHeaders::ManyLines,
+         QStringLiteral("sent more than %1 header lines.").arg(TagServiceMaxHeaderLines)},
+        {"endless lines, https", true, FakeTagService::EndlessHeaders::ManyLines,
+         QStringLiteral("sent more than %1 header lines.").arg(TagServiceMaxHeaderLines)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QString error;
+        FakeTagService service;
+        ASSERT_TRUE(c.tls ? service.listenTls(dir.path(), &error) : service.listen(0, &error)) << error.toStdString();
+        service.setEndlessHeaders(c.mode, serverLimit);
+        TagServiceOptions options;
+        options.timeoutMs = 30 * 1000; // never reached: the bound ends the request first
+        options.caCertificates = QSslConfiguration::systemCaCertificates() + QList<QSslCertificate>{service.certificate()};
+        const QUrl url = TagServiceAddress(service.baseUrl(), QStringLiteral("A"), QStringLiteral("t"));
+        const TagServiceResult result = TagServiceClient().get(url, options);
+        ASSERT_EQ(result.outcome, TagServiceResult::Failed);
+        EXPECT_EQ(result.error, QStringLiteral("The tag web service at %1 ").arg(TagServiceHost(url)) + c.error);
+        EXPECT_LT(service.endlessBytesSent(), serverLimit) << "the client read on to the server's end";
+    }
+}
+
+TEST(TagService, HeadersWithinTheirBoundsAreRead)
+{
+    // Many ordinary headers, one of them long, and the body after them.
+    FakeTagService service;
+    ASSERT_TRUE(service.listen());
+    QByteArray extra;
+    for (int i = 0; i < TagServiceMaxHeaderLines - 10; ++i)
+        extra += "X-Note-" + QByteArray::number(i) + ": ordinary\r\n";
+    extra += "Set-Cookie: " + QByteArray(TagServiceMaxHeaderLineBytes - 200, 'c') + "\r\n";
+    service.setExtraHeaders(extra);
+    service.setReply("sunflower");
+    const TagServiceResult result =
+        TagServiceClient().get(TagServiceAddress(service.baseUrl(), QStringLiteral("A"), QStringLiteral("sunflower")));
     ASSERT_EQ(result.outcome, TagServiceResult::Replied) << result.error.toStdString();
     EXPECT_EQ(result.body, QStringLiteral("sunflower"));
 }

@@ -101,14 +101,24 @@ void FakeTagService::onReadyRead(QTcpSocket* socket)
     emit requestReceived(head);
     if (m_silent)
         return;
+    if (m_endless != EndlessHeaders::None) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n");
+        if (m_endless == EndlessHeaders::OneLine)
+            socket->write("X-Padding: ");
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { feedEndlessHeaders(socket); });
+        if (auto* tls = qobject_cast<QSslSocket*>(socket))
+            connect(tls, &QSslSocket::encryptedBytesWritten, this, [this, socket] { feedEndlessHeaders(socket); });
+        feedEndlessHeaders(socket);
+        return;
+    }
 
     const QByteArray requestLine = head.left(head.indexOf("\r\n"));
     const QByteArrayList parts = requestLine.split(' ');
     QByteArray body;
     if (m_status == 200)
         body = m_fixed ? m_fixedBody : serviceAnswer(parts.value(1));
-    socket->write("HTTP/1.1 " + QByteArray::number(m_status) + ' ' + m_reason + "\r\n"
-                  "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size())
+    socket->write("HTTP/1.1 " + QByteArray::number(m_status) + ' ' + m_reason + "\r\n" + m_extraHeaders
+                  + "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size())
                   + "\r\nConnection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }
@@ -124,4 +134,27 @@ QByteArray FakeTagService::serviceAnswer(const QByteArray& target) const
     if (tag.isEmpty())
         return "notag";
     return tag;
+}
+
+void FakeTagService::feedEndlessHeaders(QTcpSocket* socket)
+{
+    // A little ahead of the client only: what it has not taken is not counted as sent.
+    constexpr qint64 chunk = 16 * 1024;
+    qint64 pending = socket->bytesToWrite();
+    if (auto* tls = qobject_cast<QSslSocket*>(socket))
+        pending += tls->encryptedBytesToWrite(); // the TLS layer takes everything at once
+    if (socket->state() != QAbstractSocket::ConnectedState || pending > chunk)
+        return;
+    if (m_endlessSent >= m_endlessLimit) {
+        return;
+    }
+    QByteArray bytes;
+    if (m_endless == EndlessHeaders::OneLine) {
+        bytes = QByteArray(chunk, 'a');
+    } else {
+        while (bytes.size() < chunk)
+            bytes += "X-Padding-" + QByteArray::number(m_endlessSent + bytes.size()) + ": a\r\n";
+    }
+    m_endlessSent += bytes.size();
+    socket->write(bytes);
 }

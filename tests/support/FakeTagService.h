@@ -43,8 +43,19 @@ public:
     void setReply(const QByteArray& body);
     // Every reply from now on carries this status and an empty body.
     void setStatus(int code, const QByteArray& reason);
+    // Header lines (each ending CR LF) sent before the usual ones in every reply from now on.
+    void setExtraHeaders(const QByteArray& lines) { m_extraHeaders = lines; }
     // Reads requests and never answers.
     void setSilent(bool silent) { m_silent = silent; }
+    // Answers with a status line and then headers that never end, sent as fast as the client
+    // reads them, up to limit bytes in all: one endless header line, or header lines without end.
+    enum class EndlessHeaders { None, OneLine, ManyLines };
+    void setEndlessHeaders(EndlessHeaders mode, qint64 limit)
+    {
+        m_endless = mode;
+        m_endlessLimit = limit;
+    }
+    qint64 endlessBytesSent() const { return m_endlessSent; } // taken by the client's connection
 
     QList<QByteArray> requests() const { return m_requests; } // each request head, up to the empty line
 
@@ -56,6 +67,7 @@ private:
     void onConnection();
     void onReadyRead(QTcpSocket* socket);
     QByteArray serviceAnswer(const QByteArray& target) const;
+    void feedEndlessHeaders(QTcpSocket* socket);
 
     std::unique_ptr<QTcpServer> m_server;
     QSslCertificate m_certificate;
@@ -65,5 +77,9 @@ private:
     int m_status = 200;
     QByteArray m_reason = "OK";
     bool m_silent = false;
+    QByteArray m_extraHeaders;
+    EndlessHeaders m_endless = EndlessHeaders::None;
+    qint64 m_endlessLimit = 0;
+    qint64 m_endlessSent = 0;
     QList<QByteArray> m_requests;
 };
