@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 QString decodeText(const QByteArray& bytes)
@@ -70,7 +72,15 @@ QString ApplyTemplate(const QString& templateText, const QString& name, const QS
     const QStringView text(templateText);
 
     QString result;
-    result.reserve(text.size() + value.size());
+    result.reserve(std::min(text.size() + value.size(), MaxNotificationChars));
+    const auto append = [&result](QStringView piece) {
+        if (result.size() + piece.size() > MaxNotificationChars)
+            throw QuilletError(QStringLiteral("The notification made from %1 would be longer than %2 characters: "
+                                              "its blocks repeat the anti-spam tag too often.")
+                                   .arg(NotificationFileName)
+                                   .arg(MaxNotificationChars));
+        result.append(piece);
+    };
     qsizetype pos = 0;
     // The next markers at or after pos; kept between rounds so that no text is searched twice.
     qsizetype openAt = -2, closeAt = -2;
@@ -84,7 +94,7 @@ QString ApplyTemplate(const QString& templateText, const QString& name, const QS
         if (closeAt < 0)
             break; // an opening marker without a closing one after it
         if (closeAt < openAt) { // a stray closing marker stays in the text
-            result.append(text.sliced(pos, closeAt + close.size() - pos));
+            append(text.sliced(pos, closeAt + close.size() - pos));
             pos = closeAt + close.size();
             continue;
         }
@@ -95,18 +105,18 @@ QString ApplyTemplate(const QString& templateText, const QString& name, const QS
                 break;
         }
         const QStringView inner = text.sliced(innerStart, closeAt - innerStart);
-        result.append(text.sliced(pos, openAt - pos));
+        append(text.sliced(pos, openAt - pos));
         if (inner.isEmpty()) {
-            result.append(value);
+            append(value);
         } else if (const qsizetype at = inner.indexOf(TemplatePlaceholder); at >= 0) {
-            result.append(inner.first(at));
-            result.append(value);
-            result.append(inner.sliced(at + TemplatePlaceholder.size()));
+            append(inner.first(at));
+            append(value);
+            append(inner.sliced(at + TemplatePlaceholder.size()));
         } else {
-            result.append(inner);
+            append(inner);
         }
         pos = closeAt + close.size();
     }
-    result.append(text.sliced(pos));
+    append(text.sliced(pos));
     return result;
 }

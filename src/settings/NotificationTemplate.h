@@ -15,10 +15,15 @@ inline constexpr qint64 MaxTemplateFileSize = 1024 * 1024;
 // than MaxTemplateFileSize.
 QString ReadTextFile(const QString& path);
 
+// The longest notification text: a template at its largest (every lone line break made CR LF)
+// fits, but blocks cannot multiply the value into a text of gigabytes.
+inline constexpr qsizetype MaxNotificationChars = 2 * MaxTemplateFileSize;
+
 // Replaces every block of the given name: an empty inner text by value, an inner text holding
 // the placeholder by that text with its first placeholder replaced by value, any other inner
 // text by itself. Always ends, in time linear in the template: the search goes on after each
 // replacement, so a value or an inner text that holds markers is not searched again; a stray
 // closing marker, or an opening marker without a closing one after it, is left as it is.
-// An empty or blank template is returned unchanged.
+// An empty or blank template is returned unchanged. A result that would be longer than
+// MaxNotificationChars throws QuilletError as soon as that is known, before it is built.
 QString ApplyTemplate(const QString& templateText, const QString& name, const QString& value);

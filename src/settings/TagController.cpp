@@ -18,6 +18,10 @@ bool TagDialogSession::ok(const QString& field)
         m_dialogs.refuse(TagTexts::NoTag);
         return false;
     }
+    if (tag.size() > TagTexts::MaxTagLength) {
+        m_dialogs.refuse(TagTexts::TooLong(tag.size()));
+        return false;
+    }
     // A tag back in use leaves the history (the last of equal lines); the one it replaces
     // enters it when the command ends.
     const qsizetype used = m_state.TagHistoryList.lastIndexOf(tag);

@@ -17,6 +17,21 @@ inline const QString UsedBefore = QStringLiteral("This anti-spam tag has been us
 inline const QString ConfirmDelete = QStringLiteral(
     "You are about to delete the selected items from the list of the previously used anti-spam tags. "
     "Do you want to proceed?");
+// A tag is a word or phrase that friends type by hand: this is far above any such, and it keeps
+// the tag web request's address and a notification made from a template short.
+inline constexpr qsizetype MaxTagLength = 256;
+inline QString TooLong(qsizetype length)
+{
+    return QStringLiteral("An anti-spam tag may be at most %1 characters long; this one has %2. Please shorten it.")
+        .arg(MaxTagLength).arg(length);
+}
+// The tag as read from generalset.vdb (a file edited by hand or damaged).
+inline QString StoredTooLong(qsizetype length)
+{
+    return QStringLiteral("The anti-spam tag stored in generalset.vdb is %1 characters long, but a tag may be at "
+                          "most %2. Please enter a new one under \"Anti-spam tag\".")
+        .arg(length).arg(MaxTagLength);
+}
 } // namespace TagTexts
 
 

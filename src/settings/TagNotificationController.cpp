@@ -6,6 +6,7 @@
 #include "settings/NotificationTemplate.h"
 #include "settings/OutgoingSend.h"
 #include "settings/SettingsDialogs.h"
+#include "settings/TagController.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ void TagNotificationController::inform()
     m_state.SettingValue = GetSetting(m_state.SettingsList, KeyPassword);
     if (m_state.SettingValue.isEmpty())
         return m_dialogs.refuse(TagNotificationText::NoTag);
+    if (m_state.SettingValue.size() > TagTexts::MaxTagLength)
+        return m_dialogs.refuse(TagTexts::StoredTooLong(m_state.SettingValue.size()));
     LoadStore(m_state.SecureListPath, m_state.SecureList);
     if (m_state.SecureList.isEmpty())
         return m_dialogs.refuse(TagNotificationText::NoSecureList);

@@ -62,6 +62,10 @@ void TagPostController::post()
         m_dialogs.refuse(TagPostTexts::NoTag);
         return;
     }
+    if (tag.size() > TagTexts::MaxTagLength) {
+        m_dialogs.refuse(TagTexts::StoredTooLong(tag.size()));
+        return;
+    }
     const QString setting = GetSetting(m_state.SettingsList, KeyTagServiceUrl).trimmed();
     const QUrl base(setting.isEmpty() ? DefaultTagServiceUrl() : setting, QUrl::StrictMode);
     if (const QString problem = TagServiceBaseProblem(base); !problem.isEmpty())

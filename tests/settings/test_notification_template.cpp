@@ -1,5 +1,6 @@
 #include "records/QuilletError.h"
 #include "settings/NotificationTemplate.h"
+#include "settings/TagController.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,30 @@ TEST(ApplyTemplate, ManyBlocksInOneLongTemplate)
         expected += Tag + u';';
     }
     EXPECT_EQ(ApplyTemplate(input, QStringLiteral("code"), Tag), expected);
+}
+
+TEST(ApplyTemplate, ATextThatWouldGrowPastItsBoundIsRefusedAndOneAtTheBoundIsMade)
+{
+    // A template file at its size limit made of empty blocks, each replaced by the longest tag.
+    const QString empty = block(QString());
+    QString input;
+    while (input.size() + empty.size() <= MaxTemplateFileSize)
+        input += empty;
+    const QString longestTag(TagTexts::MaxTagLength, u'x');
+    try {
+        ApplyTemplate(input, QStringLiteral("code"), longestTag);
+        ADD_FAILURE() << "a notification of " << (input.size() / empty.size()) * longestTag.size() << " characters was made";
+    } catch (const QuilletError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("longer than %1 characters").arg(MaxNotificationChars)))
+            << e.message().toStdString();
+    }
+
+    // Exactly at the bound: made.
+    const qsizetype blocks = MaxNotificationChars / longestTag.size();
+    QString atBound;
+    for (qsizetype i = 0; i < blocks; ++i)
+        atBound += empty;
+    EXPECT_EQ(ApplyTemplate(atBound, QStringLiteral("code"), longestTag).size(), MaxNotificationChars);
 }
 
 TEST(ReadTextFile, EndsEveryLineWithCrLf)

@@ -191,3 +191,16 @@ TEST_F(TagTest, ABlankTagIsRefusedAndTheTagStaysOneLineWithoutFieldSeparators)
     EXPECT_EQ(store(state.SettingsPath).size(), 2) << "one settings line";
     EXPECT_EQ(store(state.TagHistoryPath), QStringList{QStringLiteral("old")});
 }
+
+TEST_F(TagTest, ATagLongerThanTheBoundIsRefusedAndOneAtTheBoundIsKept)
+{
+    given(QStringLiteral("old"), {});
+    const QString longest(TagTexts::MaxTagLength, u'a');
+    dialogs.onChangeTag = [&](TagDialogSession& s) {
+        EXPECT_FALSE(s.ok(longest + u'a'));
+        EXPECT_EQ(box.shown.last(), (Shown{Box::KindMistake, Box::TitleRestricted, TagTexts::TooLong(TagTexts::MaxTagLength + 1)}));
+        return s.ok(QStringLiteral("  ") + longest + QStringLiteral("  ")) ? Box::AnswerOk : Box::AnswerCancel;
+    };
+    controller.changeTag();
+    EXPECT_EQ(GetSetting(store(state.SettingsPath), KeyPassword), longest);
+}

@@ -3,6 +3,8 @@
 #include "records/QuilletError.h"
 #include "records/RecordLine.h"
 #include "records/Store.h"
+#include "settings/NotificationTemplate.h"
+#include "settings/TagController.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +59,26 @@ TEST_F(TagNotificationTest, RefusesInTheOrderOfItsChecks)
     EXPECT_EQ(state.SettingValue, Tag);
     EXPECT_EQ(box.shown, (QList<Shown>{Restricted(TagNotificationText::NoAgent), Restricted(TagNotificationText::NoTag),
                                        Restricted(TagNotificationText::NoSecureList)}));
+    EXPECT_EQ(settingsDialogs.notificationShown, 0);
+}
+
+TEST_F(TagNotificationTest, AStoredTagLongerThanATagMayBeIsRefusedBeforeTheTemplateIsRead)
+{
+    // A 1 MB template of empty blocks would otherwise repeat this tag some 36,000 times.
+    QByteArray blocks;
+    while (blocks.size() < MaxTemplateFileSize - 29)
+        blocks += "<!vrsolo=code></!vrsolo=code>";
+    writeTemplate(blocks);
+    for (const qsizetype length : {TagTexts::MaxTagLength + 1, qsizetype(10000)}) {
+        SetSetting(state.SettingsList, KeyPassword, QString(length, u't'));
+        box.shown.clear();
+        inform();
+        EXPECT_EQ(box.shown, QList<Shown>{Restricted(TagTexts::StoredTooLong(length))});
+        EXPECT_EQ(settingsDialogs.notificationShown, 0);
+    }
+    // The longest tag a tag may be: the template is read, and refused for what it would make.
+    SetSetting(state.SettingsList, KeyPassword, QString(TagTexts::MaxTagLength, u't'));
+    EXPECT_THROW(inform(), QuilletError);
     EXPECT_EQ(settingsDialogs.notificationShown, 0);
 }
 

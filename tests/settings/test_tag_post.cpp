@@ -8,6 +8,7 @@
 #include "records/QuilletError.h"
 #include "records/Settings.h"
 #include "records/Store.h"
+#include "settings/TagController.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -100,6 +101,14 @@ TEST_F(TagPostTest, WithoutATagNothingIsAskedOrSent)
     controller.post();
     EXPECT_EQ(box.shown, (QList<Shown>{{Box::KindMistake, Box::TitleRestricted, TagPostTexts::NoTag}}));
     EXPECT_EQ(log.size(), 1);
+    EXPECT_TRUE(service.requests().isEmpty());
+}
+
+TEST_F(TagPostTest, AStoredTagLongerThanATagMayBeIsRefusedAndNothingSent)
+{
+    SetSetting(state.SettingsList, KeyPassword, QString(10000, u't'));
+    controller.post();
+    EXPECT_EQ(box.shown, (QList<Shown>{{Box::KindMistake, Box::TitleRestricted, TagTexts::StoredTooLong(10000)}}));
     EXPECT_TRUE(service.requests().isEmpty());
 }
 

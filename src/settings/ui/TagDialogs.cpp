@@ -46,6 +46,7 @@ TformChangePassword::TformChangePassword(QWidget* mainWindow)
 {
     m_tag = oneLineField(QStringLiteral("txtChangePsw_Psw"), tr("Anti-spam tag"), this);
     m_tag->setGeometry(130, 40, 258, 22);
+    m_tag->setMaxLength(int(TagTexts::MaxTagLength));
     fieldLabel(tr("Anti-spam tag :"), m_tag, QRect(16, 40, 110, 22), this);
 
     m_model = new QStandardItemModel(this);
