@@ -6,6 +6,7 @@
 #include "incoming/MailCheck.h"
 #include "settings/ReconcileSources.h"
 #include "mailaccess/AgentPaths.h"
+#include "mailaccess/ConnectionSettings.h"
 #include "mailaccess/Pop3Mail.h"
 #include "platform/AppPaths.h"
 #include "records/QuilletError.h"
@@ -231,9 +232,10 @@ int main(int argc, char** argv)
 
     QList<QSslCertificate> extraCa;
     if (parser.isSet(caOption)) {
-        extraCa = QSslCertificate::fromPath(parser.value(caOption));
+        QString problem;
+        extraCa = CaFileCertificates(parser.value(caOption), &problem);
         if (extraCa.isEmpty()) {
-            err() << "quillet-check: no certificate in " << parser.value(caOption) << Qt::endl;
+            err() << "quillet-check: --ca-file " << parser.value(caOption) << " cannot be used: " << problem << Qt::endl;
             return 1;
         }
     }

@@ -3,17 +3,33 @@
 #include "records/Settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSslConfiguration>
 
 QList<QSslCertificate> CaFileCertificates(const QString& path, QString* error)
 {
-    QFile file(path);
+    QString problem;
     QList<QSslCertificate> certificates;
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QFileInfo info(path);
+    QFile file(path);
+    if (info.exists() && !info.isFile()) {
+        problem = QStringLiteral("it is not a regular file");
+    } else if (info.exists() && info.size() > MaxCaFileBytes) {
+        problem = QStringLiteral("it is larger than %1 KB").arg(MaxCaFileBytes / 1024);
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        problem = file.errorString();
+    } else {
+        // The file may have grown since it was measured.
+        const QByteArray bytes = file.read(MaxCaFileBytes + 1);
+        if (bytes.size() > MaxCaFileBytes)
+            problem = QStringLiteral("it is larger than %1 KB").arg(MaxCaFileBytes / 1024);
+        else if ((certificates = QSslCertificate::fromData(bytes, QSsl::Pem)).isEmpty())
+            problem = QStringLiteral("it holds no PEM certificate");
+    }
+    if (!problem.isEmpty()) {
+        certificates.clear();
         if (error)
-            *error = file.errorString();
-    } else if ((certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem)).isEmpty() && error) {
-        *error = QStringLiteral("it holds no PEM certificate");
+            *error = problem;
     }
     return certificates;
 }

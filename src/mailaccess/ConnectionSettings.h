@@ -8,8 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+// A certificate authority file is a few PEM certificates of 1 to 2 KB each; even the whole
+// bundle of a system (about 150 authorities, some 220 KB) is well under this.
+constexpr qint64 MaxCaFileBytes = 1024 * 1024;
+
 // The certificates of a PEM file; none when it cannot be read or holds none, with the reason in
-// error ("it holds no PEM certificate" or the file's error).
+// error ("it holds no PEM certificate", the file's error, or why it is not read at all). Only a
+// regular file of at most MaxCaFileBytes is read: a device or a pipe would be read without end.
 QList<QSslCertificate> CaFileCertificates(const QString& path, QString* error = nullptr);
 // The certificates of the file the setting "CaFile" names (none when it is not set). A file
 // that cannot be read or holds no certificate gives none, with the reason in error.

@@ -294,4 +294,13 @@ TEST_F(QuilletCheckTest, NoActiveSourceSaysSo)
     EXPECT_TRUE(result.err.contains("You have not defined any mail agents or POP3 servers to receive messages."));
 }
 
+TEST_F(QuilletCheckTest, ACaFileThatIsNoRegularFileIsNotReadAndSaysWhy)
+{
+    const CheckRun result = run({"--json", "--ca-file", "/dev/zero"}, false);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_TRUE(result.err.contains("quillet-check: --ca-file /dev/zero cannot be used: it is not a regular file"))
+        << result.err.toStdString();
+}
+
 } // namespace

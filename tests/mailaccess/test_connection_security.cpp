@@ -7,6 +7,7 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,6 +115,60 @@ TEST(ConnectionSettings, CaFileAddsToTheSystemsAndAFaultyOneIsNamed)
         EXPECT_TRUE(error.contains(path) && error.contains("CaFile")) << error.toStdString();
         Pop3Security security;
         EXPECT_FALSE(Pop3SecurityFromSettings({"CaFile=" + path}, "0812345abc", security, &error));
+    }
+}
+
+TEST(ConnectionSettings, OnlyARegularCaFileUnderTheSizeLimitIsRead)
+{
+    QTemporaryDir dir;
+    QFile good(QStringLiteral(QUILLET_TEST_DATA "/certificates/home-server.pem"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray pem = good.readAll();
+
+    // A real certificate after padding: only its size is wrong.
+    const QString large = dir.filePath("large.pem");
+    QFile largeFile(large);
+    ASSERT_TRUE(largeFile.open(QIODevice::WriteOnly));
+    largeFile.write(QByteArray(MaxCaFileBytes, '#') + '\n' + pem);
+    largeFile.close();
+    const QString atLimit = dir.filePath("at-limit.pem");
+    QFile atLimitFile(atLimit);
+    ASSERT_TRUE(atLimitFile.open(QIODevice::WriteOnly));
+    atLimitFile.write(QByteArray(MaxCaFileBytes - pem.size() - 1, '#') + '\n' + pem);
+    atLimitFile.close();
+    const QString link = dir.filePath("zero-link.pem");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), link));
+    const QString fifo = dir.filePath("fifo.pem"); // opening it would wait for a writer
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const struct
+    {
+        const char* name;
+        QString path;
+        const char* reason; // empty: read
+    } cases[] = {
+        {"at the limit", atLimit, ""},
+        {"over the limit", large, "larger than 1024 KB"},
+        {"endless device", QStringLiteral("/dev/zero"), "not a regular file"},
+        {"link to a device", link, "not a regular file"},
+        {"empty device", QStringLiteral("/dev/null"), "not a regular file"},
+        {"named pipe", fifo, "not a regular file"},
+        {"folder", dir.path(), "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const QList<QSslCertificate> read = CaFileCertificates(c.path, &error);
+        if (!*c.reason) {
+            EXPECT_EQ(read, QList<QSslCertificate>{certificate("home-server.pem")}) << error.toStdString();
+            EXPECT_TRUE(error.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(read.isEmpty());
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+        error.clear();
+        EXPECT_TRUE(SettingsCaCertificates({"CaFile=" + c.path}, &error).isEmpty());
+        EXPECT_TRUE(error.contains(c.path) && error.contains(QLatin1String(c.reason))) << error.toStdString();
     }
 }
 

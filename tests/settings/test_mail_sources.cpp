@@ -642,6 +642,7 @@ TEST_F(MailSourcesTest, CertificateAuthorityFileIsCheckedBeforeItIsKept)
         {"cancelled", "", ""},
         {"no certificate in it", text, badCaFile(text, "it holds no PEM certificate")},
         {"cannot be read", missing, "The file " + missing + " cannot be used as a certificate authority file: "},
+        {"an endless device", "/dev/zero", badCaFile("/dev/zero", "it is not a regular file")},
         {"a PEM certificate", good, ""},
     };
     for (const auto& row : cases) {
