@@ -2,6 +2,7 @@
 
 #include "mailaccess/ConnectionSettings.h"
 #include "mailaccess/SendRoute.h"
+#include "platform/PasswordVault.h"
 #include "records/QuilletError.h"
 #include "records/RecordLine.h"
 #include "records/Settings.h"
@@ -42,16 +43,22 @@ QString primaryAgentName(MailAgentKind kind)
     }
 }
 
-// line with its active flag set, every other field kept as stored (a password that cannot be
-// read here is not lost). A line that is no record stays as it is.
+// line with its active flag set and its password protected, every other field kept as stored
+// (a protected password that cannot be opened here is not lost; one stored in the clear, by hand
+// or by an older program, is protected now). A line that is no record stays as it is.
 QString withActiveFlag(const QString& line, const QString& flag)
 {
     const SplitFields split = SplitRecordLine(line);
     if (!split.complete || split.fields.size() < 7)
         return line;
     RecordLineWriter writer(line.size() + 4);
-    for (qsizetype i = 0; i < split.fields.size(); ++i)
-        writer.field(i == 6 ? flag : split.fields[i]);
+    for (qsizetype i = 0; i < split.fields.size(); ++i) {
+        const QString& field = split.fields[i];
+        if (i == 5 && !PasswordVault::isProtected(field))
+            writer.field(PasswordVault::protect(field));
+        else
+            writer.field(i == 6 ? flag : field);
+    }
     return writer.line();
 }
 

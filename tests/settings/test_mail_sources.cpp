@@ -4,6 +4,7 @@
 #include "SettingsFakes.h"
 #include "support/ScriptedDialogs.h"
 #include "mailaccess/ConnectionSettings.h"
+#include "platform/PasswordVault.h"
 #include "records/QuilletError.h"
 #include "records/RPOP3Host.h"
 #include "records/RecordLine.h"
@@ -468,6 +469,35 @@ TEST_F(MailSourcesTest, CompleteWritesBothFilesAndReturnsHome)
     EXPECT_EQ(ids(stored), (QStringList{"msoutlook/MS Outlook/no", "a/A/yes"}));
     EXPECT_EQ(read(stored[1]).Password, "pw");
     EXPECT_FALSE(file("pop3.vdb").contains("\x03pw\x03")); // never in the clear
+}
+
+TEST_F(MailSourcesTest, CompleteProtectsEveryPasswordStoredInTheClear)
+{
+    // Rows written by hand or by an older tool: the password field without the protection marker.
+    const auto plainLine = [](const QString& id, const QString& password, const QString& active) {
+        return RecordLineWriter().field(id).field("Name " + id).field("pop.example").field("110").field("me")
+            .field(password).field(active).line();
+    };
+    const QStringList sources{plainLine("a", "open sesame", "yes"), plainLine("b", "", "no"),
+                              serverLine("c", "C"), plainLine("d", "qpw", "yes")};
+    MailSourcesController& c = open(sources);
+    view.rows[1].checked = true; // only the ticks change; no row is edited
+    c.complete();
+
+    QStringList stored;
+    LoadStore(state.SourceListPath, stored);
+    ASSERT_EQ(stored.size(), 4);
+    const QStringList passwords{"open sesame", "", "pw", "qpw"};
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        const QString field = SplitRecordLine(stored[row]).fields.value(5);
+        EXPECT_EQ(PasswordVault::isProtected(field), !passwords[row].isEmpty()) << field.toStdString();
+        EXPECT_EQ(read(stored[row]).Password, passwords[row]);
+    }
+    EXPECT_EQ(SplitRecordLine(stored[2]).fields.value(5), SplitRecordLine(sources[2]).fields.value(5))
+        << "a protected password is kept as it was";
+    EXPECT_EQ(ids(stored), (QStringList{"a/Name a/yes", "b/Name b/yes", "c/C/yes", "d/Name d/yes"}));
+    EXPECT_FALSE(file("pop3.vdb").contains("open sesame"));
 }
 
 TEST_F(MailSourcesTest, CompleteThatCannotWriteSavesNothingAndStaysOpen)
