@@ -33,7 +33,7 @@ bool HasActiveSource(const QStringList& sourceList)
 {
     RPOP3Host source;
     for (qsizetype row = 0; row < sourceList.size(); ++row) {
-        StrToPOP3Host(sourceList[row], source, int(row + 1));
+        ReadPOP3Host(sourceList[row], source, int(row + 1));
         if (source.isActive())
             return true;
     }
@@ -45,8 +45,13 @@ SourceReading ReadActiveSources(const QStringList& sourceList, MailAccess& acces
     SourceReading reading;
     RPOP3Host source;
     for (qsizetype row = 0; row < sourceList.size(); ++row) {
-        StrToPOP3Host(sourceList[row], source, int(row + 1));
-        if (!source.isActive())
+        // A damaged row is named and the rows after it are still read; a row whose Port does
+        // not read fails alone, and only when it is to be read.
+        QString problem;
+        if (!ReadPOP3Host(sourceList[row], source, int(row + 1), &problem) && (source.Id.isEmpty() || source.isActive()))
+            reading.failures.append({source.Id.isEmpty() ? SourcesFileName : sourceName(source), problem, QString(),
+                                     CertificateRefusal()});
+        if (!problem.isEmpty() || !source.isActive())
             continue;
         ReceiveOutcome outcome;
         if (source.Id == AgentIdExpress) {

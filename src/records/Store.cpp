@@ -15,24 +15,27 @@
 namespace {
 
 // Splits UTF-8 text into lines. CR and LF are single bytes in UTF-8, so the bytes are split
-// first and each line decoded on its own, without a decoded copy of the whole store.
+// first and each line decoded on its own, without a decoded copy of the whole store. A NUL,
+// which no store holds unless it is damaged, ends its own line: the lines after it are read.
 QStringList splitLines(const char* data, qsizetype size)
 {
-    const char* end = static_cast<const char*>(memchr(data, '\0', size_t(size)));
-    if (!end)
-        end = data + size;
+    const char* const end = data + size;
     QStringList lines;
     const char* start = data;
+    const char* cut = nullptr; // the first NUL of the current line
     for (const char* p = data; p < end; ++p) {
+        if (*p == '\0' && !cut)
+            cut = p;
         if (*p != '\r' && *p != '\n')
             continue;
-        lines.append(QString::fromUtf8(start, p - start));
+        lines.append(QString::fromUtf8(start, (cut ? cut : p) - start));
         if (*p == '\r' && p + 1 < end && p[1] == '\n')
             ++p;
         start = p + 1;
+        cut = nullptr;
     }
     if (start < end)
-        lines.append(QString::fromUtf8(start, end - start));
+        lines.append(QString::fromUtf8(start, (cut ? cut : end) - start));
     return lines;
 }
 

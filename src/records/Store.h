@@ -13,7 +13,8 @@ inline const QString SecureListFileName = QStringLiteral("dbemail.vdb");
 inline const QString TagHistoryFileName = QStringLiteral("dbpsw.vdb");
 
 // Reads the lines of a store: CR LF, lone CR and lone LF end a line, a final line break adds
-// no empty line, a NUL ends the text. The text is UTF-8.
+// no empty line, a NUL ends its line (the rest of that line is dropped, the lines after it are
+// read). The text is UTF-8.
 QStringList ReadStoreLines(QIODevice& device);
 // Writes every line followed by CR LF, UTF-8 without a byte-order mark.
 bool WriteStoreLines(QIODevice& device, const QStringList& lines);

@@ -190,7 +190,7 @@ void MailSourcesController::createList()
     QString outgoing = OutgoingNone;
     RPOP3Host source;
     for (const QString& line : m_state.SourceList) {
-        StrToPOP3Host(line, source);
+        ReadPOP3Host(line, source); // a damaged row is listed too, so that it can be removed
         SourceRow row{source.Name.isEmpty() ? source.Host : source.Name, source.Active == Yes,
                       source.isAgent() ? SourcePicture::Agent : SourcePicture::Pop3Server, rowMeaning(source.Id)};
         if (!m_state.SettingValue.isEmpty() && source.Id == m_state.SettingValue) {
@@ -258,7 +258,7 @@ void MailSourcesController::remove()
     if (!m_dialogs.confirm(ConfirmRemoveServer))
         return;
     RPOP3Host source;
-    StrToPOP3Host(m_state.SourceList.at(m_state.SourceIndex), source);
+    ReadPOP3Host(m_state.SourceList.at(m_state.SourceIndex), source);
     for (const QString& prefix : {KeyPop3SecurityPrefix, KeyPop3PinnedCertPrefix})
         SetSetting(m_state.SettingsList, prefix + source.Id, QString());
     m_state.SourceList.removeAt(m_state.SourceIndex);
@@ -414,7 +414,7 @@ bool MailSourcesController::hasSelection() const
 bool MailSourcesController::selectedIsAgent() const
 {
     RPOP3Host source;
-    StrToPOP3Host(m_state.SourceList.at(m_state.SourceIndex), source);
+    ReadPOP3Host(m_state.SourceList.at(m_state.SourceIndex), source);
     return source.isAgent();
 }
 

@@ -7,7 +7,7 @@ QString agentRow(const QStringList& sourceList, const QString& id, const QString
 {
     RPOP3Host source;
     for (const QString& line : sourceList) {
-        StrToPOP3Host(line, source);
+        ReadPOP3Host(line, source); // a row that does not read stays as it is
         if (source.Id == id)
             return line;
     }
@@ -28,7 +28,7 @@ void ReconcileSources(QStringList& sourceList, MailAgentSet installed)
         reconciled.append(agentRow(sourceList, AgentIdExpress, QStringLiteral("Outlook Express")));
     RPOP3Host source;
     for (const QString& line : sourceList) {
-        StrToPOP3Host(line, source);
+        ReadPOP3Host(line, source); // a row that does not read stays as it is
         if (source.Id != AgentIdOutlook && source.Id != AgentIdExpress && source.Id != AgentIdUndefined)
             reconciled.append(line);
     }

@@ -126,19 +126,31 @@ TEST_F(MailCheckTest, SkippedMessagesAreNamedWithTheirSource)
                                            "\nOutlook Express: the message 17.M1P2.host was skipped: it is not a regular file");
 }
 
-// The conversion error still ends the check, but says which file and line hold the bad Port.
-TEST_F(MailCheckTest, ABadPortNamesItsFileAndLine)
+// A row that does not read stops nothing: a damaged one is named with its line, a bad Port on
+// an active row fails that source alone, and one on an inactive row is not read, as before.
+TEST_F(MailCheckTest, DamagedRowsAndBadPortsAreNamedAndTheOtherRowsStillRead)
 {
-    QString bad = pop3Line("old.example", "0");
     const QString sep(FieldSeparator);
-    bad.replace(sep + "110" + sep, sep + "x" + sep);
-    state.SourceList = {pop3Line("good"), bad};
-    try {
-        commands.check();
-        ADD_FAILURE() << "no error";
-    } catch (const QuilletError& e) {
-        EXPECT_EQ(e.message(), "'x' is not a valid integer value: the Port of the mail source \"old.example\" on line 2 of pop3.vdb");
-    }
+    QString inactiveBadPort = pop3Line("old.example", "0");
+    inactiveBadPort.replace(sep + "110" + sep, sep + "x" + sep);
+    QString activeBadPort = pop3Line("new.example", "yes");
+    activeBadPort.replace(sep + "110" + sep, sep + sep);
+    // What a NUL leaves of a row: the store ends the line at it.
+    const QString cut = pop3Line("cut.example").left(12);
+    state.SourceList = {cut, pop3Line("good1"), inactiveBadPort, activeBadPort, "three" + sep + "fields" + sep + "only" + sep,
+                        pop3Line("good2")};
+    access.mailboxes["good1"] = {message("good1", "g1")};
+    access.mailboxes["good2"] = {message("good2", "g2")};
+    commands.check();
+
+    EXPECT_EQ(categoryIds(ViewKind::Spam), (QStringList{"g1", "g2"}));
+    EXPECT_EQ(log.filter(QRegularExpression("^receive")), (QStringList{"receive pop3 good1", "receive pop3 good2"}));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text,
+              FailedSourcesIntro
+                  + "\npop3.vdb: line 1 is damaged (its last field lacks its end mark), so it is not read"
+                    "\nnew.example: '' is not a valid integer value: the Port of the mail source \"new.example\" on line 4 of pop3.vdb"
+                    "\npop3.vdb: line 5 is damaged (it has 3 of the 7 fields of a mail source), so it is not read");
 }
 
 TEST_F(MailCheckTest, ErrorFromASourceEndsTheCheckAndKeepsTheLastOne)

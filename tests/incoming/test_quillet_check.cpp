@@ -2,6 +2,7 @@
 #include "support/AgentStores.h"
 #include "support/DovecotServer.h"
 #include "records/RPOP3Host.h"
+#include "records/RecordLine.h"
 #include "records/Settings.h"
 #include "records/Store.h"
 #include "records/RunState.h"
@@ -301,6 +302,31 @@ TEST_F(QuilletCheckTest, ACaFileThatIsNoRegularFileIsNotReadAndSaysWhy)
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.contains("quillet-check: --ca-file /dev/zero cannot be used: it is not a regular file"))
         << result.err.toStdString();
+}
+
+TEST_F(QuilletCheckTest, ANulInARowOfTheSourcesFileHidesNoRowAfterIt)
+{
+    RPOP3Host express;
+    express.Id = AgentIdExpress;
+    express.Name = "Outlook Express";
+    express.Active = "no";
+    QString inactiveBadPort = pop3("pw", "no", "old.example");
+    inactiveBadPort.replace(QString(FieldSeparator) + QString::number(server.plainPort()) + QString(FieldSeparator),
+                            QString(FieldSeparator) + "x" + QString(FieldSeparator));
+    QByteArray bytes = POP3HostToStr(express).toUtf8() + "\r\n";
+    bytes += QByteArray("0101001xyz\x03" "Broken\x03pop.example\x03" "1\0" "10\x03me\x03pw\x03yes\x03\r\n", 47);
+    bytes += inactiveBadPort.toUtf8() + "\r\n" + pop3(server.password(), "yes").toUtf8() + "\r\n";
+    QFile file(state.SourceListPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    const CheckRun result = run();
+    EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("quillet-check: pop3.vdb: line 2 is damaged (its last field lacks its end mark), so it is not read"))
+        << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains("old.example")) << "an inactive row is not read, whatever its Port";
+    EXPECT_EQ(objects(result.out).size(), 7) << result.err.toStdString();
 }
 
 } // namespace

@@ -266,6 +266,37 @@ TEST(SourceRecord, BadPortFailsAfterTheFirstFields)
     }
 }
 
+TEST(SourceRecord, ReadingWithoutThrowingNamesWhatIsWrongWithTheLine)
+{
+    const QString good = "id" + S + "Work" + S + "h" + S + "995" + S + "l" + S + S + "yes" + S;
+    const struct
+    {
+        const char* name;
+        QString line;
+        bool read;
+        QString problem;
+        QString id, active; // what was still read
+    } cases[] = {
+        {"a source", good, true, "", "id", "yes"},
+        {"an empty line", "", true, "", "", "0"},
+        {"cut short", good.chopped(3), false, "line 4 is damaged (its last field lacks its end mark), so it is not read", "", "0"},
+        {"too few fields", QString("a" + S).repeated(6), false, "line 4 is damaged (it has 6 of the 7 fields of a mail source), so it is not read", "", "0"},
+        {"bad port, inactive", "id" + S + "Work" + S + "h" + S + "x1" + S + "l" + S + S + "no" + S, false,
+         "'x1' is not a valid integer value: the Port of the mail source \"Work\" on line 4 of pop3.vdb", "id", "no"},
+        {"bad port, active", "id" + S + "Work" + S + "h" + S + S + "l" + S + S + "yes" + S, false,
+         "'' is not a valid integer value: the Port of the mail source \"Work\" on line 4 of pop3.vdb", "id", "yes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RPOP3Host host;
+        QString problem;
+        EXPECT_EQ(ReadPOP3Host(c.line, host, 4, &problem), c.read);
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(host.Id, c.id);
+        EXPECT_EQ(host.Active, c.active);
+    }
+}
+
 TEST(SourceRecord, MakeSourceId)
 {
     const QString id = MakeSourceId();

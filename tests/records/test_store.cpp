@@ -36,7 +36,10 @@ TEST(Store, LineEnds)
         {"a\rb", {"a", "b"}},
         {"a\r\n\r\nb", {"a", "", "b"}},
         {"a\n\n", {"a", ""}},
-        {QByteArray("a\r\nb\0c\r\nd", 10), {"a", "b"}},
+        // A NUL ends its own line only: the lines after a damaged one are still read.
+        {QByteArray("a\r\nb\0c\r\nd", 10), {"a", "b", "d"}},
+        {QByteArray("\0\r\nx\0\0y\nz", 9), {"", "x", "z"}},
+        {QByteArray("a\nb\0", 5), {"a", "b"}},
         {"caf\xc3\xa9\r\n", {QString::fromUtf8("caf\xc3\xa9")}},
     };
     for (const Case& c : cases) {
