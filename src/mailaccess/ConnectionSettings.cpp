@@ -52,9 +52,22 @@ QList<QSslCertificate> TrustedCaCertificates(const QStringList& settings, QStrin
     return QSslConfiguration::systemCaCertificates() + SettingsCaCertificates(settings, error);
 }
 
-std::optional<Pop3Encryption> StoredPop3Encryption(const QStringList& settings, const QString& sourceId)
+std::optional<Pop3Encryption> StoredPop3Encryption(const QStringList& settings, const QString& sourceId,
+                                                   QString* problem)
 {
-    return Pop3EncryptionFromWord(GetSetting(settings, KeyPop3SecurityPrefix + sourceId));
+    const QString key = KeyPop3SecurityPrefix + sourceId;
+    const QString stored = GetSetting(settings, key).trimmed();
+    if (stored.isEmpty())
+        return std::nullopt;
+    QString word = stored.toLower();
+    if (word == QLatin1String("stls")) // the command's name, as the dialog shows it
+        word = Pop3EncryptionWord(Pop3Encryption::StartTls);
+    const std::optional<Pop3Encryption> encryption = Pop3EncryptionFromWord(word);
+    if (!encryption && problem)
+        *problem = QStringLiteral("the setting %1 holds \"%2\", which is none of the encryptions tls, starttls "
+                                  "and none; choose one in the POP3 server's dialog")
+                       .arg(key, stored);
+    return encryption;
 }
 
 void SetPop3Encryption(QStringList& settings, const QString& sourceId, Pop3Encryption encryption)
@@ -82,7 +95,7 @@ bool Pop3SecurityFromSettings(const QStringList& settings, const QString& source
 {
     QString problem;
     security.caCertificates = SettingsCaCertificates(settings, &problem);
-    security.encryption = StoredPop3Encryption(settings, sourceId);
+    security.encryption = StoredPop3Encryption(settings, sourceId, problem.isEmpty() ? &problem : nullptr);
     security.pinnedCertificate = PinnedCertificate(settings, sourceId);
     // STLS the user stored is required even on this machine; only the port's default gives way.
     security.loopbackMayBePlain = security.encryption != Pop3Encryption::StartTls;

@@ -23,8 +23,10 @@ QList<QSslCertificate> SettingsCaCertificates(const QStringList& settings, QStri
 // trusts (set them with QSslConfiguration::setCaCertificates).
 QList<QSslCertificate> TrustedCaCertificates(const QStringList& settings, QString* error = nullptr);
 
-// The stored encryption of a source; nullopt when none or an unknown word is stored.
-std::optional<Pop3Encryption> StoredPop3Encryption(const QStringList& settings, const QString& sourceId);
+// The stored encryption of a source, its word read in any letter case ("STLS" too); nullopt when
+// none or an unknown word is stored, and for an unknown word problem says which and where.
+std::optional<Pop3Encryption> StoredPop3Encryption(const QStringList& settings, const QString& sourceId,
+                                                   QString* problem = nullptr);
 void SetPop3Encryption(QStringList& settings, const QString& sourceId, Pop3Encryption encryption);
 
 // The certificate the user trusted for a source; null when none (or unreadable).
@@ -33,7 +35,8 @@ QSslCertificate PinnedCertificate(const QStringList& settings, const QString& so
 void SetPinnedCertificate(QStringList& settings, const QString& sourceId, const QSslCertificate& certificate);
 
 // Everything a POP3 session of this source needs: its encryption, its exception and the private
-// CAs. False, with the reason, when the "CaFile" setting cannot be used: such a source is not
-// read rather than read with less trust than the user set up.
+// CAs. False, with the reason, when the "CaFile" setting cannot be used or the stored encryption
+// is an unknown word: such a source is not read rather than read with less protection than the
+// user set up.
 bool Pop3SecurityFromSettings(const QStringList& settings, const QString& sourceId, Pop3Security& security,
                               QString* error);

@@ -73,8 +73,47 @@ TEST(ConnectionSettings, EncryptionWordsAndPortDefaults)
     EXPECT_EQ(settings, (QStringList{"Password=tulip", "Pop3Security.0812345abc=none", "Pop3Security.0999999xyz=starttls"}));
     EXPECT_EQ(StoredPop3Encryption(settings, "0812345abc"), Pop3Encryption::None);
     EXPECT_EQ(StoredPop3Encryption(settings, "0999999xyz"), Pop3Encryption::StartTls);
-    EXPECT_EQ(StoredPop3Encryption({"Pop3Security.0812345abc=plain"}, "0812345abc"), std::nullopt);
-    EXPECT_EQ(StoredPop3Encryption({"Pop3Security.0812345abc=TLS"}, "0812345abc"), std::nullopt);
+}
+
+TEST(ConnectionSettings, EncryptionWordsAreReadInAnyCaseAndAnUnknownOneStopsTheSource)
+{
+    const struct
+    {
+        const char* stored;
+        std::optional<Pop3Encryption> read;
+    } words[] = {
+        {"TLS", Pop3Encryption::Tls},
+        {" tls ", Pop3Encryption::Tls},
+        {"STARTTLS", Pop3Encryption::StartTls},
+        {"StartTLS", Pop3Encryption::StartTls},
+        {"STLS", Pop3Encryption::StartTls},
+        {"None", Pop3Encryption::None},
+        {"plain", std::nullopt},
+        {"ssl/tls", std::nullopt},
+        {"yes", std::nullopt},
+    };
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.stored);
+        const QStringList settings{QStringLiteral("Pop3Security.0812345abc=") + QLatin1String(w.stored)};
+        QString problem;
+        EXPECT_EQ(StoredPop3Encryption(settings, "0812345abc", &problem), w.read);
+        Pop3Security security;
+        QString error;
+        EXPECT_EQ(Pop3SecurityFromSettings(settings, "0812345abc", security, &error), w.read.has_value());
+        if (w.read) {
+            EXPECT_TRUE(problem.isEmpty() && error.isEmpty()) << problem.toStdString();
+            EXPECT_EQ(security.encryption, w.read);
+        } else {
+            // Not read with the port's default: the word may have asked for more than that.
+            for (const QString& text : {problem, error})
+                EXPECT_TRUE(text.contains(QStringLiteral("Pop3Security.0812345abc"))
+                            && text.contains(QString::fromLatin1(w.stored).trimmed()))
+                    << text.toStdString();
+        }
+    }
+    QString problem;
+    EXPECT_EQ(StoredPop3Encryption({}, "0812345abc", &problem), std::nullopt);
+    EXPECT_TRUE(problem.isEmpty()) << "no word stored: the port's default, nothing to report";
 }
 
 TEST(ConnectionSettings, PinnedCertificateIsTheBase64OfItsDer)
