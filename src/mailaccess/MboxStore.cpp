@@ -81,6 +81,32 @@ bool isStaleDotLock(const QString& lockPath)
     return modified.secsTo(QDateTime::currentDateTime()) > MboxStore::StaleDotLockSeconds;
 }
 
+// Who made a dot-lock, as its file says: " (made by process N)", or nothing when it does not say.
+QString dotLockOwner(const QString& lockPath)
+{
+    QFile lock(lockPath);
+    bool ok = false;
+    const qint64 pid = lock.open(QIODevice::ReadOnly) ? lock.read(32).trimmed().toLongLong(&ok) : 0;
+    return ok && pid > 0 ? QStringLiteral(" (made by process %1)").arg(pid) : QString();
+}
+
+// The fcntl lock that keeps ours out, as the system tells it: its kind and its process.
+QString fcntlLockHolder(int fd, short wanted)
+{
+    struct flock probe {};
+    probe.l_type = wanted;
+    probe.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
+        return QStringLiteral("an fcntl lock");
+    const QString kind = probe.l_type == F_WRLCK ? QStringLiteral("an fcntl write lock") : QStringLiteral("an fcntl read lock");
+    return probe.l_pid > 0 ? kind + QStringLiteral(" of process %1").arg(probe.l_pid) : kind;
+}
+
+QString seconds(qint64 ms)
+{
+    return QString::number(double(ms) / 1000.0, 'g', 3);
+}
+
 } // namespace
 
 MboxStore::MboxStore(QString path)
@@ -132,7 +158,9 @@ bool MboxStore::takeDotLock(QString* error, qint64 deadline, bool required)
             continue;
         }
         if (QDateTime::currentMSecsSinceEpoch() >= deadline) {
-            *error = QStringLiteral("The mailbox \"%1\" is locked by another program.").arg(m_path);
+            *error = QStringLiteral("The mailbox \"%1\" is locked by another program: its lock file %2%3 was "
+                                    "still there after %4 seconds.")
+                         .arg(m_path, lockPath, dotLockOwner(lockPath), seconds(m_lockWaitMs));
             return false;
         }
         EventTurns::pause(LockRetryMs); // the windows go on repainting
@@ -159,7 +187,9 @@ bool MboxStore::takeFileLock(Access access, QString* error, qint64 deadline)
             return false;
         }
         if (QDateTime::currentMSecsSinceEpoch() >= deadline) {
-            *error = QStringLiteral("The mailbox \"%1\" is locked by another program.").arg(m_path);
+            *error = QStringLiteral("The mailbox \"%1\" is locked by another program: %2 held it still after %3 "
+                                    "seconds.")
+                         .arg(m_path, fcntlLockHolder(m_fd, lock.l_type), seconds(m_lockWaitMs));
             return false;
         }
         EventTurns::pause(LockRetryMs); // the windows go on repainting
@@ -173,6 +203,7 @@ bool MboxStore::open(Access access, QString* error, int lockWaitMs)
         error = &ignored;
     close();
     const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + lockWaitMs;
+    m_lockWaitMs = lockWaitMs;
     if (!QFileInfo(m_path).isFile()) {
         *error = QStringLiteral("The mailbox \"%1\" is not there.").arg(m_path);
         return false;

@@ -84,6 +84,7 @@ private:
     QString m_path;
     int m_fd = -1;
     bool m_dotLocked = false;
+    int m_lockWaitMs = DefaultLockWaitMs; // of the last open(), for its texts
     Access m_access = Access::Read;
     QByteArray m_data;
     QList<Message> m_messages;

@@ -16,7 +16,7 @@ struct Inbox
     std::unique_ptr<OutlookFolder> folder;
 };
 
-bool reachInbox(const AgentPaths& paths, Inbox& inbox)
+bool reachInbox(const AgentPaths& paths, Inbox& inbox, QString* why = nullptr)
 {
     inbox.application = OutlookApplication::Create(paths);
     if (!inbox.application)
@@ -25,6 +25,8 @@ bool reachInbox(const AgentPaths& paths, Inbox& inbox)
     if (!inbox.mapi)
         return false;
     inbox.folder = inbox.mapi->GetDefaultFolder(OutlookNamespace::olFolderInbox);
+    if (!inbox.folder && why)
+        *why = inbox.mapi->lastError();
     return inbox.folder != nullptr;
 }
 
@@ -46,8 +48,13 @@ TMailUnit unitFromItem(const OutlookFolder& folder, int i)
 bool ReceiveOutlookMail(TMailUnitList& list, const AgentPaths& paths, QStringList* skipped)
 {
     Inbox inbox;
-    if (!reachInbox(paths, inbox))
+    QString why;
+    if (!reachInbox(paths, inbox, &why)) {
+        // Why the spool is there and still not read (locked, not a file, unreadable).
+        if (skipped && !why.isEmpty())
+            skipped->append(why);
         return false;
+    }
     const int n = inbox.folder->Items().Count();
     for (int i = 1; i <= n; ++i) {
         if (inbox.folder->Items()(i).Size() > MailLimits::MaxMessageBytes) {

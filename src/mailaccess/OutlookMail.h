@@ -10,8 +10,9 @@
 // appended, deleted or sent before it stays so.
 
 // Appends one unit per inbox item, positions 1 to n; false (nothing appended) when the
-// mailbox is not there or cannot be locked and read. A message over the size limit is left
-// out, named with its reason in skipped.
+// mailbox is not there or cannot be locked and read; then, when the mailbox is there, skipped
+// gets why (held by another program's lock, of which kind). A message over the size limit is
+// left out, named with its reason in skipped.
 bool ReceiveOutlookMail(TMailUnitList& list, const AgentPaths& paths, QStringList* skipped = nullptr);
 // Deletes every item whose EntryID is in ids, in one rewrite of the mailbox; false when ids
 // is empty or the mailbox cannot be reached.

@@ -281,7 +281,10 @@ TEST_F(MboxTest, AMailboxLockedByAnotherProgramIsLeftAlone)
     MboxStore store(path);
     QString error;
     EXPECT_FALSE(store.open(MboxStore::Access::Write, &error, 300));
-    EXPECT_TRUE(error.contains(QStringLiteral("locked"))) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("The mailbox \"%1\" is locked by another program: its lock file %1.lock (made by "
+                                    "process %2) was still there after 0.3 seconds.")
+                         .arg(path)
+                         .arg(::getppid()));
     EXPECT_TRUE(QFile::exists(lockPath));
     ASSERT_TRUE(QFile::remove(lockPath));
 
@@ -295,7 +298,10 @@ TEST_F(MboxTest, AMailboxLockedByAnotherProgramIsLeftAlone)
     ASSERT_TRUE(holder.waitForReadyRead(30000));
     ASSERT_EQ(holder.readAllStandardOutput().trimmed(), QByteArray("locked"));
     EXPECT_FALSE(store.open(MboxStore::Access::Write, &error, 300));
-    EXPECT_TRUE(error.contains(QStringLiteral("locked"))) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("The mailbox \"%1\" is locked by another program: an fcntl write lock of process %2 "
+                                    "held it still after 0.3 seconds.")
+                         .arg(path)
+                         .arg(holder.processId()));
     EXPECT_FALSE(QFile::exists(lockPath)) << "our own dot-lock is given back";
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(30000));

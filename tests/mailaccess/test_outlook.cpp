@@ -155,6 +155,23 @@ TEST_F(OutlookMailTest, DeleteOnAMailboxLockedByAnotherProgramFailsAndChangesNot
     EXPECT_TRUE(QFile::exists(lockPath));
 }
 
+TEST_F(OutlookMailTest, ReadingALockedSpoolSaysItIsLockedAndByWhatKindOfLock)
+{
+    const QString lockPath = paths.mailSpool + QStringLiteral(".lock");
+    ASSERT_TRUE(writeFileBytes(lockPath, QByteArray::number(qint64(::getppid())) + '\n'));
+    TMailUnitList list;
+    QStringList skipped;
+    EXPECT_FALSE(ReceiveOutlookMail(list, paths, &skipped));
+    EXPECT_TRUE(list.isEmpty());
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_TRUE(skipped[0].startsWith(QStringLiteral("The mailbox \"%1\" is locked by another program: its lock file %2 "
+                                                     "(made by process %3)")
+                                          .arg(paths.mailSpool, lockPath)
+                                          .arg(::getppid())))
+        << skipped[0].toStdString();
+    EXPECT_EQ(spool(), entries.join());
+}
+
 TEST(OutlookAutomation, ItemsByPositionAndAFolderDroppedWithoutRelease)
 {
     QTemporaryDir dir;
@@ -211,24 +228,6 @@ TEST_F(OutlookMailTest, ARefusedSendEndsWithAnError)
     EXPECT_EQ(sendmail.callCount(), 2);
 }
 
-namespace {
-
-// Runs check in a child process as an ordinary user (nobody, when the tests run as root);
-// its exit status is the number of the first step that failed, 0 when all held.
-int asOrdinaryUser(const std::function<int()>& check)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(100);
-        ::_exit(check());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
-}
-
-} // namespace
 
 // Debian's spool folder is root:mail 2775, and a spool may be 0400: the user reads it, and only
 // a deletion fails, with the reason.
@@ -254,7 +253,7 @@ TEST_F(OutlookMailTest, ASpoolTheUserMayOnlyReadIsReadAndOnlyDeletionFails)
         ASSERT_EQ(::chmod(spoolPath.constData(), c.fileMode), 0);
         const AgentPaths p = paths;
         const QString reason = QLatin1String(c.reason);
-        EXPECT_EQ(asOrdinaryUser([&] {
+        EXPECT_EQ(RunAsOrdinaryUser([&] {
                       TMailUnitList list;
                       if (!ReceiveOutlookMail(list, p) || list.size() != 5)
                           return 1;

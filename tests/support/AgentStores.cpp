@@ -5,6 +5,9 @@
 #include <QLocale>
 #include <QProcess>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 QByteArray readFileBytes(const QString& path)
 {
     QFile file(path);
@@ -105,4 +108,17 @@ QByteArray rawMessage(const QString& id, const QString& from, const QString& sub
                           "Date: Mon, 14 Dec 2026 09:12:40 +0100\r\n\r\n%4\r\n")
         .arg(id, from, subject, body)
         .toUtf8();
+}
+
+int RunAsOrdinaryUser(const std::function<int()>& check)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        ::_exit(check());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 QByteArray agentMessage(const QString& fileName);
 // A small plain-text message to alice@example.org with these fields.
@@ -34,3 +35,8 @@ QByteArray mboxEntry(const QByteArray& message, const QByteArray& sender, const 
 // The Message-ID of every message of an mbox as Python's mailbox module reads it, in order;
 // ok is false when that reader fails.
 QStringList independentMboxMessageIds(const QString& path, bool* ok);
+
+// Runs check in a child process as an ordinary user (nobody, uid 65534, when the tests run as
+// root, who may write anywhere); its exit status is check's result, 100 when the user could not
+// be changed, 200 when the child did not end normally.
+int RunAsOrdinaryUser(const std::function<int()>& check);
