@@ -227,7 +227,7 @@ bool MaildirStore::read(Entry& entry, QByteArray& raw, QString* problem, qsizety
     return false;
 }
 
-bool MaildirStore::markSeen(Entry& entry) const
+bool MaildirStore::markSeen(Entry& entry, QString* problem) const
 {
     if (!locate(entry))
         return false;
@@ -235,8 +235,12 @@ bool MaildirStore::markSeen(Entry& entry) const
     const QString target = m_root + QLatin1String("/cur/") + seenFileName(fileName);
     if (target == entry.path)
         return true;
-    if (!renameFile(entry.path, target))
+    if (!renameFile(entry.path, target)) {
+        if (problem)
+            *problem = QStringLiteral("it cannot be moved into %1: %2")
+                           .arg(m_root + QLatin1String("/cur"), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
+    }
     entry.path = target;
     return true;
 }

@@ -29,8 +29,9 @@ public:
     // with the reason in problem when it is no regular file, cannot be read or is larger than
     // MailLimits::MaxMessageBytes (maxBytes, for tests). Never blocks, whatever the file is.
     bool read(Entry& entry, QByteArray& raw, QString* problem = nullptr, qsizetype maxBytes = 0) const;
-    // Moves the message to cur/ with the S (seen) flag added to its flags.
-    bool markSeen(Entry& entry) const;
+    // Moves the message to cur/ with the S (seen) flag added to its flags; false, with the
+    // reason in problem, when it cannot (cur/ or new/ not writable, say).
+    bool markSeen(Entry& entry, QString* problem = nullptr) const;
     // Removes the message's file; false when it was not there.
     bool remove(Entry& entry) const;
 

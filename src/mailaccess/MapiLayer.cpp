@@ -138,6 +138,7 @@ ULONG SimpleMapi::MAPIReadMail(LHANDLE lhSession, LHANDLE, const char* lpszMessa
                                ULONG, MapiMessage** lppMessage)
 {
     m_readProblem.clear();
+    m_markProblem.clear();
     Session* s = nullptr;
     if (const ULONG status = open(lhSession, s))
         return status;
@@ -176,7 +177,7 @@ ULONG SimpleMapi::MAPIReadMail(LHANDLE lhSession, LHANDLE, const char* lpszMessa
     message.lpFiles = buffer->files.empty() ? nullptr : buffer->files.data();
 
     if (!(flFlags & MAPI_PEEK))
-        m_store.markSeen(entry);
+        m_store.markSeen(entry, &m_markProblem);
     *lppMessage = &message;
     m_buffers.emplace(&message, std::move(buffer));
     return SUCCESS_SUCCESS;

@@ -109,6 +109,8 @@ public:
     // Why the last MAPIReadMail found a message it would not read (no regular file, too large,
     // unreadable); empty when it read it or the message was gone.
     QString lastReadProblem() const { return m_readProblem; }
+    // Why the last MAPIReadMail read a message but could not mark it as read; empty when it did.
+    QString lastMarkProblem() const { return m_markProblem; }
 
     // Buffers handed out and not yet freed.
     int outstandingBuffers() const { return int(m_buffers.size()); }
@@ -127,4 +129,5 @@ private:
     std::map<LHANDLE, std::unique_ptr<Session>> m_sessions;
     std::map<const void*, std::unique_ptr<ReadBuffer>> m_buffers;
     QString m_readProblem;
+    QString m_markProblem;
 };

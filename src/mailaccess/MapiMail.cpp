@@ -132,6 +132,8 @@ bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths, QStringList* 
     if (!logOn(mapi, session))
         return false;
     MapiId id;
+    int unmarked = 0;
+    QString unmarkedWhy;
     ULONG found = findFirst(mapi, session, id);
     while (found == SUCCESS_SUCCESS) {
         MapiMessage* message = nullptr;
@@ -140,6 +142,8 @@ bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths, QStringList* 
             TMailUnit unit = unitFromMessage(*message, id);
             mapi.MAPIFreeBuffer(message);
             list.append(std::move(unit));
+            if (!mapi.lastMarkProblem().isEmpty() && unmarked++ == 0)
+                unmarkedWhy = mapi.lastMarkProblem();
         } else if (skipped && !mapi.lastReadProblem().isEmpty()) {
             skipped->append(QStringLiteral("the message %1 was skipped: %2").arg(id.toString(), mapi.lastReadProblem()));
         }
@@ -148,6 +152,11 @@ bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths, QStringList* 
         EventTurns::turn();
     }
     mapi.MAPILogoff(session, 0, 0, 0);
+    // Read all the same; said once, not for every message.
+    if (skipped && unmarked > 0)
+        skipped->append(QStringLiteral("%1 of the messages read could not be marked as read, so they stay new: %2")
+                            .arg(unmarked)
+                            .arg(unmarkedWhy));
     return true;
 }
 

@@ -342,3 +342,37 @@ TEST_F(MapiMailTest, HostileFilesInNewAreSkippedByName)
                                     "the message 1765600001.M1P1.zero was skipped: it is not a regular file",
                                     "the message 1765600002.M1P1.huge was skipped: it is larger than 67108864 bytes"}));
 }
+
+// A Maildir whose cur/ the user may not write: the mail is read, and the report says that it
+// stays new, and why, once for all the messages.
+TEST_F(MapiMailTest, AnUnwritableCurFolderIsReported)
+{
+    const QStringList ids = deliver({QStringLiteral("plain.eml"), QStringLiteral("plain.eml")});
+    const QByteArray top = QFile::encodeName(dir.path());
+    ASSERT_EQ(::chmod(top.constData(), 0755), 0);
+    for (const QString& sub : {QString(), QStringLiteral("/new"), QStringLiteral("/tmp"), QStringLiteral("/cur")}) {
+        const QByteArray path = QFile::encodeName(root + sub);
+        if (::geteuid() == 0)
+            ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+        for (const QString& name : QDir(root + sub).entryList(QDir::Files))
+            if (::geteuid() == 0)
+                ASSERT_EQ(::chown(QFile::encodeName(root + sub + u'/' + name).constData(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(root + QStringLiteral("/cur")).constData(), 0555), 0);
+    const AgentPaths p = paths;
+    const QString expected = QStringLiteral("2 of the messages read could not be marked as read, so they stay new: it "
+                                            "cannot be moved into %1/cur: Permission denied")
+                                 .arg(root);
+    EXPECT_EQ(RunAsOrdinaryUser([&] {
+                  TMailUnitList list;
+                  QStringList skipped;
+                  if (!ReceiveMapiMail(list, p, &skipped))
+                      return 1;
+                  if (messageIds(list) != ids)
+                      return 2;
+                  return skipped == QStringList{expected} ? 0 : 3;
+              }),
+              0);
+    EXPECT_EQ(QDir(root + QStringLiteral("/new")).entryList(QDir::Files).size(), 2) << "left unmarked";
+    ASSERT_EQ(::chmod(QFile::encodeName(root + QStringLiteral("/cur")).constData(), 0755), 0);
+}
