@@ -4,6 +4,7 @@
 #include "incoming/AgentMailAccess.h"
 #include "incoming/IncomingTexts.h"
 #include "incoming/MailCheck.h"
+#include "incoming/MessageJson.h"
 #include "settings/ReconcileSources.h"
 #include "mailaccess/AgentPaths.h"
 #include "mailaccess/ConnectionSettings.h"
@@ -15,8 +16,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QFile>
 #include <QSslCertificate>
 #include <QTextStream>
 #include <cstdio>
@@ -127,24 +127,6 @@ QString oneLine(QString text)
     return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-QByteArray jsonLine(const TMailUnit& unit)
-{
-    const QJsonObject object{
-        {"category", unit.Category},
-        {"source", unit.Source},
-        {"message_id", unit.MessageId},
-        {"from_address", unit.FromAddress},
-        {"from_name", unit.FromName},
-        {"sender_address", unit.SenderAddress},
-        {"sender_name", unit.SenderName},
-        {"subject", unit.Subject},
-        {"date", unit.Date.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
-        {"body", unit.Body},
-        {"attachments", unit.Attachments},
-    };
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 void printTable(QTextStream& out, const TMailUnitList& messages)
 {
     int counts[3] = {0, 0, 0};
@@ -185,15 +167,18 @@ int run(const QString& folder, bool json, const QList<QSslCertificate>& extraCa,
     for (TMailUnit& unit : reading.messages)
         unit.Category = sorter.category(unit);
 
-    QTextStream out(stdout);
-    out.setEncoding(QStringConverter::Utf8);
     if (json) {
+        // Written in slices: a large body is not held again as JSON, text and UTF-8.
+        QFile out;
+        out.open(stdout, QIODevice::WriteOnly);
         for (const TMailUnit& unit : reading.messages)
-            out << jsonLine(unit) << '\n';
+            WriteMessageJson(out, unit);
     } else {
+        QTextStream out(stdout);
+        out.setEncoding(QStringConverter::Utf8);
         printTable(out, reading.messages);
+        out.flush();
     }
-    out.flush();
     return reading.failures.isEmpty() ? 0 : 1;
 }
 
