@@ -439,12 +439,49 @@ void ensureGMimeInit()
 
 namespace {
 
+// Real headers are a few KB, long Received and signature chains some 100 KB; the parser holds
+// each header twice (raw and unfolded), so a message of headers alone would cost three times
+// its size and more.
+constexpr qsizetype MaxHeaderSectionBytes = 1 << 20;
+
+// Where the body of raw starts: after its first blank line; raw's size when it has none.
+qsizetype bodyStart(QByteArrayView raw)
+{
+    for (qsizetype i = raw.indexOf('\n'); i >= 0; i = raw.indexOf('\n', i + 1)) {
+        if (i + 1 < raw.size() && raw[i + 1] == '\n')
+            return i + 2;
+        if (i + 2 < raw.size() && raw[i + 1] == '\r' && raw[i + 2] == '\n')
+            return i + 3;
+    }
+    return raw.size();
+}
+
+MimeContent readBytes(const QByteArray& raw, const std::function<void()>& releaseRaw);
+
 // Parses the message in stream, whose bytes are raw. releaseRaw, when given, says that raw is
 // the reader's own and frees it: a body decoded into a copy of its own frees raw before it
 // becomes text, and a body that stands in raw as it is gives raw's pages back as it becomes
 // text. Either way a large message is never held whole as bytes and as text at once.
 MimeContent readMessage(GPtr<GMimeStream> stream, QByteArrayView raw, const std::function<void()>& releaseRaw)
 {
+    if (raw.size() > MaxHeaderSectionBytes) {
+        if (const qsizetype start = bodyStart(raw); start > MaxHeaderSectionBytes) {
+            // The whole lines of the first MiB of headers, the blank line, the body.
+            const qsizetype cut = raw.first(MaxHeaderSectionBytes).lastIndexOf('\n') + 1;
+            QByteArray bounded;
+            bounded.reserve(cut + 2 + raw.size() - start);
+            bounded.append(raw.first(cut));
+            bounded.append("\r\n");
+            bounded.append(raw.sliced(start));
+            stream.reset();
+            if (releaseRaw)
+                releaseRaw();
+            MimeContent content = readBytes(bounded, [&bounded] { bounded = QByteArray(); });
+            content.warnings.prepend(
+                QStringLiteral("the header lines after the first %1 bytes were left out").arg(MaxHeaderSectionBytes));
+            return content;
+        }
+    }
     MimeContent content;
 
     std::unique_ptr<GMimeParserOptions, OptionsFree> options(g_mime_parser_options_new());

@@ -160,6 +160,27 @@ TEST(MimeReader, EveryWayInGivesTheSameBody)
     }
 }
 
+// Headers of megabytes are no mail's: those after the first MiB are left out, so that the
+// parser, which holds each header twice, never holds them all.
+TEST(MimeReader, HeaderLinesPastTheBoundAreLeftOutAndTheBodyStillRead)
+{
+    QByteArray headers = "Subject: big\r\nMessage-ID: <big@example.org>\r\n";
+    while (headers.size() < (3 << 20))
+        headers += "X-Note: " + QByteArray(1014, 'h') + "\r\n";
+    for (const char* end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+        const QByteArray raw = headers + "X-Late: after the bound" + end + end + "the body" + end;
+        expectEveryWayIn(raw, u("the body\r\n"));
+        const MimeContent content = ReadMimeMessage(raw);
+        EXPECT_EQ(content.subject, u("big"));
+        EXPECT_EQ(content.messageId, u("<big@example.org>"));
+        EXPECT_TRUE(content.warnings.contains(QStringLiteral("the header lines after the first 1048576 bytes were left out")))
+            << content.warnings.join(u'|').toStdString();
+    }
+    // No blank line at all: every line is a header, and none of them is the body.
+    EXPECT_EQ(ReadMimeMessage(headers).body, QString());
+}
+
 // A large body is made text a slice at a time: nothing may be lost or doubled where one slice
 // ends and the next begins, whatever stands there.
 TEST(MimeReader, LargeBodiesComeOutWholeAcrossSlices)
