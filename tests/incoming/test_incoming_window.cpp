@@ -98,6 +98,30 @@ TEST_F(IncomingWindowTest, CheckSortsIntoTheViewsAndACategoryIsWorkedThrough)
     EXPECT_FALSE(main->commandsHeld());
 }
 
+// Two accounts on one server hold the same message: deleting one account's copy leaves the other.
+TEST_F(IncomingWindowTest, TwoAccountsOnOneServerEachLoseOnlyWhatWasTicked)
+{
+    RPOP3Host carol = server.source("7654321abc");
+    carol.Login = server.secondUser();
+    main->state().SourceList.append(POP3HostToStr(carol));
+    server.addMessage(rawMessage("s1@x", "Sam <sam@spam.example>", "Offer one", "buy"), server.secondUser());
+    trigger("actMain_Check");
+    trigger("actCheck_Receive");
+    ASSERT_EQ(rows("lvMsgSpam_List"), 3);
+    EXPECT_EQ(cell("lvMsgSpam_List", 0, 1), "Offer one"); // alice's copy
+    EXPECT_EQ(cell("lvMsgSpam_List", 2, 1), "Offer one"); // carol's, read after alice's
+
+    trigger("actCheck_Spam");
+    auto* spam = control<QTreeView>("lvMsgSpam_List");
+    spam->model()->setData(spam->model()->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+    main->shellDialogs().queueAnswers({"ok", "ok"});
+    trigger("actCheckSpam_Delete");
+    EXPECT_EQ(main->shellDialogs().shown().last().text, IncomingTexts::Deleted);
+    EXPECT_EQ(rows("lvMsgSpam_List"), 2);
+    EXPECT_EQ(server.messageCount(server.secondUser()), 0);
+    EXPECT_EQ(server.messageCount(), 3);
+}
+
 TEST_F(IncomingWindowTest, SendersJoinAndLeaveTheSecureListFromTheCategories)
 {
     trigger("actMain_Check");
