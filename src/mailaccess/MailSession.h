@@ -65,8 +65,9 @@ struct MailSessionResult
     // Deletion: per message asked for, true when it was deleted; and why each other one stayed.
     QList<bool> deleted;
     QStringList stayed;
+    QString folder;                  // IMAP: the folder messages were moved into
 
     bool done() const { return status == Status::Done; }
     bool cancelled() const { return status == Status::Cancelled; }
-    static MailSessionResult refused(const QString& why) { return {Status::Refused, why, {}, {}, {}, {}}; }
+    static MailSessionResult refused(const QString& why) { MailSessionResult r; r.status = Status::Refused; r.failure = why; return r; }
 };
