@@ -1,26 +1,18 @@
 #include "Pop3Mail.h"
 
 #include "MimeReader.h"
+#include "MessageIntake.h"
 #include "Pop3Connection.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <limits>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using Status = MailSessionResult::Status;
-
-const QString ReceivingLabel = QStringLiteral("Mail receiving");
-const QString ReceivingTitle = QStringLiteral("MAIL RECEIVING");
 
 bool sourceIncomplete(const Pop3Settings& settings)
 {
@@ -33,26 +25,6 @@ qint64 numberAt(const QByteArray& text, int index)
     bool ok = false;
     const qint64 value = text.simplified().split(' ').value(index).toLongLong(&ok);
     return ok ? value : -1;
-}
-
-// Sizes come from the server and may be near 2^63: sums stop at the largest value instead of
-// overflowing.
-qint64 addCapped(qint64 a, qint64 b)
-{
-    qint64 sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return sum;
-}
-
-// sum / total x 100, halves to the even one; a size of -1 gives a negative figure that the bar
-// shows as 0. The clamp only keeps the conversion to int defined.
-int progressPercent(qint64 sum, qint64 total)
-{
-    if (total == 0)
-        return 0;
-    const double percent = std::clamp(double(sum) / double(total) * 100.0, -1000.0, 1000.0);
-    return int(std::nearbyint(percent));
 }
 
 MailSessionResult failedWith(const Pop3Connection& connection)
@@ -90,118 +62,6 @@ bool readListing(Pop3Connection& connection, const QByteArray& command, qint64 c
     return false;
 }
 
-TMailUnit mailUnit(const QString& host, MimeBuffer&& raw)
-{
-    const MimeContent content = ReadMimeMessage(std::move(raw));
-    TMailUnit unit;
-    unit.Source = host;
-    unit.MessageId = content.messageId;
-    unit.FromAddress = content.fromAddress;
-    unit.FromName = content.fromName;
-    unit.SenderAddress = content.senderAddress;
-    unit.SenderName = content.senderName;
-    unit.Subject = content.subject;
-    if (content.date.isValid())
-        unit.Date = content.date;
-    unit.Body = content.body;
-    return unit;
-}
-
-// Reads the received messages into units on a thread of its own while the next ones arrive.
-// The units come back in the order the messages were handed over; besides the one being read,
-// at most one message or a few megabytes wait, so memory stays bounded.
-class BackgroundReader
-{
-public:
-    explicit BackgroundReader(const QString& host) : m_host(host), m_thread([this] { run(); }) {}
-    ~BackgroundReader()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-
-    void read(std::unique_ptr<MimeBuffer> raw, const QString& uidl)
-    {
-        std::unique_lock lock(m_mutex);
-        const qsizetype bytes = raw->size();
-        m_changed.wait(lock, [&] { return m_waiting.empty() || m_waitingBytes + bytes <= MaxWaitingBytes; });
-        m_waitingBytes += bytes;
-        m_waiting.push_back({std::move(raw), uidl});
-        m_changed.notify_all();
-    }
-    // Appends the units read so far.
-    void collect(TMailUnitList& list) { take(list, false); }
-    // Waits for every message handed over and appends their units.
-    void finish(TMailUnitList& list) { take(list, true); }
-
-private:
-    static constexpr qsizetype MaxWaitingBytes = 8 << 20;
-    struct Waiting
-    {
-        std::unique_ptr<MimeBuffer> raw;
-        QString uidl;
-    };
-
-    void take(TMailUnitList& list, bool all)
-    {
-        std::unique_lock lock(m_mutex);
-        if (all)
-            m_changed.wait(lock, [&] { return (m_waiting.empty() && !m_busy) || m_failure; });
-        if (m_failure)
-            std::rethrow_exception(std::exchange(m_failure, nullptr));
-        for (TMailUnit& unit : m_done)
-            list.append(std::move(unit));
-        m_done.clear();
-    }
-
-    void run()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [&] { return m_stop || !m_waiting.empty(); });
-            if (m_waiting.empty())
-                return;
-            Waiting next = std::move(m_waiting.front());
-            m_waiting.pop_front();
-            m_waitingBytes -= next.raw->size();
-            m_busy = true;
-            m_changed.notify_all();
-            lock.unlock();
-            TMailUnit unit;
-            std::exception_ptr failure;
-            try {
-                unit = mailUnit(m_host, std::move(*next.raw));
-                unit.Reserved2 = next.uidl;
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            next.raw.reset();
-            lock.lock();
-            m_busy = false;
-            if (failure)
-                m_failure = failure;
-            else
-                m_done.push_back(std::move(unit));
-            m_changed.notify_all();
-        }
-    }
-
-    const QString m_host;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Waiting> m_waiting;
-    qsizetype m_waitingBytes = 0;
-    std::vector<TMailUnit> m_done;
-    bool m_busy = false;
-    bool m_stop = false;
-    std::exception_ptr m_failure;
-    std::thread m_thread; // last: started once everything above is made
-};
-
 // STAT's message count; -1 (failure recorded) when refused, unreadable or beyond reason.
 qint64 messageCount(Pop3Connection& connection, const MailSessionLimits& limits)
 {
@@ -235,31 +95,6 @@ bool openSession(Pop3Connection& connection, const Pop3Settings& settings)
            && connection.login(settings.login, settings.password);
 }
 
-class ProgressWindow
-{
-public:
-    explicit ProgressWindow(Pop3Progress* progress) : m_progress(progress)
-    {
-        if (m_progress) {
-            m_progress->SetProgress(0, ReceivingLabel, ReceivingTitle);
-            m_progress->showProgress();
-        }
-    }
-    ~ProgressWindow()
-    {
-        if (m_progress)
-            m_progress->hideProgress();
-    }
-    void set(int percent)
-    {
-        if (m_progress)
-            m_progress->SetProgress(percent, ReceivingLabel, ReceivingTitle);
-    }
-
-private:
-    Pop3Progress* m_progress;
-};
-
 } // namespace
 
 MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& settings, Pop3Progress* progress,
@@ -271,7 +106,7 @@ MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& setti
         environment.cancelRequested = [progress] { return progress->CancelRequested(); };
     const MailSessionLimits& limits = settings.limits;
 
-    ProgressWindow window(progress);
+    ReceivingProgress window(progress);
     Pop3Connection connection(limits, environment);
     if (!openSession(connection, settings))
         return failedWith(connection);
@@ -285,7 +120,7 @@ MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& setti
         const qint64 size = value.toLongLong(&ok);
         if (number >= 1 && number <= count)
             sizes[size_t(number)] = ok ? size : 0;
-        total = addCapped(total, ok ? std::max<qint64>(size, 0) : 0); // a size that is no number counts as 0
+        total = AddCapped(total, ok ? std::max<qint64>(size, 0) : 0); // a size that is no number counts as 0
     });
     if (!listed)
         total = -1;
@@ -300,17 +135,7 @@ MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& setti
     // flight as the server still owes a few megabytes for, so a distant server never idles.
     MailSessionResult result;
     BackgroundReader reader(settings.host);
-    // Whatever way the session ends, the messages received so far are in the list.
-    struct Collect
-    {
-        BackgroundReader& reader;
-        TMailUnitList& list;
-        ~Collect() noexcept(false)
-        {
-            if (!std::uncaught_exceptions())
-                reader.finish(list);
-        }
-    } collect{reader, list};
+    CollectOnExit collect{reader, list};
     const bool pipelined = connection.pipelining();
     qint64 sent = 0;
     qint64 owed = 0;
@@ -360,8 +185,8 @@ MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& setti
         }
         owed -= expected(i);
 
-        sum = addCapped(sum, size);
-        window.set(progressPercent(sum, total));
+        sum = AddCapped(sum, size);
+        window.set(ProgressPercent(sum, total));
         if (connection.cancelRequested()) {
             connection.quit(false);
             result.status = Status::Cancelled;

@@ -12,7 +12,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
+#include <vector>
 
 #include <grp.h>
 #include <pwd.h>
@@ -30,13 +33,17 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
-// Two distinct free loopback ports: both are held open until both are known.
-QPair<int, int> freePorts()
+// Distinct free loopback ports: all are held open until all are known.
+QList<int> freePorts(int count)
 {
-    QTcpServer a, b;
-    a.listen(QHostAddress::LocalHost, 0);
-    b.listen(QHostAddress::LocalHost, 0);
-    return {a.serverPort(), b.serverPort()};
+    std::vector<std::unique_ptr<QTcpServer>> servers;
+    QList<int> ports;
+    for (int i = 0; i < count; ++i) {
+        servers.push_back(std::make_unique<QTcpServer>());
+        servers.back()->listen(QHostAddress::LocalHost, 0);
+        ports << servers.back()->serverPort();
+    }
+    return ports;
 }
 
 QString userName(uid_t uid)
@@ -163,14 +170,16 @@ bool DovecotServer::start(QString* error)
     if (!writeFileBytes(path(QStringLiteral("passwd")), passwd))
         return fail(error, QStringLiteral("cannot write the passwd file"));
 
-    const auto ports = freePorts();
-    m_plainPort = ports.first;
-    m_tlsPort = m_tls ? ports.second : 0;
+    const QList<int> ports = freePorts(4);
+    m_plainPort = ports[0];
+    m_tlsPort = m_tls ? ports[1] : 0;
+    m_imapPort = ports[2];
+    m_imapTlsPort = m_tls ? ports[3] : 0;
     // Named fields, not QString::arg: the configuration itself is full of % variables.
     QString config = QStringLiteral(R"(base_dir = {dir}/run
 state_dir = {dir}/state
 log_path = {dir}/dovecot.log
-protocols = pop3
+protocols = pop3 imap
 listen = 127.0.0.1
 {ssl}
 disable_plaintext_auth = no
@@ -182,6 +191,9 @@ first_valid_uid = 0
 auth_failure_delay = 0
 mail_location = maildir:{dir}/mail/%u
 pop3_uidl_format = %08Xu%08Xv
+namespace inbox {
+  inbox = yes
+{special_use}}
 passdb {
   driver = passwd-file
   args = scheme=PLAIN username_format=%u {dir}/passwd
@@ -196,6 +208,12 @@ service pop3-login {
     port = {plain_port}
   }
 {tls_listener}}
+service imap-login {
+  chroot =
+  inet_listener imap {
+    port = {imap_port}
+  }
+{imap_tls_listener}}
 service anvil {
   chroot =
   unix_listener anvil-auth-penalty {
@@ -209,10 +227,17 @@ service anvil {
                                       : QString();
     config.replace(QLatin1String("{ssl}"), ssl);
     config.replace(QLatin1String("{tls_listener}"), tlsListener);
+    config.replace(QLatin1String("{imap_tls_listener}"),
+                   m_tls ? QStringLiteral("  inet_listener imaps {\n    port = {imap_tls_port}\n    ssl = yes\n  }\n") : QString());
+    config.replace(QLatin1String("{special_use}"),
+                   m_specialUse ? QStringLiteral("  mailbox Junk {\n    special_use = \\Junk\n    auto = create\n  }\n"
+                                                 "  mailbox Trash {\n    special_use = \\Trash\n    auto = create\n  }\n")
+                                : QString());
     const QList<QPair<const char*, QString>> fields = {
         {"{dir}", m_dir->path()}, {"{internal_user}", internalUser}, {"{internal_group}", internalGroup},
         {"{login_user}", loginUser}, {"{uid}", QString::number(m_mailUid)}, {"{gid}", QString::number(m_mailGid)},
-        {"{plain_port}", QString::number(m_plainPort)}, {"{tls_port}", QString::number(m_tlsPort)}};
+        {"{plain_port}", QString::number(m_plainPort)}, {"{tls_port}", QString::number(m_tlsPort)},
+        {"{imap_port}", QString::number(m_imapPort)}, {"{imap_tls_port}", QString::number(m_imapTlsPort)}};
     for (const auto& [name, value] : fields)
         config.replace(QLatin1String(name), value);
     if (!writeFileBytes(path(QStringLiteral("dovecot.conf")), config.toUtf8()))
@@ -292,6 +317,18 @@ Pop3Settings DovecotServer::settings(int port, const QString& owner) const
     return settings;
 }
 
+ImapSettings DovecotServer::imapSettings(int port, const QString& owner) const
+{
+    ImapSettings settings;
+    settings.host = host();
+    settings.port = port;
+    settings.login = owner.isEmpty() ? user() : owner;
+    settings.password = password();
+    settings.security.caCertificates = m_certificates;
+    settings.security.encryption = port == m_imapTlsPort && m_imapTlsPort != 0 ? Pop3Encryption::Tls : Pop3Encryption::StartTls;
+    return settings;
+}
+
 void DovecotServer::addMessage(const QByteArray& raw, const QString& owner)
 {
     const QString box = QStringLiteral("mail/") + (owner.isEmpty() ? user() : owner);
@@ -304,28 +341,60 @@ void DovecotServer::addMessage(const QByteArray& raw, const QString& owner)
     QFile::rename(tmp, path(box + QStringLiteral("/new/") + name));
 }
 
-QStringList DovecotServer::messageFiles(const QString& owner) const
+QStringList DovecotServer::messageFiles(const QString& owner, const QString& folder) const
 {
     QStringList files;
+    const QString box = QStringLiteral("mail/") + (owner.isEmpty() ? user() : owner)
+                        + (folder.isEmpty() ? QString() : QStringLiteral("/.") + folder);
     for (const char* sub : {"/new", "/cur"}) {
-        const QDir dir(path(QStringLiteral("mail/") + (owner.isEmpty() ? user() : owner) + QLatin1String(sub)));
+        const QDir dir(path(box + QLatin1String(sub)));
         for (const QString& name : dir.entryList(QDir::Files))
             files << dir.filePath(name);
     }
     return files;
 }
 
-int DovecotServer::messageCount(const QString& owner) const
-{
-    return int(messageFiles(owner).size());
-}
-
-QList<QByteArray> DovecotServer::messages(const QString& owner) const
+// In POP3 order: dovecot numbers new Maildir messages by the time at the front of their names.
+QStringList DovecotServer::sortedMessageFiles(const QString& owner) const
 {
     QStringList files = messageFiles(owner);
     std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
         return QFileInfo(a).fileName() < QFileInfo(b).fileName();
     });
+    return files;
+}
+
+int DovecotServer::messageCount(const QString& owner, const QString& folder) const
+{
+    return int(messageFiles(owner, folder).size());
+}
+
+// Maildir keeps the flags after ":2," in a file's name: S seen, T deleted, F flagged ...
+QStringList DovecotServer::messageFlags(const QString& owner) const
+{
+    const QStringList files = sortedMessageFiles(owner);
+    QStringList flags;
+    for (const QString& file : files) {
+        const QString name = QFileInfo(file).fileName();
+        const qsizetype at = name.indexOf(QLatin1String(":2,"));
+        flags << (at < 0 ? QString() : name.mid(at + 3));
+    }
+    return flags;
+}
+
+bool DovecotServer::setFlags(int index, const QString& flags, const QString& owner)
+{
+    const QStringList files = sortedMessageFiles(owner);
+    if (index < 0 || index >= files.size())
+        return false;
+    const QFileInfo file(files[index]);
+    const QString base = file.fileName().section(QLatin1Char(':'), 0, 0);
+    return QFile::rename(file.filePath(), file.dir().filePath(QStringLiteral("../cur/") + base + QStringLiteral(":2,") + flags));
+}
+
+QList<QByteArray> DovecotServer::messages(const QString& owner) const
+{
+    const QStringList files = sortedMessageFiles(owner);
     QList<QByteArray> result;
     for (const QString& file : files) {
         QFile f(file);

@@ -1,4 +1,5 @@
 #pragma once
+#include "mailaccess/ImapMail.h"
 #include "mailaccess/MailSession.h"
 #include "records/RPOP3Host.h"
 
@@ -10,7 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-// A private dovecot serving POP3 on loopback, for tests and benchmarks.
+// A private dovecot serving POP3 and IMAP on loopback, for tests and benchmarks.
 //
 // start() writes its own configuration into a temporary folder (base_dir, state, log, a
 // passwd-file with one user, a Maildir per user, a self-signed certificate made with openssl for
@@ -43,6 +44,11 @@ public:
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int plainPort() const { return m_plainPort; }
     int tlsPort() const { return m_tlsPort; }
+    int imapPort() const { return m_imapPort; }        // STARTTLS offered (unless setTls(false))
+    int imapTlsPort() const { return m_imapTlsPort; }  // TLS at once
+    // Before start(): whether the folders Junk and Trash exist from the start with their
+    // special-use attributes (\\Junk, \\Trash); on by default.
+    void setSpecialUse(bool on) { m_specialUse = on; }
     QString user() const { return QStringLiteral("alice"); }
     QString password() const { return QStringLiteral("s3cret pass"); }
     // A second account on the same server, with the same password.
@@ -54,6 +60,8 @@ public:
     // A session's settings for port (TLS at once on tlsPort()), trusting caCertificates(), as
     // owner (empty: user()).
     Pop3Settings settings(int port, const QString& owner = QString()) const;
+    // The same for IMAP: TLS at once on imapTlsPort(), STARTTLS on imapPort().
+    ImapSettings imapSettings(int port, const QString& owner = QString()) const;
     QSslCertificate serverCertificate() const;     // the certificate the server presents
 
     // Appends a message to the mailbox of owner (empty: user()); it is the last message of the
@@ -61,20 +69,29 @@ public:
     void addMessage(const QByteArray& raw, const QString& owner = QString());
     // The messages of a mailbox as stored now (after a session's deletions), in POP3 order.
     QList<QByteArray> messages(const QString& owner = QString()) const;
-    int messageCount(const QString& owner = QString()) const;
+    // Messages of owner's INBOX, or of one of its folders ("Junk").
+    int messageCount(const QString& owner = QString(), const QString& folder = QString()) const;
+    // The Maildir flags of each INBOX message in POP3 order ("S" seen, "T" marked deleted ...).
+    QStringList messageFlags(const QString& owner = QString()) const;
+    // Sets the flags of the index-th message (0-based), as another mail program would.
+    bool setFlags(int index, const QString& flags, const QString& owner = QString());
     QString log() const;                           // dovecot's log, for failure reports
 
 private:
     QString path(const QString& name) const;
     bool makeCertificate(QString* error);
     bool waitForCertificate(const QSslCertificate& expected, QString* error);
-    QStringList messageFiles(const QString& owner) const;
+    QStringList messageFiles(const QString& owner, const QString& folder = QString()) const;
+    QStringList sortedMessageFiles(const QString& owner) const;
     bool waitForGreeting(QString* error);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_process;
     int m_plainPort = 0;
     int m_tlsPort = 0;
+    int m_imapPort = 0;
+    int m_imapTlsPort = 0;
+    bool m_specialUse = true;
     int m_mailUid = -1, m_mailGid = -1;
     int m_next = 0;
     bool m_tls = true;
