@@ -282,6 +282,26 @@ QByteArray ImapConnection::send(const QByteArray& command)
     return tag;
 }
 
+void ImapConnection::sendLine(const QByteArray& line)
+{
+    if (!m_failed)
+        m_transport->write(line + "\r\n");
+}
+
+bool ImapConnection::waitForResponse(qint64 deadline)
+{
+    while (!m_failed && m_reader.buffered() == 0 && m_transport->bytesAvailable() <= 0) {
+        if (m_transport->gone()) {
+            fail(transportFailure());
+            return false;
+        }
+        if (now() >= deadline || cancelDue())
+            return false;
+        m_transport->waitForActivity(int(std::clamp<qint64>(deadline - now(), 1, m_limits.tickMs)));
+    }
+    return !m_failed;
+}
+
 void ImapConnection::flush()
 {
     if (!m_failed)
@@ -422,7 +442,7 @@ bool ImapConnection::authenticatePlain(const QByteArray& user, const QByteArray&
         if (!read(response))
             return false;
         if (response.kind == ImapResponse::Kind::Continuation) {
-            m_transport->write(initial + "\r\n");
+            sendLine(initial);
             flush();
             if (!complete(tag, &status, &text))
                 return false;

@@ -48,6 +48,13 @@ public:
     // complete(), and anything but OK is a failure naming context.
     bool expectOk(const QByteArray& tag, const QString& context, const std::function<void(ImapResponse&)>& untagged = {});
     void logout(bool waitForReply);
+    // Waits until a response begins to come, at most until deadline on the session's clock:
+    // true when one does, false at the deadline (no failure: an idle folder is silent) or on
+    // failure, Cancel or a drop (then failed() says so).
+    bool waitForResponse(qint64 deadline);
+    // Writes a line that is no command (IDLE's DONE, a SASL response).
+    void sendLine(const QByteArray& line);
+    qint64 now() const { return m_environment.time().nowMs(); }
 
     QString failure() const { return m_failure; }
     bool failed() const { return m_failed; }
@@ -61,7 +68,6 @@ private:
     bool cancelDue();
     void endByCancel();
     bool waitFor(const std::function<bool()>& done, qint64 deadline);
-    qint64 now() const { return m_environment.time().nowMs(); }
     QString transportFailure() const;
     QString tlsFailure() const;
     bool tlsOnConnectFailed() const;

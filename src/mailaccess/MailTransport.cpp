@@ -1,5 +1,6 @@
 #include "MailTransport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -21,7 +22,13 @@ const MailClock& SteadyMailClock::instance()
     return clock;
 }
 
-SocketTransport::SocketTransport() = default;
+SocketTransport::SocketTransport()
+{
+    // A thread that has never run an event loop has no dispatcher yet, and a socket made there
+    // would never hear from the network: making a loop makes the dispatcher.
+    if (!QAbstractEventDispatcher::instance())
+        QEventLoop makesTheDispatcher;
+}
 
 SocketTransport::~SocketTransport()
 {

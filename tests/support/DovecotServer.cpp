@@ -191,6 +191,7 @@ first_valid_uid = 0
 auth_failure_delay = 0
 mail_location = maildir:{dir}/mail/%u
 pop3_uidl_format = %08Xu%08Xv
+mailbox_idle_check_interval = 1 secs
 namespace inbox {
   inbox = yes
 {special_use}}
