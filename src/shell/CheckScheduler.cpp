@@ -1,5 +1,7 @@
 #include "shell/CheckScheduler.h"
 
+#include <utility>
+
 CheckScheduler::CheckScheduler(ScheduleClock& clock, std::function<bool()> userBusy, std::function<void()> runCheck)
     : m_clock(clock), m_userBusy(std::move(userBusy)), m_runCheck(std::move(runCheck))
 {
@@ -20,6 +22,14 @@ void CheckScheduler::checkNow()
         return;
     m_dueAt = m_clock.nowMs();
     onWake();
+}
+
+void CheckScheduler::checkWhenFree()
+{
+    if (m_running)
+        m_again = true;
+    else
+        checkNow();
 }
 
 bool CheckScheduler::waiting() const
@@ -61,7 +71,12 @@ void CheckScheduler::onWake()
         ~EndOfCheck()
         {
             s.m_running = false;
-            s.planNext();
+            if (std::exchange(s.m_again, false)) {
+                s.m_dueAt = s.m_clock.nowMs();
+                s.arm();
+            } else {
+                s.planNext();
+            }
         }
     } end{*this};
     m_runCheck();

@@ -45,6 +45,9 @@ public:
     int intervalMinutes() const { return m_minutes; }
     // A check as soon as the user is not busy, whatever the interval; nothing while one runs.
     void checkNow();
+    // As checkNow, but one asked for while a check runs follows it: news arrived during that
+    // check may have come after its source was read.
+    void checkWhenFree();
     bool running() const { return m_running; }
     // A check is due and waits for the user.
     bool waiting() const;
@@ -60,4 +63,5 @@ private:
     int m_minutes = 0;
     qint64 m_dueAt = -1; // -1: nothing planned
     bool m_running = false;
+    bool m_again = false; // a check follows the running one
 };

@@ -119,6 +119,27 @@ TEST(CheckScheduler, NeverOverlapsAnotherCheck)
     EXPECT_EQ(s.mostAtOnce, 1);
 }
 
+// News that arrives during a check is checked for right after it, once, never beside it.
+TEST(CheckScheduler, ArrivalsDuringACheckBringOneMoreRightAfter)
+{
+    Schedule s;
+    s.scheduler.setIntervalMinutes(10);
+    s.duringCheck = [&s] {
+        s.duringCheck = nullptr;
+        s.scheduler.checkWhenFree();
+        s.scheduler.checkWhenFree();
+    };
+    s.scheduler.checkWhenFree();
+    EXPECT_EQ(s.started, 1);
+    s.clock.advance(0);
+    EXPECT_EQ(s.started, 2);
+    EXPECT_EQ(s.mostAtOnce, 1);
+    s.clock.advance(10 * Minute - 1);
+    EXPECT_EQ(s.started, 2);
+    s.clock.advance(1);
+    EXPECT_EQ(s.started, 3);
+}
+
 TEST(CheckScheduler, StopsWhenTurnedOff)
 {
     Schedule s;
