@@ -1,12 +1,12 @@
-// An IMAP account in the real main window: added through the server dialog, checked, its mail
-// sorted, and one Likely-spam message moved to the Junk folder. The mail sources are scripted.
-#include "IncomingFakes.h"
+// An IMAP account in the real main window against dovecot on loopback: added through the
+// server dialog, checked, its mail sorted, and one Likely-spam message moved to the Junk
+// folder, with nothing marked read on the server.
+#include "support/DovecotServer.h"
 #include "support/MainWindowTest.h"
 #include "support/ModalDialogs.h"
 
 #include "incoming/IncomingTexts.h"
 #include "mailaccess/ConnectionSettings.h"
-#include "mailaccess/ImapMail.h"
 #include "settings/ui/TformFormIncomSet.h"
 
 #include <QComboBox>
@@ -14,38 +14,20 @@
 
 namespace {
 
-// Scripted sources that stamp what they deliver with the reading source, as the real ones do.
-class ScriptedSources : public FakeMailAccess
-{
-public:
-    using FakeMailAccess::FakeMailAccess;
-    ReceiveOutcome receivePop3(TMailUnitList& list, const RPOP3Host& source) override
-    {
-        const qsizetype before = list.size();
-        const ReceiveOutcome outcome = FakeMailAccess::receivePop3(list, source);
-        for (qsizetype i = before; i < list.size(); ++i)
-            list[i].Reserved1 = source.Id;
-        return outcome;
-    }
-};
-
-TMailUnit imapMessage(const QString& id, const QString& from, const QString& subject, int uid)
-{
-    TMailUnit unit = message("imap.example", id, subject, "body of " + id, from);
-    unit.Reserved2 = ImapMessageKey{7, quint32(uid)}.toString();
-    return unit;
-}
-
 class ImapWindowTest : public MainWindowTest
 {
 protected:
     void SetUp() override
     {
-        access.mailboxes["imap.example"] = {imapMessage("t1", "tina@x.org", "about the tulip", 1),
-                                            imapMessage("s1", "sam@spam.example", "Offer one", 2),
-                                            imapMessage("s2", "sue@spam.example", "Offer two", 3)};
-        writeStores(userSettings("tulip"));
-        startWindow([this](MainOptions& options) { options.mailAccess = &access; });
+        QString error;
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        server.addMessage(rawMessage("t1@x", "Tina <tina@x.org>", "about the tulip", "tagged"));
+        server.addMessage(rawMessage("s1@x", "Sam <sam@spam.example>", "Offer one", "buy"));
+        server.addMessage(rawMessage("s2@x", "Sue <sue@spam.example>", "Offer two", "buy more"));
+        QStringList settings = userSettings("tulip");
+        SetSetting(settings, KeyCaFile, server.caFile()); // the window trusts the server as a private CA
+        writeStores(settings);
+        startWindow();
     }
     // Picks an item of a list from the keyboard, as a user does.
     static void pick(QComboBox* box, int index)
@@ -55,17 +37,17 @@ protected:
         for (int i = 0; i < index; ++i)
             QTest::keyClick(box, Qt::Key_Down);
     }
-    bool ticked(QTreeView* view, int row)
+    static bool ticked(QTreeView* view, int row)
     {
         return view->model()->index(row, 0).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
     }
 
-    EventLog log;
-    ScriptedSources access{log};
+    DovecotServer server;
 };
 
 TEST_F(ImapWindowTest, AddCheckSortAndMoveOneMessageToJunk)
 {
+    const QStringList flagsBefore = server.messageFlags();
     trigger("actMain_Mailing");
     bool seen = false;
     whenModal<TformFormIncomSet>("TformFormIncomSet", [&](TformFormIncomSet& dialog) {
@@ -80,9 +62,10 @@ TEST_F(ImapWindowTest, AddCheckSortAndMoveOneMessageToJunk)
         EXPECT_EQ(port->text(), "143");
         pick(dialog.findChild<QComboBox*>("cbPOP3Server_Security"), 0); // TLS on connect
         EXPECT_EQ(port->text(), "993");
-        type(&dialog, "txtPOP3Server_Host", "imap.example");
-        type(&dialog, "txtPOP3Server_Login", "me");
-        type(&dialog, "txtPOP3Server_Password", "secret");
+        type(&dialog, "txtPOP3Server_Host", server.host());
+        type(&dialog, "txtPOP3Server_Port", QString::number(server.imapTlsPort()));
+        type(&dialog, "txtPOP3Server_Login", server.user());
+        type(&dialog, "txtPOP3Server_Password", server.password());
         click(&dialog, "btControl_OK");
         EXPECT_FALSE(dialog.isVisible());
     });
@@ -96,16 +79,17 @@ TEST_F(ImapWindowTest, AddCheckSortAndMoveOneMessageToJunk)
     RPOP3Host work;
     StrToPOP3Host(sources.last(), work);
     EXPECT_EQ(work.Name, "Work");
-    EXPECT_EQ(work.Port, 993);
+    EXPECT_EQ(work.Port, server.imapTlsPort());
     EXPECT_TRUE(IsImapSource(settings, work.Id));
     EXPECT_EQ(StoredPop3Encryption(settings, work.Id), Pop3Encryption::Tls);
     EXPECT_EQ(StoredImapFolder(settings, work.Id), "INBOX");
 
     trigger("actMain_Check");
     trigger("actCheck_Receive");
-    EXPECT_TRUE(log.contains("receive pop3 imap.example"));
+    EXPECT_TRUE(main->shellDialogs().shown().isEmpty());
     EXPECT_EQ(rows("lvMsgClean_List"), 1);
     ASSERT_EQ(rows("lvMsgSpam_List"), 2);
+    EXPECT_EQ(server.messageFlags(), flagsBefore); // a check marks nothing read
 
     trigger("actCheck_Spam");
     QAction* move = main->action("actCheckSpam_MoveJunk");
@@ -120,13 +104,21 @@ TEST_F(ImapWindowTest, AddCheckSortAndMoveOneMessageToJunk)
 
     main->shellDialogs().queueAnswers({"ok"});
     trigger("actCheckSpam_MoveJunk");
-    EXPECT_EQ(log.filter("move junk"), QStringList{"move junk imap.example [imap:7:2]"});
+    ASSERT_FALSE(main->shellDialogs().shown().isEmpty());
     EXPECT_EQ(main->shellDialogs().shown().last().text, IncomingTexts::movedToJunk("Junk"));
     ASSERT_EQ(rows("lvMsgSpam_List"), 1);
     EXPECT_EQ(cell("lvMsgSpam_List", 0, 1), "Offer two");
     EXPECT_FALSE(move->isEnabled()); // the ticked row went
     EXPECT_FALSE(main->commandsHeld());
     EXPECT_FALSE(QFile::exists(main->state().HoldListPath)); // a move keeps nothing on hold
+
+    EXPECT_EQ(server.messageCount(QString(), "Junk"), 1);
+    const QList<QByteArray> inbox = server.messages();
+    ASSERT_EQ(inbox.size(), 2);
+    for (const QByteArray& raw : inbox)
+        EXPECT_FALSE(raw.contains("s1@x"));
+    for (const QString& flags : server.messageFlags())
+        EXPECT_FALSE(flags.contains('S')) << flags.toStdString(); // still unread for every device
 }
 
 } // namespace

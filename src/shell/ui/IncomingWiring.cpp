@@ -82,8 +82,7 @@ class IncomingParts : public QObject
 {
 public:
     IncomingParts(TformMain& main, SettingsDialogWindows& settingsDialogs)
-        : QObject(&main), views(main), agentAccess(main.state(), main.progressForm()),
-          access(main.givenMailAccess() ? *main.givenMailAccess() : agentAccess),
+        : QObject(&main), views(main), access(main.state(), main.progressForm()),
           certificates(new TformCertificate(&main)),
           commands(main.state(), main.dialogs(), access, main.mainScreen(), views, certificates),
           pickList(settingsDialogs), senders(main.state(), main.dialogs(), views, pickList)
@@ -92,8 +91,7 @@ public:
     }
 
     MainIncomingViews views;
-    AgentMailAccess agentAccess;
-    MailAccess& access;
+    AgentMailAccess access;
     TformCertificate* certificates; // owned by the main window, as every window of the run
     IncomingCommands commands;
     MainPickList pickList;

@@ -36,8 +36,6 @@ class DesktopNotifications;
 class TrayIcon;
 
 // What the main window is given from outside; tests replace the parts that reach the desktop.
-class MailAccess;
-
 struct MainOptions
 {
     QString programFolder;                    // AppFolder; the stores live here
@@ -48,7 +46,6 @@ struct MainOptions
     std::function<void(const QString& file, const QString& topic)> openHelp; // default: help window
     std::function<bool(const QUrl&)> openUrl; // default: the desktop's browser
     UserDialogs* dialogs = nullptr;           // default: the shell's own message box and loading window
-    MailAccess* mailAccess = nullptr;         // default: the real mail sources
     bool startInTray = false;                 // start in the tray, window closed (where there is a tray)
     std::function<bool()> trayAvailable;      // default: whether the desktop has a tray now
 };
@@ -64,8 +61,6 @@ public:
 
     RunState& state() { return m_state; }
     UserDialogs& dialogs();
-    // The mail sources given in the options; null: the real ones.
-    MailAccess* givenMailAccess() const { return m_options.mailAccess; }
     // The one way screens' commands change the window (modes, captions, enabled links).
     Screen& mainScreen();
     ShellDialogs& shellDialogs() { return *m_shellDialogs; }
