@@ -119,6 +119,17 @@ TEST_F(ImapWindowTest, AddCheckSortAndMoveOneMessageToJunk)
         EXPECT_FALSE(raw.contains("s1@x"));
     for (const QString& flags : server.messageFlags())
         EXPECT_FALSE(flags.contains('S')) << flags.toStdString(); // still unread for every device
+
+    // Deleting the other one takes it alone, by its key from the check.
+    spam->model()->setData(spam->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    main->shellDialogs().queueAnswers({"ok", "ok"});
+    trigger("actCheckSpam_Delete");
+    EXPECT_EQ(main->shellDialogs().shown().last().text, IncomingTexts::Deleted);
+    EXPECT_EQ(rows("lvMsgSpam_List"), 0);
+    const QList<QByteArray> left = server.messages();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].contains("t1@x"));
+    EXPECT_EQ(server.messageCount(QString(), "Junk"), 1);
 }
 
 } // namespace
