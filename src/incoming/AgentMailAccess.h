@@ -1,10 +1,11 @@
 #pragma once
 #include "incoming/MailAccess.h"
+#include "mailaccess/ImapMail.h"
 #include "records/RunState.h"
 
 class Pop3Progress;
 
-// The real mail sources: POP3 servers over the network, Outlook Express over the Maildir and
+// The real mail sources: POP3 and IMAP servers over the network, Outlook Express over the Maildir and
 // MS Outlook over the mbox spool, where the settings of the run say they are.
 class AgentMailAccess : public MailAccess
 {
@@ -20,11 +21,15 @@ public:
     DeleteOutcome deletePop3(const QList<Pop3Message>& messages, const RPOP3Host& source) override;
     bool deleteMapi(const QStringList& ids) override;
     bool deleteOutlook(const QStringList& ids) override;
+    MoveOutcome moveToJunk(const QList<Pop3Message>& messages, const RPOP3Host& source) override;
 
 private:
     // The source's session settings from the record and the settings; false with the reason
     // when its security cannot be used.
     bool sessionSettings(const RPOP3Host& source, Pop3Settings& settings, QString* error) const;
+    bool imapSettings(const RPOP3Host& source, ImapSettings& settings, QString* error) const;
+    ReceiveOutcome receiveImap(TMailUnitList& list, const RPOP3Host& source);
+    DeleteOutcome deleteImap(const QList<Pop3Message>& messages, const RPOP3Host& source);
 
     const RunState& m_state;
     Pop3Progress* m_progress;

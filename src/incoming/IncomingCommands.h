@@ -23,6 +23,8 @@ public:
     void enterCategory(ViewKind kind) { viewer(kind).enter(); }
     void deleteSelection(ViewKind kind);
     void holdSelection(ViewKind kind) { m_remover.holdSelection(kind); }
+    void moveToJunk() { m_remover.moveToJunk(); }
+    bool canMoveToJunk() const { return m_remover.canMoveToJunk(); }
 
     HoldController& hold() { return m_hold; }
 

@@ -41,6 +41,30 @@ inline QString notAllHeld(int chosen, const QStringList& stayed)
                           "not put on hold and stay in the list:\n%3")
         .arg(stayed.size()).arg(chosen).arg(stayed.join(QLatin1Char('\n')));
 }
+// "Move to Junk folder" of the Likely spam: nothing is deleted, the server keeps every message.
+inline const QString MovingLoading = QStringLiteral("Moving messages to the Junk folder...");
+inline const QString NothingToMove = QStringLiteral("There are no messages to move.");
+inline const QString NoneSelectedToMove = QStringLiteral("There are no selected messages to move.");
+inline QString movedToJunk(const QString& folder)
+{
+    return QStringLiteral("The selected messages have been moved to the folder \"%1\" on their server.").arg(folder);
+}
+inline QString notAllMoved(int chosen, const QStringList& stayed)
+{
+    return QStringLiteral("%1 of the %2 selected messages could not be moved to the Junk folder and stay in the list:\n%3")
+        .arg(stayed.size()).arg(chosen).arg(stayed.join(QLatin1Char('\n')));
+}
+inline QString stayedNotImap(const QString& subject, const QString& host)
+{
+    return QStringLiteral("\"%1\" on %2: it does not come from an IMAP server, which alone has a Junk folder to move "
+                          "it to").arg(subject, host);
+}
+// After a check, for a source that moves its Likely spam by itself.
+inline QString notMovedAfterCheck(const QString& subject, const QString& why)
+{
+    return QStringLiteral("\"%1\" was not moved to the Junk folder: %2").arg(subject, why);
+}
+
 inline const QString NothingToHold = QStringLiteral("There are no messages to put on hold.");
 inline const QString NoneSelectedToHold = QStringLiteral("There are no selected messages to put on hold.");
 inline const QString PutOnHold = QStringLiteral("The selected messages have been put on hold.");

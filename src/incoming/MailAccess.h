@@ -31,9 +31,20 @@ struct DeleteOutcome
     QStringList stayed;
 };
 
+// What a move to the Junk folder of one IMAP source did: per message asked for, whether it
+// moved, why the others stayed, and the folder they went to.
+struct MoveOutcome
+{
+    QList<bool> moved;
+    QStringList stayed;
+    QString folder;
+};
+
 // The mail sources as the incoming commands see them. Each receive appends what it read to
-// list (also before a failure), POP3 units carrying their source's id in Reserved1; each delete
-// may throw QuilletError when it cannot finish.
+// list (also before a failure), server units (POP3 and IMAP alike) carrying their source's id
+// in Reserved1; each delete may throw QuilletError when it cannot finish. A server source is
+// read over the protocol its settings name; for IMAP, a message's uidl is its key
+// ("imap:<uidvalidity>:<uid>", the unit's Reserved2).
 class MailAccess
 {
 public:
@@ -44,4 +55,7 @@ public:
     virtual DeleteOutcome deletePop3(const QList<Pop3Message>& messages, const RPOP3Host& source) = 0;
     virtual bool deleteMapi(const QStringList& ids) = 0;
     virtual bool deleteOutlook(const QStringList& ids) = 0;
+    // Moves the messages of an IMAP source into its Junk folder; nothing is deleted. A failure
+    // leaves every message with the reason rather than throwing.
+    virtual MoveOutcome moveToJunk(const QList<Pop3Message>& messages, const RPOP3Host& source) = 0;
 };

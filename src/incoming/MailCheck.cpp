@@ -2,6 +2,8 @@
 #include "incoming/CertificateExceptions.h"
 #include "incoming/IncomingTexts.h"
 #include "incoming/LoadingWindow.h"
+#include "incoming/SelectionRemover.h"
+#include "mailaccess/ConnectionSettings.h"
 #include "incoming/ViewerValues.h"
 #include "screens/ScreenModes.h"
 #include "records/Settings.h"
@@ -128,11 +130,44 @@ QList<SourceFailure> MailCheck::readAndShow(UserDialogs* loading)
     SortMessages(reading.messages, PrepareSorting(m_state), m_state.TaggedList, m_state.PermittedList,
                  m_state.SpamList);
     reading.messages.clear();
+    moveSpamOfImapSources(loading, reading.failures);
 
     for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam})
         m_views.list(kind).fill(m_state.*viewerValues(kind).lines);
     setCounters();
     return reading.failures;
+}
+
+void MailCheck::moveSpamOfImapSources(UserDialogs* loading, QList<SourceFailure>& failures)
+{
+    QList<RPOP3Host> moving;
+    for (const RPOP3Host& source : ServerSources(m_state.SourceList))
+        if (source.isActive() && IsImapSource(m_state.SettingsList, source.Id)
+            && StoredImapMoveSpam(m_state.SettingsList, source.Id))
+            moving.append(source);
+    if (moving.isEmpty())
+        return;
+    QList<int> rows;
+    for (int row = 0; row < m_state.SpamList.size(); ++row) {
+        TMailUnit unit;
+        StrToMailUnit(unit, m_state.SpamList.at(row));
+        // Only this check's own messages, which name their source.
+        for (const RPOP3Host& source : moving)
+            if (unit.Reserved1 == source.Id)
+                rows.append(row);
+    }
+    if (rows.isEmpty())
+        return;
+    const JunkMove move = MoveLinesToJunk(m_state.SpamList, rows, m_state, m_access, loading);
+    for (qsizetype i = 0; i < move.stayedRows.size(); ++i) {
+        TMailUnit unit;
+        StrToMailUnit(unit, m_state.SpamList.at(move.stayedRows[i]));
+        const RPOP3Host* source = MessageSource(unit, moving);
+        failures.append({source ? sourceName(*source) : unit.Source,
+                         IncomingTexts::notMovedAfterCheck(unit.Subject, move.stayedReasons[i]), QString(),
+                         CertificateRefusal()});
+    }
+    m_state.SpamList = WithoutRows(m_state.SpamList, move.moved);
 }
 
 void MailCheck::setCounters()

@@ -59,6 +59,9 @@ private:
     // Reads the sources (the agents inside the loading window when loading is given), sorts
     // the mail into the category lists and shows them with their counters.
     QList<SourceFailure> readAndShow(UserDialogs* loading);
+    // Moves the Likely spam of the IMAP sources that ask for it to their Junk folders; the
+    // messages that stay are reported as failures of their source.
+    void moveSpamOfImapSources(UserDialogs* loading, QList<SourceFailure>& failures);
 
     RunState& m_state;
     UserDialogs& m_dialogs;

@@ -2,6 +2,8 @@
 #include "incoming/IncomingTexts.h"
 #include "incoming/LoadingWindow.h"
 #include "incoming/ViewerValues.h"
+#include "mailaccess/ConnectionSettings.h"
+#include "records/QuilletError.h"
 #include "records/RecordLine.h"
 #include "records/Store.h"
 #include "records/TMailUnit.h"
@@ -129,11 +131,7 @@ bool SelectionRemover::confirm(ViewKind kind, const QString& empty, const QStrin
     return m_dialogs.confirm(question(ticked.size()));
 }
 
-namespace {
-
-// The POP3 source a message came from: the account it names, or for a line from before
-// messages named theirs, the one source on its host. Null when none or several could be meant.
-const RPOP3Host* sourceOf(const TMailUnit& message, const QList<RPOP3Host>& sources)
+const RPOP3Host* MessageSource(const TMailUnit& message, const QList<RPOP3Host>& sources)
 {
     const RPOP3Host* found = nullptr;
     for (const RPOP3Host& source : sources) {
@@ -147,7 +145,129 @@ const RPOP3Host* sourceOf(const TMailUnit& message, const QList<RPOP3Host>& sour
     return found;
 }
 
-} // namespace
+QList<RPOP3Host> ServerSources(const QStringList& sourceList)
+{
+    QList<RPOP3Host> sources;
+    for (const QString& sourceLine : sourceList) {
+        RPOP3Host source;
+        if (ReadPOP3Host(sourceLine, source) && !source.Id.isEmpty() && !source.isAgent())
+            sources.append(source);
+    }
+    return sources;
+}
+
+JunkMove MoveLinesToJunk(const QStringList& lines, const QList<int>& rows, const RunState& state, MailAccess& access,
+                         UserDialogs* dialogs)
+{
+    JunkMove result;
+    const QList<RPOP3Host> sources = ServerSources(state.SourceList);
+    QHash<const RPOP3Host*, QList<int>> bySource;
+    QHash<int, TMailUnit> units;
+    QSet<int> stayedRows;
+    auto stay = [&](int row, const QString& line, const QString& why) {
+        stayedRows.insert(row);
+        result.stayed << line;
+        result.stayedRows << row;
+        result.stayedReasons << why;
+    };
+    for (int row : rows) {
+        TMailUnit unit;
+        StrToMailUnit(unit, lines.at(row));
+        units.insert(row, unit);
+        const RPOP3Host* source = MessageSource(unit, sources);
+        if (source && IsImapSource(state.SettingsList, source->Id))
+            bySource[source].append(row);
+        else if (source)
+            stay(row, IncomingTexts::stayedNotImap(unit.Subject, unit.Source), QString());
+        else
+            stay(row, IncomingTexts::stayedNoSource(unit.Subject, unit.Source), QString());
+    }
+    for (const RPOP3Host& source : sources) {
+        const QList<int> mine = bySource.value(&source);
+        if (mine.isEmpty())
+            continue;
+        QList<Pop3Message> messages;
+        for (int row : mine)
+            messages.append({units[row].MessageId, units[row].Reserved2});
+        LoadingWindow loading(dialogs, IncomingTexts::MovingLoading);
+        const MoveOutcome outcome = access.moveToJunk(messages, source);
+        if (!outcome.folder.isEmpty())
+            result.folder = outcome.folder;
+        qsizetype reason = 0;
+        for (qsizetype k = 0; k < mine.size(); ++k) {
+            if (outcome.moved.value(k))
+                continue;
+            const QString why = outcome.stayed.value(reason++);
+            stay(mine[k], IncomingTexts::stayedAt(units[mine[k]].Subject, source.Host, why), why);
+        }
+    }
+    for (int row : rows)
+        if (!stayedRows.contains(row))
+            result.moved.append(row);
+    return result;
+}
+
+void SelectionRemover::moveToJunk()
+{
+    QList<int> ticked;
+    const QStringList& lines = m_state.SpamList;
+    if (lines.isEmpty())
+        return m_dialogs.refuse(IncomingTexts::NothingToMove);
+    for (int row : m_views.list(ViewKind::Spam).checkedRows())
+        if (row < lines.size())
+            ticked.append(row);
+    if (ticked.isEmpty())
+        return m_dialogs.refuse(IncomingTexts::NoneSelectedToMove);
+
+    JunkMove move;
+    {
+        CommandHold hold(m_screen);
+        move = MoveLinesToJunk(lines, ticked, m_state, m_access, &m_dialogs);
+    }
+    // A copy kept on hold of a message now in the Junk folder would come back as a duplicate.
+    QStringList held;
+    if (!move.moved.isEmpty() && LoadStore(m_state.HoldListPath, held)) {
+        qsizetype removed = 0;
+        for (int row : move.moved)
+            removed += held.removeAll(lines.at(row));
+        if (removed > 0) {
+            SaveStore(m_state.HoldListPath, held);
+            m_state.HoldList = held;
+        }
+    }
+    const int chosen = int(ticked.size());
+    removeTicked(ViewKind::Spam, move.moved);
+    if (move.stayed.isEmpty())
+        m_dialogs.inform(IncomingTexts::movedToJunk(move.folder));
+    else
+        m_dialogs.refuse(IncomingTexts::notAllMoved(chosen, move.stayed));
+}
+
+bool SelectionRemover::canMoveToJunk() const
+{
+    const QStringList& lines = m_state.SpamList;
+    const QList<int> ticked = m_views.list(ViewKind::Spam).checkedRows();
+    if (ticked.isEmpty())
+        return false;
+    QList<RPOP3Host> imap;
+    for (const RPOP3Host& source : ServerSources(m_state.SourceList))
+        if (IsImapSource(m_state.SettingsList, source.Id))
+            imap.append(source);
+    if (imap.isEmpty())
+        return false;
+    for (int row : ticked) {
+        if (row >= lines.size())
+            continue;
+        TMailUnit unit;
+        try {
+            if (StrToMailUnit(unit, lines.at(row)) && MessageSource(unit, imap))
+                return true;
+        } catch (const QuilletError&) {
+            // a line whose date does not read: the command itself says so when it runs
+        }
+    }
+    return false;
+}
 
 QStringList SelectionRemover::deleteAtSources(const QStringList& lines, QList<int>& ticked, const QString& loadingTitle)
 {
@@ -186,7 +306,7 @@ QStringList SelectionRemover::deleteAtSources(const QStringList& lines, QList<in
     QStringList stayed;
     QHash<const RPOP3Host*, QList<qsizetype>> bySource;
     for (qsizetype i = 0; i < pop3.size(); ++i) {
-        if (const RPOP3Host* source = sourceOf(pop3[i], sources)) {
+        if (const RPOP3Host* source = MessageSource(pop3[i], sources)) {
             bySource[source].append(i);
             continue;
         }

@@ -103,3 +103,78 @@ bool Pop3SecurityFromSettings(const QStringList& settings, const QString& source
         *error = problem;
     return problem.isEmpty();
 }
+
+std::optional<SourceProtocol> StoredSourceProtocol(const QStringList& settings, const QString& sourceId,
+                                                   QString* problem)
+{
+    const QString key = KeyProtocolPrefix + sourceId;
+    const QString stored = GetSetting(settings, key).trimmed();
+    const QString word = stored.toLower();
+    if (word.isEmpty() || word == QLatin1String("pop3"))
+        return SourceProtocol::Pop3;
+    if (word == QLatin1String("imap"))
+        return SourceProtocol::Imap;
+    if (problem)
+        *problem = QStringLiteral("the setting %1 holds \"%2\", which is neither pop3 nor imap; choose one in "
+                                  "the POP3 server's dialog")
+                       .arg(key, stored);
+    return std::nullopt;
+}
+
+void SetSourceProtocol(QStringList& settings, const QString& sourceId, SourceProtocol protocol)
+{
+    SetSetting(settings, KeyProtocolPrefix + sourceId,
+               protocol == SourceProtocol::Imap ? QStringLiteral("imap") : QString());
+}
+
+bool IsImapSource(const QStringList& settings, const QString& sourceId)
+{
+    return StoredSourceProtocol(settings, sourceId) == SourceProtocol::Imap;
+}
+
+QString StoredImapFolder(const QStringList& settings, const QString& sourceId)
+{
+    const QString folder = GetSetting(settings, KeyImapFolderPrefix + sourceId);
+    return folder.isEmpty() ? DefaultImapFolder : folder;
+}
+
+void SetImapFolder(QStringList& settings, const QString& sourceId, const QString& folder)
+{
+    const QString trimmed = folder.trimmed();
+    SetSetting(settings, KeyImapFolderPrefix + sourceId, trimmed == DefaultImapFolder ? QString() : trimmed);
+}
+
+QString StoredImapJunkFolder(const QStringList& settings, const QString& sourceId)
+{
+    return GetSetting(settings, KeyImapJunkFolderPrefix + sourceId);
+}
+
+void SetImapJunkFolder(QStringList& settings, const QString& sourceId, const QString& folder)
+{
+    SetSetting(settings, KeyImapJunkFolderPrefix + sourceId, folder.trimmed());
+}
+
+bool StoredImapMoveSpam(const QStringList& settings, const QString& sourceId)
+{
+    return GetSetting(settings, KeyImapMoveSpamPrefix + sourceId).trimmed() == QLatin1String("1");
+}
+
+void SetImapMoveSpam(QStringList& settings, const QString& sourceId, bool move)
+{
+    SetSetting(settings, KeyImapMoveSpamPrefix + sourceId, move ? QStringLiteral("1") : QString());
+}
+
+QString ImapFolderNameProblem(const QString& folder)
+{
+    for (const QChar c : folder)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return QStringLiteral("A folder name cannot hold a line break or another control character.");
+    return {};
+}
+
+void RemoveSourceSettings(QStringList& settings, const QString& sourceId)
+{
+    for (const QString& prefix : {KeyPop3SecurityPrefix, KeyPop3PinnedCertPrefix, KeyProtocolPrefix,
+                                  KeyImapFolderPrefix, KeyImapJunkFolderPrefix, KeyImapMoveSpamPrefix})
+        SetSetting(settings, prefix + sourceId, QString());
+}

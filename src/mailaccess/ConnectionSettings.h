@@ -40,3 +40,38 @@ void SetPinnedCertificate(QStringList& settings, const QString& sourceId, const 
 // user set up.
 bool Pop3SecurityFromSettings(const QStringList& settings, const QString& sourceId, Pop3Security& security,
                               QString* error);
+
+// A mail server source is read over POP3 or IMAP; the kind is kept beside the source's other
+// connection settings so that pop3.vdb keeps its seven fields and older stores read unchanged.
+enum class SourceProtocol { Pop3, Imap };
+
+inline const QString KeyProtocolPrefix = QStringLiteral("Protocol.");
+inline const QString KeyImapFolderPrefix = QStringLiteral("ImapFolder.");
+inline const QString KeyImapJunkFolderPrefix = QStringLiteral("ImapJunkFolder.");
+inline const QString KeyImapMoveSpamPrefix = QStringLiteral("ImapMoveSpam.");
+inline const QString DefaultImapFolder = QStringLiteral("INBOX");
+
+// The stored kind, its word read in any letter case; a source without one is POP3. nullopt for
+// an unknown word, with the reason in problem: such a source is not read as either.
+std::optional<SourceProtocol> StoredSourceProtocol(const QStringList& settings, const QString& sourceId,
+                                                   QString* problem = nullptr);
+// POP3 leaves no key, as older programs wrote none.
+void SetSourceProtocol(QStringList& settings, const QString& sourceId, SourceProtocol protocol);
+bool IsImapSource(const QStringList& settings, const QString& sourceId);
+
+// The folder an IMAP source checks; INBOX when none is stored.
+QString StoredImapFolder(const QStringList& settings, const QString& sourceId);
+void SetImapFolder(QStringList& settings, const QString& sourceId, const QString& folder);
+// The folder chosen for Likely spam; empty: the server's own Junk folder.
+QString StoredImapJunkFolder(const QStringList& settings, const QString& sourceId);
+void SetImapJunkFolder(QStringList& settings, const QString& sourceId, const QString& folder);
+// Whether every Likely-spam message of the source goes to the Junk folder after each check.
+bool StoredImapMoveSpam(const QStringList& settings, const QString& sourceId);
+void SetImapMoveSpam(QStringList& settings, const QString& sourceId, bool move);
+
+// Why a folder name typed by the user cannot be used (empty when it can): a name is sent to
+// the server as one quoted string, so it may hold no line break or other control character.
+QString ImapFolderNameProblem(const QString& folder);
+
+// Removes every setting kept for the source, for when the source goes.
+void RemoveSourceSettings(QStringList& settings, const QString& sourceId);

@@ -71,7 +71,12 @@ Pop3ServerFields fieldsOf(const RPOP3Host& source, const QStringList& settings)
             source.Password,
             source.Active == Yes,
             StoredPop3Encryption(settings, source.Id),
-            PinnedCertificate(settings, source.Id)};
+            PinnedCertificate(settings, source.Id),
+            false,
+            IsImapSource(settings, source.Id),
+            StoredImapFolder(settings, source.Id),
+            StoredImapJunkFolder(settings, source.Id),
+            StoredImapMoveSpam(settings, source.Id)};
 }
 
 QString maildirState(const QString& path)
@@ -159,6 +164,12 @@ FieldRefusal Pop3FieldsRefusal(const Pop3ServerFields& fields)
     const int port = fields.port.trimmed().toInt(&ok, 10);
     if (!ok || port < 1 || port > 65535)
         return {badServerPort(fields.port.trimmed()), FieldRefusal::Port};
+    if (!fields.imap)
+        return {};
+    for (const auto& [folder, field] : {std::pair{fields.folder, FieldRefusal::Folder},
+                                        std::pair{fields.junkFolder, FieldRefusal::JunkFolder}})
+        if (const QString problem = ImapFolderNameProblem(folder); !problem.isEmpty())
+            return {problem, field};
     return {};
 }
 
@@ -259,8 +270,7 @@ void MailSourcesController::remove()
         return;
     RPOP3Host source;
     ReadPOP3Host(m_state.SourceList.at(m_state.SourceIndex), source);
-    for (const QString& prefix : {KeyPop3SecurityPrefix, KeyPop3PinnedCertPrefix})
-        SetSetting(m_state.SettingsList, prefix + source.Id, QString());
+    RemoveSourceSettings(m_state.SettingsList, source.Id);
     m_state.SourceList.removeAt(m_state.SourceIndex);
     m_state.SourceIndex = -1;
     createList();
@@ -442,5 +452,11 @@ bool MailSourcesController::askServer(const QString& title, RPOP3Host& source)
         SetPop3Encryption(m_state.SettingsList, source.Id, *fields.encryption);
     if (fields.removePin)
         SetPinnedCertificate(m_state.SettingsList, source.Id, QSslCertificate());
+    QStringList& settings = m_state.SettingsList;
+    SetSourceProtocol(settings, source.Id, fields.imap ? SourceProtocol::Imap : SourceProtocol::Pop3);
+    // A POP3 source keeps no IMAP keys behind.
+    SetImapFolder(settings, source.Id, fields.imap ? fields.folder : QString());
+    SetImapJunkFolder(settings, source.Id, fields.imap ? fields.junkFolder : QString());
+    SetImapMoveSpam(settings, source.Id, fields.imap && fields.moveSpam);
     return true;
 }

@@ -27,6 +27,12 @@ struct Pop3ServerFields
     // The certificate the user trusted for the source (null: none), and whether to withdraw it.
     QSslCertificate pinned = QSslCertificate();
     bool removePin = false;
+    // The server's kind; for IMAP, the folder checked, the folder for Likely spam (empty: the
+    // server's own Junk folder) and whether Likely spam goes there after each check.
+    bool imap = false;
+    QString folder = QStringLiteral("INBOX");
+    QString junkFolder = QString();
+    bool moveSpam = false;
 };
 
 // Closes a waiting window when it goes, so that every way out of the wait closes it.
@@ -54,7 +60,7 @@ struct SendingFields
 // Why the dialog's OK is refused, and which field to return to; no text: accepted.
 struct FieldRefusal
 {
-    enum Field { None, Name, Host, Port, Login, Password };
+    enum Field { None, Name, Host, Port, Login, Password, Folder, JunkFolder };
     QString text;
     Field field = None;
 };

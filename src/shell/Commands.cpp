@@ -63,6 +63,9 @@ QList<CommandSpec> buildTable()
     addCategory(t, s("actCheckSpam"), "Likely spam", "Mail that has a high chance of being spam", Help,
                 "Email", "Add to secure list",
                 "Add the e-mail address of the selected message to the secure list", AddAddress);
+    t += {s("actCheckSpam_MoveJunk"), s("Move to Junk folder"),
+          s("Move checked messages of IMAP servers to the server's Junk folder, where every mail program sees them"),
+          Picture::Storage};
     t += {
         {s("actLetters_Clean"), s("Tagged messages : 0"), QString(), Tagged},
         {s("actLetters_Listed"), s("Permitted messages : 0"), QString(), Permitted},

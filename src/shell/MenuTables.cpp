@@ -31,6 +31,14 @@ QList<MenuRow> categoryRows(const char* prefix, const char* seventhCaption, cons
             {s("Unselect all messages"), p + s("UnselectAll")}};
 }
 
+// The Likely spam's menu: the category's items and the move of IMAP mail to its Junk folder.
+QList<MenuRow> spamRows()
+{
+    QList<MenuRow> rows = categoryRows("actCheckSpam_", "Add to secure list", "Email");
+    rows.insert(7, {s("Move to Junk folder"), s("actCheckSpam_MoveJunk")});
+    return rows;
+}
+
 const QList<MenuRow> MailingRows = {
     {s("Add POP3 server"), s("actMailing_Add")},
     {s("Edit POP3 server"), s("actMailing_Edit")},
@@ -98,8 +106,7 @@ const QList<MenuSpec>& menuTable()
              categoryRows("actCheckClean_", "Unlisted addresses", "CheckEmail")},
             {s("menuMsgList"), s("Permitted mail"), s("menuMsgList"),
              categoryRows("actCheckListed_", "Remove from secure list", "RemoveEmail")},
-            {s("menuMsgSpam"), s("Likely spam"), s("menuMsgSpam"),
-             categoryRows("actCheckSpam_", "Add to secure list", "Email")},
+            {s("menuMsgSpam"), s("Likely spam"), s("menuMsgSpam"), spamRows()},
             {s("menuStore"), s("Mail on hold"), s("menuStore"), hold},
             {s("menuPOP3"), s("Mailing agents"), s("menuPOP3"), MailingRows},
             {s("menuEmails"), s("Secure list"), s("menuEmails"), EmailRows},
@@ -120,6 +127,7 @@ const QList<PopupSpec>& popupTable()
         {s("popMenuSpam"), s("popSpam"),
          {{s("Delete messages"), s("actCheckSpam_Delete")},
           {s("Move to storage"), s("actCheckSpam_Storage")},
+          {s("Move to Junk folder"), s("actCheckSpam_MoveJunk")},
           {s("Show list of messages"), s("actCheckSpam_ShowList")},
           {s("Show message content"), s("actCheckSpam_Content")},
           {s("Previous message"), s("actCheckSpam_PrevMessage")},

@@ -137,10 +137,27 @@ public:
         return true;
     }
 
+    MoveOutcome moveToJunk(const QList<Pop3Message>& messages, const RPOP3Host& source) override
+    {
+        QStringList keys;
+        for (const Pop3Message& m : messages)
+            keys << m.uidl;
+        log.append(QStringLiteral("move junk %1 [%2]").arg(source.Host, keys.join(',')));
+        MoveOutcome outcome;
+        outcome.folder = junkFolder;
+        for (const Pop3Message& m : messages) {
+            outcome.moved << !staysAtSource.contains(m.messageId);
+            if (staysAtSource.contains(m.messageId))
+                outcome.stayed << staysAtSource[m.messageId];
+        }
+        return outcome;
+    }
+
     std::map<QString, TMailUnitList> mailboxes;       // by host or agent id
     std::map<QString, ReceiveOutcome> outcomes;       // Read when missing
     QHash<QString, QString> receiveThrows, deleteThrows;
-    QHash<QString, QString> staysAtSource;            // Message-ID: why its deletion left it
+    QHash<QString, QString> staysAtSource;            // Message-ID: why its deletion or move left it
+    QString junkFolder = QStringLiteral("Junk");
     EventLog& log;
 
 private:

@@ -1,6 +1,7 @@
 // The headless check against a real dovecot and a Maildir, through the built program.
 #include "support/AgentStores.h"
 #include "support/DovecotServer.h"
+#include "mailaccess/ConnectionSettings.h"
 #include "records/RPOP3Host.h"
 #include "records/RecordLine.h"
 #include "records/Settings.h"
@@ -327,6 +328,42 @@ TEST_F(QuilletCheckTest, ANulInARowOfTheSourcesFileHidesNoRowAfterIt)
         << result.err.toStdString();
     EXPECT_FALSE(result.err.contains("old.example")) << "an inactive row is not read, whatever its Port";
     EXPECT_EQ(objects(result.out).size(), 7) << result.err.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The same mailbox read over IMAP gives the same lines as over POP3, and the run changes nothing
+// there, even for a source whose Likely spam the window moves to Junk after each check.
+TEST_F(QuilletCheckTest, ReadsAnImapSourceAsThePop3OneAndChangesNothingThere)
+{
+    const CheckRun overPop3 = run();
+    ASSERT_EQ(overPop3.exitCode, 0) << overPop3.err.toStdString();
+
+    QStringList settings;
+    LoadStore(state.SettingsPath, settings);
+    SetSourceProtocol(settings, "0102003abc", SourceProtocol::Imap);
+    SetImapMoveSpam(settings, "0102003abc", true);
+    SaveStore(state.SettingsPath, settings);
+    QStringList sources;
+    LoadStore(state.SourceListPath, sources);
+    RPOP3Host imap;
+    StrToPOP3Host(sources.last(), imap);
+    imap.Port = server.imapPort(); // STARTTLS, the port's default
+    sources.last() = POP3HostToStr(imap);
+    setSources(sources);
+    const QStringList flagsBefore = server.messageFlags();
+    const QByteArray before = folderDigest();
+
+    const CheckRun overImap = run();
+    ASSERT_EQ(overImap.exitCode, 0) << overImap.err.toStdString();
+    EXPECT_EQ(objects(overImap.out), objects(overPop3.out));
+    EXPECT_TRUE(overImap.err.contains("Reading 127.0.0.1")) << overImap.err.toStdString();
+    EXPECT_EQ(server.messageFlags(), flagsBefore);
+    EXPECT_EQ(server.messageCount(QString(), "Junk"), 0);
+    EXPECT_EQ(server.messages().size(), 7);
+    EXPECT_EQ(folderDigest(), before);
 }
 
 } // namespace

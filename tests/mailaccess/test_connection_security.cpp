@@ -231,3 +231,84 @@ TEST(ConnectionSettings, SourceSecurityGathersItsKeys)
 }
 
 } // namespace
+
+namespace {
+
+// One stored generalset.vdb and what each reader makes of source "s1" in it.
+struct StoredSource
+{
+    const char* name;
+    QStringList settings;
+    std::optional<SourceProtocol> protocol;
+    const char* folder;
+    const char* junkFolder;
+    bool moveSpam;
+};
+
+void PrintTo(const StoredSource& s, std::ostream* out) { *out << s.name; }
+
+class SourceKindSettings : public ::testing::TestWithParam<StoredSource> {};
+
+TEST_P(SourceKindSettings, KeysReadWithTheirDefaults)
+{
+    const StoredSource& s = GetParam();
+    QString problem;
+    EXPECT_EQ(StoredSourceProtocol(s.settings, "s1", &problem), s.protocol);
+    EXPECT_EQ(problem.isEmpty(), s.protocol.has_value()) << problem.toStdString();
+    EXPECT_EQ(StoredImapFolder(s.settings, "s1"), QString::fromUtf8(s.folder));
+    EXPECT_EQ(StoredImapJunkFolder(s.settings, "s1"), QString::fromUtf8(s.junkFolder));
+    EXPECT_EQ(StoredImapMoveSpam(s.settings, "s1"), s.moveSpam);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConnectionSettings, SourceKindSettings,
+    ::testing::Values(
+        StoredSource{"OlderStoreIsPop3", {"Pop3Security.s1=tls"}, SourceProtocol::Pop3, "INBOX", "", false},
+        StoredSource{"Pop3Word", {"Protocol.s1=pop3"}, SourceProtocol::Pop3, "INBOX", "", false},
+        StoredSource{"ImapAnyCase", {"Protocol.s1= IMAP "}, SourceProtocol::Imap, "INBOX", "", false},
+        StoredSource{"ImapWithFolders",
+                     {"Protocol.s1=imap", "ImapFolder.s1=Lists/Work", "ImapJunkFolder.s1=Spam", "ImapMoveSpam.s1=1"},
+                     SourceProtocol::Imap, "Lists/Work", "Spam", true},
+        StoredSource{"OtherSourcesKeysDoNotCount",
+                     {"Protocol.s10=imap", "ImapFolder.s10=X", "ImapMoveSpam.s10=1"},
+                     SourceProtocol::Pop3, "INBOX", "", false},
+        StoredSource{"MoveSpamOnlyForOne", {"Protocol.s1=imap", "ImapMoveSpam.s1=yes"}, SourceProtocol::Imap,
+                     "INBOX", "", false},
+        StoredSource{"UnknownWordStopsTheSource", {"Protocol.s1=imap4"}, std::nullopt, "INBOX", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST(ConnectionSettings, SourceKindWritersLeaveDefaultsUnstoredAndRemovalClearsEveryKey)
+{
+    QStringList settings = {"Password=tulip", "Pop3Security.s2=tls"};
+    SetSourceProtocol(settings, "s1", SourceProtocol::Imap);
+    SetImapFolder(settings, "s1", " Archive ");
+    SetImapJunkFolder(settings, "s1", "Spam");
+    SetImapMoveSpam(settings, "s1", true);
+    SetPop3Encryption(settings, "s1", Pop3Encryption::Tls);
+    EXPECT_EQ(settings, QStringList({"Password=tulip", "Pop3Security.s2=tls", "Protocol.s1=imap",
+                                     "ImapFolder.s1=Archive", "ImapJunkFolder.s1=Spam", "ImapMoveSpam.s1=1",
+                                     "Pop3Security.s1=tls"}));
+
+    // Back to the defaults: POP3 and INBOX are what no key means.
+    SetSourceProtocol(settings, "s1", SourceProtocol::Pop3);
+    SetImapFolder(settings, "s1", "INBOX");
+    SetImapJunkFolder(settings, "s1", "  ");
+    SetImapMoveSpam(settings, "s1", false);
+    EXPECT_EQ(settings, QStringList({"Password=tulip", "Pop3Security.s2=tls", "Pop3Security.s1=tls"}));
+
+    SetSourceProtocol(settings, "s1", SourceProtocol::Imap);
+    SetImapMoveSpam(settings, "s1", true);
+    SetPinnedCertificate(settings, "s1", certificate("home-server.pem"));
+    RemoveSourceSettings(settings, "s1");
+    EXPECT_EQ(settings, QStringList({"Password=tulip", "Pop3Security.s2=tls"}));
+}
+
+TEST(ConnectionSettings, FolderNamesWithControlCharactersAreRefused)
+{
+    for (const char* good : {"INBOX", "Junk", "Lists/Work", "Ärger & Co", "[Gmail]/Spam"})
+        EXPECT_TRUE(ImapFolderNameProblem(QString::fromUtf8(good)).isEmpty()) << good;
+    for (const char* bad : {"Junk\r\nA1 DELETE INBOX", "a\nb", "tab\there", "nul\x01"})
+        EXPECT_FALSE(ImapFolderNameProblem(QString::fromUtf8(bad)).isEmpty()) << bad;
+}

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
+#include <tuple>
 
 using namespace SettingsTexts;
 
@@ -842,4 +843,56 @@ TEST_F(MailSourcesTest, ChoosingTheSendingRouteAndTheAgentThatUsesIt)
     EXPECT_EQ(GetSetting(state.SettingsList, SendRouteKey::Route), QString()) << "no key: sendmail, as before";
     EXPECT_EQ(StoredSmtpServer(state.SettingsList), server) << "kept for a later change back";
     EXPECT_EQ(ids(state.SourceList), QStringList{"a/A/yes"});
+}
+
+// An IMAP source: its kind and folders shown, saved beside the source's other keys, cleared when
+// it becomes POP3 again and removed with it; folder names that could break a command refused.
+TEST_F(MailSourcesTest, ImapKeysAreShownSavedAndRemovedWithTheSource)
+{
+    state.SettingsList = {"Password=tulip", "Protocol.idB=imap", "ImapMoveSpam.idB=1"};
+    MailSourcesController& c = open({serverLine("idA", "A"), serverLine("idB", "B")}, 0);
+    Pop3ServerFields imap = typed("A", "imap.example", "993");
+    imap.imap = true;
+    imap.folder = " Lists/Work ";
+    imap.junkFolder = "Spam";
+    imap.moveSpam = true;
+    settingsDialogs.pop3Answers = {imap};
+    c.edit();
+    ASSERT_EQ(settingsDialogs.pop3Shown.size(), 1);
+    EXPECT_FALSE(settingsDialogs.pop3Shown[0].imap); // no key: POP3, as older stores have it
+    EXPECT_EQ(settingsDialogs.pop3Shown[0].folder, "INBOX");
+    EXPECT_EQ(state.SettingsList, (QStringList{"Password=tulip", "Protocol.idB=imap", "ImapMoveSpam.idB=1",
+                                               "Protocol.idA=imap", "ImapFolder.idA=Lists/Work",
+                                               "ImapJunkFolder.idA=Spam", "ImapMoveSpam.idA=1"}));
+
+    // Shown as saved; back to POP3 leaves no IMAP key of its own behind.
+    Pop3ServerFields pop3 = typed("A");
+    settingsDialogs.pop3Answers = {pop3};
+    c.edit();
+    ASSERT_EQ(settingsDialogs.pop3Shown.size(), 2);
+    const Pop3ServerFields& shown = settingsDialogs.pop3Shown[1];
+    EXPECT_TRUE(shown.imap);
+    EXPECT_EQ(shown.folder, "Lists/Work");
+    EXPECT_EQ(shown.junkFolder, "Spam");
+    EXPECT_TRUE(shown.moveSpam);
+    EXPECT_EQ(state.SettingsList, (QStringList{"Password=tulip", "Protocol.idB=imap", "ImapMoveSpam.idB=1"}));
+
+    view.selected = 1;
+    c.click();
+    c.remove();
+    EXPECT_EQ(state.SettingsList, QStringList{"Password=tulip"});
+
+    Pop3ServerFields bad = imap;
+    for (const auto& [folder, junk, field] :
+         {std::tuple{"INBOX\r\nA1 DELETE INBOX", "", FieldRefusal::Folder},
+          std::tuple{"INBOX", "Junk\n", FieldRefusal::JunkFolder}}) {
+        bad.folder = folder;
+        bad.junkFolder = junk;
+        const FieldRefusal refusal = Pop3FieldsRefusal(bad);
+        EXPECT_EQ(refusal.field, field);
+        EXPECT_EQ(refusal.text, ImapFolderNameProblem(QString::fromUtf8(folder) + QString::fromUtf8(junk)));
+        bad.imap = false; // a POP3 source has no folder to check
+        EXPECT_EQ(Pop3FieldsRefusal(bad).field, FieldRefusal::None);
+        bad.imap = true;
+    }
 }

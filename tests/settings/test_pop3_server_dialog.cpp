@@ -3,6 +3,7 @@
 #include "settings/ui/TformFormIncomSet.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,6 +28,15 @@ struct DialogTest : ::testing::Test
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     }
     QComboBox* encryption() { return dialog.findChild<QComboBox*>("cbPOP3Server_Security"); }
+    QComboBox* protocol() { return dialog.findChild<QComboBox*>("cbPOP3Server_Protocol"); }
+    // Picks an item as a user does, from the keyboard: the first item is Home, the last End.
+    void pick(QComboBox* box, int index)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+    }
     QLineEdit* port() { return dialog.findChild<QLineEdit*>("txtPOP3Server_Port"); }
     void typePort(const QString& text)
     {
@@ -139,6 +149,90 @@ TEST_F(DialogTest, NewControlsAreReachedByTabAndNamed)
             EXPECT_EQ(shown, name);
         }
     }
+}
+
+// The port follows the protocol and the encryption while it is still a default the user has
+// not typed over; the encryption's STARTTLS choice is named as each protocol names it.
+TEST_F(DialogTest, PortFollowsTheProtocolAndTheEncryptionUntilTyped)
+{
+    enum Step { Imap, Pop3, PickTls, PickStartTls, Type2000 };
+    const struct
+    {
+        const char* name;
+        const char* port;
+        QList<Step> steps;
+        const char* portAfter;
+        bool imapAfter;
+    } cases[] = {
+        {"new source to IMAP", "110", {Imap}, "143", true},
+        {"IMAP with TLS", "110", {Imap, PickTls}, "993", true},
+        {"TLS first, then IMAP", "110", {PickTls, Imap}, "993", true},
+        {"IMAP over TLS back to POP3", "110", {Imap, PickTls, Pop3}, "995", false},
+        {"POP3 TLS back to STARTTLS", "995", {PickStartTls}, "110", false},
+        {"a typed port stays", "110", {Type2000, Imap, PickTls}, "2000", true},
+        {"a stored port of its own stays", "2110", {Imap}, "2110", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.port, std::nullopt);
+        for (Step step : c.steps) {
+            switch (step) {
+            case Imap: pick(protocol(), 1); break;
+            case Pop3: pick(protocol(), 0); break;
+            case PickTls: pick(encryption(), 0); break;
+            case PickStartTls: pick(encryption(), 1); break;
+            case Type2000: typePort("2000"); break;
+            }
+        }
+        EXPECT_EQ(port()->text(), c.portAfter);
+        EXPECT_EQ(dialog.fields().imap, c.imapAfter);
+        EXPECT_EQ(encryption()->itemText(1), c.imapAfter ? "STARTTLS" : "STLS");
+        dialog.hide();
+    }
+    EXPECT_EQ(QStringList({protocol()->itemText(0), protocol()->itemText(1)}), QStringList({"POP3", "IMAP"}));
+}
+
+TEST_F(DialogTest, ImapFieldsAreShownForImapAloneAndReachedByTab)
+{
+    auto* folder = dialog.findChild<QLineEdit*>("txtPOP3Server_Folder");
+    auto* junk = dialog.findChild<QLineEdit*>("txtPOP3Server_JunkFolder");
+    auto* move = dialog.findChild<QCheckBox*>("cbPOP3Server_MoveSpam");
+    Pop3ServerFields f{"Work", "imap.work.example", "993", "me", "secret", true, std::nullopt, {}};
+    f.imap = true;
+    f.folder = "Lists";
+    f.junkFolder = "Spam";
+    f.moveSpam = true;
+    dialog.setFields(f);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(encryption()->currentText(), "TLS on connect");
+    for (QWidget* w : {static_cast<QWidget*>(folder), static_cast<QWidget*>(junk), static_cast<QWidget*>(move)})
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+
+    // From the password on through the IMAP rows, each with its name.
+    dialog.findChild<QLineEdit*>("txtPOP3Server_Password")->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget());
+    QStringList reached;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        reached << (qobject_cast<QCheckBox*>(now) ? qobject_cast<QCheckBox*>(now)->text() : now->accessibleName());
+    }
+    EXPECT_EQ(reached, QStringList({"Folder", "Junk folder", "move Likely spam to the Junk folder after each check"}));
+
+    QTest::keyClick(move, Qt::Key_Space);
+    Pop3ServerFields typed = dialog.fields();
+    EXPECT_TRUE(typed.imap);
+    EXPECT_EQ(typed.folder, "Lists");
+    EXPECT_EQ(typed.junkFolder, "Spam");
+    EXPECT_FALSE(typed.moveSpam);
+
+    pick(protocol(), 0);
+    for (QWidget* w : {static_cast<QWidget*>(folder), static_cast<QWidget*>(junk), static_cast<QWidget*>(move)})
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_EQ(port()->text(), "995");
+    EXPECT_FALSE(dialog.fields().imap);
 }
 
 } // namespace

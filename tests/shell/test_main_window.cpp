@@ -525,6 +525,7 @@ TEST(MainWindow, MenuItemsRunTheirCommands)
 
     EXPECT_EQ(commandsRunBy(main, main.popup("popMenuSpam")),
               (QStringList{"Delete messages > actCheckSpam_Delete", "Move to storage > actCheckSpam_Storage",
+                           "Move to Junk folder > ", // greyed: no ticked row comes from an IMAP source
                            "Show list of messages > actCheckSpam_ShowList",
                            "Show message content > actCheckSpam_Content",
                            "Previous message > actCheckSpam_PrevMessage", "Next message > actCheckSpam_NextMessage",

@@ -1,6 +1,8 @@
 #include "settings/ui/TformFormIncomSet.h"
 
 #include "mailaccess/CertificateView.h"
+#include "mailaccess/ImapMail.h"
+#include "mailaccess/Pop3Connection.h"
 #include "screens/ui/OneLineEdit.h"
 
 #include <QCheckBox>
@@ -10,9 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int PlainPop3Port = 110;
 
 int portOf(const QString& text)
 {
@@ -47,8 +52,22 @@ TformFormIncomSet::TformFormIncomSet(QWidget* mainWindow, std::function<void(con
     m_encryption->setObjectName(QStringLiteral("cbPOP3Server_Security"));
     for (Pop3Encryption e : {Pop3Encryption::Tls, Pop3Encryption::StartTls, Pop3Encryption::None})
         m_encryption->addItem(Pop3EncryptionCaption(e), int(e));
-    connect(m_encryption, &QComboBox::activated, this, [this] { m_encryptionPicked = true; });
+    m_protocol = new QComboBox(this);
+    m_protocol->setObjectName(QStringLiteral("cbPOP3Server_Protocol"));
+    m_protocol->addItem(tr("POP3"), false);
+    m_protocol->addItem(tr("IMAP"), true);
+    m_folder = edit("txtPOP3Server_Folder");
+    m_junkFolder = edit("txtPOP3Server_JunkFolder");
+    m_junkFolder->setPlaceholderText(tr("the server's Junk folder"));
+    m_moveSpam = new QCheckBox(tr("move Likely spam to the Junk folder after each check"), this);
+    m_moveSpam->setObjectName(QStringLiteral("cbPOP3Server_MoveSpam"));
+    connect(m_encryption, &QComboBox::activated, this, [this] {
+        m_encryptionPicked = true;
+        followChoice(m_lastPort);
+    });
+    connect(m_protocol, &QComboBox::activated, this, &TformFormIncomSet::protocolChosen);
     connect(m_port, &QLineEdit::textChanged, this, &TformFormIncomSet::followPort);
+    connect(m_port, &QLineEdit::textEdited, this, [this] { m_portTyped = true; });
     setEncryption(DefaultPop3Encryption(110));
     m_lastPort = 110;
 
@@ -80,26 +99,33 @@ TformFormIncomSet::TformFormIncomSet(QWidget* mainWindow, std::function<void(con
     auto* group = new QGroupBox(tr("POP3 server settings"), this);
     m_serverForm = new QFormLayout(group);
     m_serverForm->setLabelAlignment(Qt::AlignRight);
+    m_serverForm->addRow(tr("Protocol :"), m_protocol);
     m_serverForm->addRow(tr("POP3 server host :"), m_host);
     m_serverForm->addRow(tr("Port :"), m_port);
     m_serverForm->addRow(tr("Encryption :"), m_encryption);
     m_serverForm->addRow(tr("Login :"), m_login);
     m_serverForm->addRow(tr("Password :"), m_password);
+    m_serverForm->addRow(tr("Folder :"), m_folder);
+    m_serverForm->addRow(tr("Junk folder :"), m_junkFolder);
+    m_serverForm->addRow(QString(), m_moveSpam);
     body()->addWidget(group);
     body()->addWidget(m_pinGroup);
     body()->addWidget(m_active);
     body()->addStretch();
     m_port->setMaximumWidth(80);
-    for (QLineEdit* e : {m_name, m_host, m_port, m_login, m_password})
+    for (QLineEdit* e : {m_name, m_host, m_port, m_login, m_password, m_folder, m_junkFolder})
         if (auto* label = qobject_cast<QLabel*>(m_serverForm->labelForField(e)))
             e->setAccessibleName(label->text().chopped(2).trimmed());
     m_name->setAccessibleName(tr("Server name"));
     m_encryption->setAccessibleName(tr("Encryption"));
+    m_protocol->setAccessibleName(tr("Protocol"));
     m_pinText->setAccessibleName(tr("Trusted certificate"));
-    const QList<QWidget*> order = {m_name,     m_host,    m_port,      m_encryption, m_login,
-                                   m_password, m_pinText, m_removePin, m_active};
+    const QList<QWidget*> order = {m_name,   m_protocol,   m_host,     m_port,    m_encryption,
+                                   m_login,  m_password,   m_folder,   m_junkFolder, m_moveSpam,
+                                   m_pinText, m_removePin, m_active};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    setImap(false);
 }
 
 void TformFormIncomSet::setFields(const Pop3ServerFields& f)
@@ -111,8 +137,13 @@ void TformFormIncomSet::setFields(const Pop3ServerFields& f)
     m_password->setText(f.password);
     m_active->setChecked(f.active);
     m_lastPort = portOf(f.port);
-    setEncryption(f.encryption.value_or(DefaultPop3Encryption(m_lastPort)));
+    setImap(f.imap);
+    m_folder->setText(f.folder);
+    m_junkFolder->setText(f.junkFolder);
+    m_moveSpam->setChecked(f.moveSpam);
+    setEncryption(f.encryption.value_or(defaultEncryption(m_lastPort)));
     m_encryptionPicked = false;
+    m_portTyped = false;
     showPin(f.pinned);
     // The certificate's box comes and goes between showings: the cached size is stale.
     layout()->invalidate();
@@ -121,9 +152,64 @@ void TformFormIncomSet::setFields(const Pop3ServerFields& f)
 
 Pop3ServerFields TformFormIncomSet::fields() const
 {
-    return {m_name->text(),     m_host->text(),        m_port->text(), m_login->text(),
-            m_password->text(), m_active->isChecked(), encryption(),   m_pinned,
-            m_pinRemoved};
+    return {m_name->text(),     m_host->text(),        m_port->text(),      m_login->text(),
+            m_password->text(), m_active->isChecked(), encryption(),        m_pinned,
+            m_pinRemoved,       isImap(),              m_folder->text(),    m_junkFolder->text(),
+            m_moveSpam->isChecked()};
+}
+
+bool TformFormIncomSet::isImap() const
+{
+    return m_protocol->currentData().toBool();
+}
+
+void TformFormIncomSet::setImap(bool imap)
+{
+    m_protocol->setCurrentIndex(imap ? 1 : 0);
+    for (QWidget* row : {static_cast<QWidget*>(m_folder), static_cast<QWidget*>(m_junkFolder),
+                         static_cast<QWidget*>(m_moveSpam)})
+        m_serverForm->setRowVisible(row, imap);
+    // IMAP names the command STARTTLS where POP3 names it STLS.
+    m_encryption->setItemText(m_encryption->findData(int(Pop3Encryption::StartTls)),
+                              imap ? tr("STARTTLS") : Pop3EncryptionCaption(Pop3Encryption::StartTls));
+    layout()->invalidate();
+    adjustSize();
+}
+
+Pop3Encryption TformFormIncomSet::defaultEncryption(int port) const
+{
+    return isImap() ? DefaultImapEncryption(port) : DefaultPop3Encryption(port);
+}
+
+int TformFormIncomSet::defaultPort(bool imap, bool tls)
+{
+    if (imap)
+        return tls ? ImapPorts::ImplicitTls : ImapPorts::Plain;
+    return tls ? Pop3Limits::ImplicitTlsPort : PlainPop3Port;
+}
+
+void TformFormIncomSet::protocolChosen()
+{
+    const bool imap = isImap();
+    const bool tls = encryption() == Pop3Encryption::Tls;
+    setImap(imap);
+    if (!m_portTyped && m_lastPort == defaultPort(!imap, tls))
+        setPortQuietly(defaultPort(imap, tls));
+}
+
+void TformFormIncomSet::followChoice(int portBefore)
+{
+    // A port still at one of the protocol's defaults follows the encryption just picked.
+    const bool imap = isImap();
+    if (!m_portTyped && (portBefore == defaultPort(imap, true) || portBefore == defaultPort(imap, false)))
+        setPortQuietly(defaultPort(imap, encryption() == Pop3Encryption::Tls));
+}
+
+void TformFormIncomSet::setPortQuietly(int port)
+{
+    const QSignalBlocker quiet(m_port);
+    m_port->setText(QString::number(port));
+    m_lastPort = port;
 }
 
 void TformFormIncomSet::setEncryption(Pop3Encryption encryption)
@@ -141,8 +227,8 @@ void TformFormIncomSet::followPort(const QString& text)
     const int port = portOf(text);
     if (port < 1 || port > 65535)
         return; // half typed: wait for a port
-    if (!m_encryptionPicked && encryption() == DefaultPop3Encryption(m_lastPort))
-        setEncryption(DefaultPop3Encryption(port));
+    if (!m_encryptionPicked && encryption() == defaultEncryption(m_lastPort))
+        setEncryption(defaultEncryption(port));
     m_lastPort = port;
 }
 
@@ -203,6 +289,10 @@ QLineEdit* TformFormIncomSet::field(FieldRefusal::Field which) const
         return m_login;
     case FieldRefusal::Password:
         return m_password;
+    case FieldRefusal::Folder:
+        return m_folder;
+    case FieldRefusal::JunkFolder:
+        return m_junkFolder;
     default:
         return nullptr;
     }

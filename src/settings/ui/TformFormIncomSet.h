@@ -13,9 +13,10 @@ class QLineEdit;
 class QPushButton;
 
 // The POP3 server dialog. Fields top to bottom: the name, then the group "POP3 server settings"
-// (host, port, the encryption, login, password), the certificate trusted for the source when it
-// has one, then "set this server as active". A setting added for a source goes into
-// serverForm() as one more row.
+// (the protocol, host, port, the encryption, login, password, and for IMAP the folder, the junk
+// folder and the move of Likely spam), the certificate trusted for the source when it has one,
+// then "set this server as active". A setting added for a source goes into serverForm() as one
+// more row.
 class TformFormIncomSet : public ToolDialog
 {
     Q_OBJECT
@@ -37,8 +38,17 @@ private:
     QLineEdit* field(FieldRefusal::Field which) const;
     void setEncryption(Pop3Encryption encryption);
     Pop3Encryption encryption() const;
+    bool isImap() const;
+    void setImap(bool imap);
+    Pop3Encryption defaultEncryption(int port) const;
+    static int defaultPort(bool imap, bool tls);
     // An encryption the user has not picked follows the port from its old default to the new.
     void followPort(const QString& port);
+    // A port the user has not typed follows the protocol and the encryption from their old
+    // default port to the new one.
+    void followChoice(int portBefore);
+    void protocolChosen();
+    void setPortQuietly(int port);
     void showPin(const QSslCertificate& pinned);
     void removePin();
 
@@ -51,7 +61,12 @@ private:
     QLineEdit* m_login;
     QLineEdit* m_password;
     QComboBox* m_encryption;
+    QComboBox* m_protocol;
+    QLineEdit* m_folder;
+    QLineEdit* m_junkFolder;
+    QCheckBox* m_moveSpam;
     bool m_encryptionPicked = false;
+    bool m_portTyped = false;
     int m_lastPort = 0;
     QGroupBox* m_pinGroup;
     QLabel* m_pinText;

@@ -158,6 +158,30 @@ private:
     bool m_moving = false;
 };
 
+// "Move to Junk folder" is enabled only while a ticked Likely-spam row comes from an IMAP
+// source: looked at again whenever the ticks or rows change, and whenever something else (a
+// mode, the end of a hold) enables the command.
+void wireMoveToJunk(TformMain& main, IncomingParts& parts)
+{
+    const QString name = QStringLiteral("actCheckSpam_MoveJunk");
+    IncomingCommands& commands = parts.commands;
+    main.onCommand(name, [&commands] { commands.moveToJunk(); });
+    QAction* action = main.action(name);
+    auto update = [&main, &commands, name] {
+        if (!main.commandsHeld())
+            main.mainScreen().setCommandsEnabled({name}, commands.canMoveToJunk());
+    };
+    QObject::connect(action, &QAction::enabledChanged, &parts, [update](bool enabled) {
+        if (enabled)
+            update();
+    });
+    QAbstractItemModel* model = parts.views.treeList(ViewKind::Spam).view()->model();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &parts, update);
+    QObject::connect(model, &QAbstractItemModel::modelReset, &parts, update);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &parts, update);
+    update();
+}
+
 } // namespace
 
 IncomingWired wireIncoming(TformMain& main, SettingsDialogWindows& settingsDialogs)
@@ -174,6 +198,8 @@ IncomingWired wireIncoming(TformMain& main, SettingsDialogWindows& settingsDialo
     main.onCommand(QStringLiteral("actCheck_Back"), [&commands] { commands.back(); });
     main.onCommand(QStringLiteral("actMain_Database"), [&commands] { commands.hold().enter(); });
     main.onCommand(QStringLiteral("actDB_Back"), [&commands] { commands.back(); });
+
+    wireMoveToJunk(main, *parts);
 
     for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam, ViewKind::Hold}) {
         MessageViewer& viewer = commands.viewer(kind);
