@@ -358,7 +358,12 @@ TEST_F(QuilletCheckTest, ReadsAnImapSourceAsThePop3OneAndChangesNothingThere)
 
     const CheckRun overImap = run();
     ASSERT_EQ(overImap.exitCode, 0) << overImap.err.toStdString();
-    EXPECT_EQ(objects(overImap.out), objects(overPop3.out));
+    const QList<QJsonObject> imapLines = objects(overImap.out), pop3Lines = objects(overPop3.out);
+    ASSERT_EQ(imapLines.size(), pop3Lines.size());
+    // The server's lines alone: reading the Maildir marks its messages seen, which moves their files.
+    for (qsizetype i = 0; i < imapLines.size(); ++i)
+        for (const QString& key : pop3Lines[i]["source"] == AgentIdExpress ? QStringList() : pop3Lines[i].keys())
+            EXPECT_EQ(imapLines[i][key], pop3Lines[i][key]) << i << " " << key.toStdString();
     EXPECT_TRUE(overImap.err.contains("Reading 127.0.0.1")) << overImap.err.toStdString();
     EXPECT_EQ(server.messageFlags(), flagsBefore);
     EXPECT_EQ(server.messageCount(QString(), "Junk"), 0);
