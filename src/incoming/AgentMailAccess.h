@@ -23,11 +23,14 @@ public:
     bool deleteOutlook(const QStringList& ids) override;
     MoveOutcome moveToJunk(const QList<Pop3Message>& messages, const RPOP3Host& source) override;
 
+    // An IMAP source's session settings from the record and the settings; false with the
+    // reason when its security cannot be used.
+    bool imapSettings(const RPOP3Host& source, ImapSettings& settings, QString* error) const;
+
 private:
     // The source's session settings from the record and the settings; false with the reason
     // when its security cannot be used.
     bool sessionSettings(const RPOP3Host& source, Pop3Settings& settings, QString* error) const;
-    bool imapSettings(const RPOP3Host& source, ImapSettings& settings, QString* error) const;
     ReceiveOutcome receiveImap(TMailUnitList& list, const RPOP3Host& source);
     DeleteOutcome deleteImap(const QList<Pop3Message>& messages, const RPOP3Host& source);
 

@@ -318,6 +318,23 @@ bool specialUseFolder(ImapConnection& connection, const char* attribute, QString
     });
 }
 
+// The prefix of the user's own folders (NAMESPACE, RFC 2342): "INBOX." on servers that keep
+// every folder below the INBOX, empty where folders sit beside it or the server does not say.
+bool personalPrefix(ImapConnection& connection, QString& prefix)
+{
+    prefix.clear();
+    if (!connection.offers("NAMESPACE"))
+        return true;
+    const QByteArray tag = connection.send("NAMESPACE");
+    connection.flush();
+    return connection.expectOk(tag, QStringLiteral("the folder namespace"), [&](const ImapResponse& response) {
+        if (response.name != "NAMESPACE" || response.values.isEmpty() || response.values[0].kind != ImapValue::Kind::List
+            || response.values[0].items.isEmpty() || response.values[0].items[0].items.isEmpty())
+            return;
+        prefix = ImapMailboxText(response.string(response.values[0].items[0].items[0]));
+    });
+}
+
 // Whether the folder exists; false with the failure recorded when the server cannot say.
 bool folderExists(ImapConnection& connection, const QString& folder, bool& exists)
 {
@@ -434,8 +451,11 @@ MailSessionResult MoveIMAPMail(const QList<ImapMessageKey>& messages, const QStr
             target = junkFolder.trimmed();
             if (target.isEmpty() && !specialUseFolder(connection, "\\Junk", target))
                 return QString();
+            QString prefix;
+            if (target.isEmpty() && !personalPrefix(connection, prefix))
+                return QString();
             if (target.isEmpty())
-                target = QStringLiteral("Junk");
+                target = prefix + QStringLiteral("Junk");
             if (target.compare(folderName(settings), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("the Junk folder \"%1\" is the folder that is checked").arg(target);
             if (!connection.offers("MOVE") && !connection.offers("UIDPLUS"))

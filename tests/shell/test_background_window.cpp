@@ -1,9 +1,11 @@
 // Quillet working while the user does not, in the real main window: the quiet check from the
 // tray, waiting for the user's dialog, closing to the tray and quitting, the "Background
 // checks" dialog, and a failed source waiting in the tray.
+#include "support/DovecotServer.h"
 #include "support/MainWindowTest.h"
 #include "support/ScopedConfigHome.h"
 
+#include "mailaccess/ConnectionSettings.h"
 #include "shell/CheckScheduler.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/TformBackground.h"
@@ -194,6 +196,41 @@ TEST_F(BackgroundWindowTest, AFailedSourceWaitsInTheTrayForTheUser)
     EXPECT_EQ(main->shellDialogs().shown()[0].kind, "mistake");
     EXPECT_TRUE(main->shellDialogs().shown()[0].text.contains("Work mail: "));
     EXPECT_FALSE(problems->isVisible());
+}
+
+// With checks in the background, an IMAP source pushes: a message delivered to it is sorted
+// without a click and without waiting for the schedule.
+TEST_F(BackgroundWindowTest, AMessageDeliveredToAnImapSourceIsSortedWithoutAClick)
+{
+    DovecotServer server;
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    RPOP3Host imap = server.source(QStringLiteral("7654321imp"));
+    imap.Name = QStringLiteral("Work mail");
+    imap.Port = server.imapPort();
+    QStringList settings = {QStringLiteral("CheckEveryMinutes=600")};
+    SetSetting(settings, KeyCaFile, server.caFile());
+    SetSourceProtocol(settings, imap.Id, SourceProtocol::Imap);
+    start(settings, {imap});
+    trigger("actMain_Check");
+    trayCommand("trayMenu_Check");
+    ASSERT_EQ(rows("lvMsgClean_List"), 1); // the Maildir's message
+    EXPECT_FALSE(main->tray()->toolTip().contains(QLatin1String("could not be read")));
+    main->close();
+
+    // The first may land before the watch idles; then the next one is told.
+    for (int i = 0; i < 20 && rows("lvMsgClean_List") < 2; ++i) {
+        server.addMessage(rawMessage(QStringLiteral("p%1@x").arg(i), "Tina <tina@x.org>",
+                                     "pushed about the tulip", "tagged"));
+        QTest::qWaitFor([this] { return rows("lvMsgClean_List") >= 2; }, 2000);
+    }
+    EXPECT_GE(rows("lvMsgClean_List"), 2) << server.log().toStdString();
+    EXPECT_TRUE(main->shellDialogs().shown().isEmpty()) << "asked nothing while the user was away";
+    EXPECT_FALSE(main->tray()->toolTip().contains(QLatin1String("Tagged mail: 0 new")))
+        << main->tray()->toolTip().toStdString();
+    EXPECT_FALSE(main->tray()->toolTip().contains(QLatin1String("could not be read")));
+    for (const QString& flags : server.messageFlags())
+        EXPECT_FALSE(flags.contains(QLatin1Char('S'))) << "the quiet check marked a message read";
 }
 
 TEST_F(BackgroundWindowTest, StartedInTheTrayItLoadsTheStoresAndKeepsTheSchedule)

@@ -4,8 +4,10 @@
 #include "incoming/CertificateExceptions.h"
 #include "incoming/MailCheck.h"
 #include "mailaccess/AgentPaths.h"
+#include "mailaccess/ConnectionSettings.h"
 #include "mailaccess/MapiMail.h"
 #include "mailaccess/Pop3Mail.h"
+#include "records/RPOP3Host.h"
 #include "records/Settings.h"
 #include "records/Store.h"
 #include "screens/ScreenModes.h"
@@ -13,6 +15,7 @@
 #include "shell/CheckScheduler.h"
 #include "shell/DesktopNotifications.h"
 #include "shell/NewMail.h"
+#include "shell/PushWatch.h"
 #include "shell/TimerScheduleClock.h"
 #include "shell/ui/TformBackground.h"
 #include "shell/ui/TformMain.h"
@@ -73,7 +76,10 @@ public:
                        [this](int minutes) { scheduler.setIntervalMinutes(minutes); })
     {
         setObjectName(QStringLiteral("backgroundParts"));
-        main.onCommand(QStringLiteral("actSetup_Background"), [this] { m_controller.run(); });
+        main.onCommand(QStringLiteral("actSetup_Background"), [this] {
+            m_controller.run();
+            updatePush();
+        });
         // A check by hand shows the user everything it found: nothing of it is news any more.
         connect(main.action(QStringLiteral("actCheck_Receive")), &QAction::triggered, this, [this] {
             m_tracker.update(m_main.state().TaggedList, m_main.state().PermittedList, m_main.state().SpamList);
@@ -85,8 +91,14 @@ public:
                 [](const QString& why) { qDebug().noquote() << "No notification of new mail:" << why; });
         connect(&main, &TformMain::storesLoaded, this, [this] {
             scheduler.setIntervalMinutes(CheckEveryMinutes(m_main.state().SettingsList));
+            updatePush();
             if (tray)
                 tray->show();
+        });
+        // An IMAP folder that tells of new mail is checked at once, by the same quiet check.
+        connect(&push, &PushWatch::arrived, this, [this] { scheduler.checkWhenFree(); });
+        connect(&push, &PushWatch::ended, this, [](const QString& source, const QString& why) {
+            qDebug().noquote() << "No push for source" << source << "(the schedule checks it):" << why;
         });
         if (main.trayAvailable())
             makeTray();
@@ -142,6 +154,27 @@ private:
         return false;
     }
 
+    // Push goes with the checks in the background: on while they are on, for each active IMAP
+    // source as it is set up now (a changed source gets a new watch).
+    void updatePush()
+    {
+        QList<WatchedFolder> folders;
+        const RunState& s = m_main.state();
+        if (CheckEveryMinutes(s.SettingsList) > 0 && !m_main.quitting()) {
+            for (qsizetype row = 0; row < s.SourceList.size(); ++row) {
+                RPOP3Host source;
+                WatchedFolder folder;
+                if (!ReadPOP3Host(s.SourceList[row], source, int(row + 1)) || !source.isActive()
+                    || !source.PasswordProblem.isEmpty() || !IsImapSource(s.SettingsList, source.Id)
+                    || !m_access.imapSettings(source, folder.settings, nullptr))
+                    continue;
+                folder.sourceId = source.Id;
+                folders << folder;
+            }
+        }
+        push.watch(folders);
+    }
+
     void runCheck()
     {
         if (tray)
@@ -151,8 +184,11 @@ private:
             failures.append({QStringLiteral("The check"), *failure, QString(), CertificateRefusal()});
         if (tray)
             tray->setChecking(false);
-        if (m_main.quitting())
+        if (m_main.quitting()) {
+            push.watch({});
             return;
+        }
+        updatePush(); // the sources may have changed since
         const RunState& s = m_main.state();
         const NewMail news = m_tracker.update(s.TaggedList, s.PermittedList, s.SpamList);
         m_newTagged += news.tagged;
@@ -241,6 +277,7 @@ private:
 
 public:
     CheckScheduler scheduler;
+    PushWatch push;
     DesktopNotifications notifications;
     TrayIcon* tray = nullptr;
 
@@ -254,5 +291,5 @@ private:
 BackgroundWired wireBackground(TformMain& main, const IncomingWired& incoming)
 {
     auto* parts = new BackgroundParts(main, incoming);
-    return {parts->scheduler, parts->notifications, parts->tray};
+    return {parts->scheduler, parts->notifications, parts->push, parts->tray};
 }

@@ -3,6 +3,7 @@
 
 class CheckScheduler;
 class DesktopNotifications;
+class PushWatch;
 class TformMain;
 class TrayIcon;
 
@@ -11,6 +12,7 @@ struct BackgroundWired
 {
     CheckScheduler& scheduler;
     DesktopNotifications& notifications;
+    PushWatch& push;
     TrayIcon* tray; // null where the desktop has no tray
 };
 
