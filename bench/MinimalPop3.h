@@ -1,7 +1,11 @@
 #pragma once
-// The reference client of the POP3 benchmarks: only what downloading needs (STLS, USER, PASS,
-// STAT, every RETR at once, the ends counted). The CA must be in the default TLS configuration.
+// The reference clients of the POP3 benchmarks: only what downloading needs (STLS, USER, PASS,
+// STAT, every RETR at once, the ends counted), and only what the deletion walk needs (every
+// TOP n 0 at once, then every DELE of a wanted Message-ID at once). The CA must be in the
+// default TLS configuration.
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QSet>
 #include <QSslSocket>
 #include <QString>
 
@@ -45,4 +49,55 @@ inline int minimalPipelinedDownload(int port, const QString& user, const QString
         tail = chunk.right(3);
     }
     return ends;
+}
+
+// Deletes the messages whose Message-ID header is in wanted; the number deleted, or -1.
+inline int minimalPipelinedDelete(int port, const QString& user, const QString& password, const QSet<QByteArray>& wanted)
+{
+    QSslSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    auto line = [&] {
+        while (!socket.canReadLine())
+            if (!socket.waitForReadyRead(30000))
+                return QByteArray();
+        return socket.readLine();
+    };
+    auto command = [&](const QByteArray& text) {
+        socket.write(text + "\r\n");
+        return line();
+    };
+    line();
+    if (!command("STLS").startsWith("+OK"))
+        return -1;
+    socket.startClientEncryption();
+    if (!socket.waitForEncrypted(30000))
+        return -1;
+    command("USER " + user.toUtf8());
+    if (!command("PASS " + password.toUtf8()).startsWith("+OK"))
+        return -1;
+    const int count = command("STAT").split(' ').value(1).toInt();
+    QByteArray all;
+    for (int i = 1; i <= count; ++i)
+        all += "TOP " + QByteArray::number(i) + " 0\r\n";
+    socket.write(all);
+    QByteArray deletions;
+    int doomed = 0;
+    for (int i = 1; i <= count; ++i) {
+        if (!line().startsWith("+OK"))
+            return -1;
+        for (QByteArray header = line(); header != ".\r\n"; header = line()) {
+            if (header.isEmpty())
+                return -1;
+            if (header.toLower().startsWith("message-id:") && wanted.contains(header.mid(11).trimmed())) {
+                deletions += "DELE " + QByteArray::number(i) + "\r\n";
+                ++doomed;
+            }
+        }
+    }
+    socket.write(deletions + "QUIT\r\n");
+    for (int i = 0; i <= doomed; ++i)
+        if (!line().startsWith("+OK"))
+            return -1;
+    socket.disconnectFromHost();
+    return doomed;
 }
