@@ -9,31 +9,48 @@
 #include <QSslSocket>
 #include <QString>
 
-// The number of messages downloaded, or -1 when the session failed.
-inline int minimalPipelinedDownload(int port, const QString& user, const QString& password)
+// A connection with only what the reference clients share: STLS, USER, PASS and STAT.
+struct MinimalSession
 {
     QSslSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-    auto line = [&] {
+
+    QByteArray line()
+    {
         while (!socket.canReadLine())
             if (!socket.waitForReadyRead(30000))
                 return QByteArray();
         return socket.readLine();
-    };
-    auto command = [&](const QByteArray& text) {
+    }
+    QByteArray command(const QByteArray& text)
+    {
         socket.write(text + "\r\n");
         return line();
-    };
-    line();
-    if (!command("STLS").startsWith("+OK"))
+    }
+    // The message count, or -1 when the session failed.
+    int open(int port, const QString& user, const QString& password)
+    {
+        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        line();
+        if (!command("STLS").startsWith("+OK"))
+            return -1;
+        socket.startClientEncryption();
+        if (!socket.waitForEncrypted(30000))
+            return -1;
+        command("USER " + user.toUtf8());
+        if (!command("PASS " + password.toUtf8()).startsWith("+OK"))
+            return -1;
+        return command("STAT").split(' ').value(1).toInt();
+    }
+};
+
+// The number of messages downloaded, or -1 when the session failed.
+inline int minimalPipelinedDownload(int port, const QString& user, const QString& password)
+{
+    MinimalSession session;
+    const int count = session.open(port, user, password);
+    if (count < 0)
         return -1;
-    socket.startClientEncryption();
-    if (!socket.waitForEncrypted(30000))
-        return -1;
-    command("USER " + user.toUtf8());
-    if (!command("PASS " + password.toUtf8()).startsWith("+OK"))
-        return -1;
-    const int count = command("STAT").split(' ').value(1).toInt();
+    QSslSocket& socket = session.socket;
     QByteArray all;
     for (int i = 1; i <= count; ++i)
         all += "RETR " + QByteArray::number(i) + "\r\n";
@@ -54,38 +71,20 @@ inline int minimalPipelinedDownload(int port, const QString& user, const QString
 // Deletes the messages whose Message-ID header is in wanted; the number deleted, or -1.
 inline int minimalPipelinedDelete(int port, const QString& user, const QString& password, const QSet<QByteArray>& wanted)
 {
-    QSslSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-    auto line = [&] {
-        while (!socket.canReadLine())
-            if (!socket.waitForReadyRead(30000))
-                return QByteArray();
-        return socket.readLine();
-    };
-    auto command = [&](const QByteArray& text) {
-        socket.write(text + "\r\n");
-        return line();
-    };
-    line();
-    if (!command("STLS").startsWith("+OK"))
+    MinimalSession session;
+    const int count = session.open(port, user, password);
+    if (count < 0)
         return -1;
-    socket.startClientEncryption();
-    if (!socket.waitForEncrypted(30000))
-        return -1;
-    command("USER " + user.toUtf8());
-    if (!command("PASS " + password.toUtf8()).startsWith("+OK"))
-        return -1;
-    const int count = command("STAT").split(' ').value(1).toInt();
     QByteArray all;
     for (int i = 1; i <= count; ++i)
         all += "TOP " + QByteArray::number(i) + " 0\r\n";
-    socket.write(all);
+    session.socket.write(all);
     QByteArray deletions;
     int doomed = 0;
     for (int i = 1; i <= count; ++i) {
-        if (!line().startsWith("+OK"))
+        if (!session.line().startsWith("+OK"))
             return -1;
-        for (QByteArray header = line(); header != ".\r\n"; header = line()) {
+        for (QByteArray header = session.line(); header != ".\r\n"; header = session.line()) {
             if (header.isEmpty())
                 return -1;
             if (header.toLower().startsWith("message-id:") && wanted.contains(header.mid(11).trimmed())) {
@@ -94,10 +93,10 @@ inline int minimalPipelinedDelete(int port, const QString& user, const QString& 
             }
         }
     }
-    socket.write(deletions + "QUIT\r\n");
+    session.socket.write(deletions + "QUIT\r\n");
     for (int i = 0; i <= doomed; ++i)
-        if (!line().startsWith("+OK"))
+        if (!session.line().startsWith("+OK"))
             return -1;
-    socket.disconnectFromHost();
+    session.socket.disconnectFromHost();
     return doomed;
 }
