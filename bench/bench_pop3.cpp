@@ -3,6 +3,7 @@
 // time, CPU time and peak memory (max RSS) are the child's own. Figures: bench/README.md.
 //
 //   bench_pop3 [--benchmark_...]        (needs dovecot and fetchmail, as the tests do)
+//   bench_pop3 --pairs [ROUNDS]         Quillet's check and deletion beside their floors, by turns
 #include "mailaccess/Pop3Mail.h"
 #include "support/DovecotServer.h"
 #include "DelayProxy.h"
@@ -13,11 +14,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -173,6 +176,36 @@ void BM_FetchmailKeep(benchmark::State& state)
                                 QStringLiteral("/dev/null"), QStringLiteral("--nosyslog"), QStringLiteral("--silent")}));
 }
 
+// The Message-IDs a deletion round asks for: 100 spread over the 2,000.
+QSet<QByteArray> doomedIds()
+{
+    QSet<QByteArray> ids;
+    for (int i = 0; i < DeleteCount; ++i)
+        ids.insert("<bench." + QByteArray::number(i * (MessageCount / DeleteCount) + 3) + "@example.org>");
+    return ids;
+}
+
+QList<QByteArray> g_mailbox; // every message as first added
+
+QByteArray messageIdOf(const QByteArray& raw)
+{
+    const qsizetype at = raw.indexOf("Message-ID: ");
+    return at < 0 ? QByteArray() : raw.mid(at + 12, raw.indexOf("\r\n", at) - at - 12);
+}
+
+// Puts back what the last round deleted, so every round deletes the same 100 of 2,000.
+void refillMailbox()
+{
+    if (g_server->messageCount() == MessageCount)
+        return;
+    QSet<QByteArray> present;
+    for (const QByteArray& raw : g_server->messages())
+        present.insert(messageIdOf(raw));
+    for (const QByteArray& raw : g_mailbox)
+        if (!present.contains(messageIdOf(raw)))
+            g_server->addMessage(raw);
+}
+
 void BM_QuilletDelete100(benchmark::State& state)
 {
     const int delay = int(state.range(0));
@@ -181,11 +214,7 @@ void BM_QuilletDelete100(benchmark::State& state)
         proxy = std::make_unique<DelayProxy>(quint16(g_server->plainPort()), delay);
     for (auto _ : state) {
         state.PauseTiming();
-        // Put back what the last round deleted, so every round deletes 100 of 2,000.
-        const int have = g_server->messageCount();
-        QRandomGenerator random(7);
-        for (int i = 0; i < MessageCount - have; ++i)
-            g_server->addMessage(makeMessage(MessageCount + i, random));
+        refillMailbox();
         state.ResumeTiming();
         ChildResult r = runChild(childArguments("delete", proxy ? proxy->port() : 0));
         report(state, r);
@@ -241,14 +270,20 @@ int childReceive(int port, const QString& user, const QString& password)
 int childDelete(int port, const QString& user, const QString& password)
 {
     QList<Pop3Message> messages;
-    for (int i = 0; i < DeleteCount; ++i)
-        messages.append({QStringLiteral("<bench.%1@example.org>").arg(i * (MessageCount / DeleteCount) + 3), QString()});
-    return DeletePOP3Mail(messages, benchSettings(port, user, password)).done() ? 0 : 1;
+    for (const QByteArray& id : doomedIds())
+        messages.append({QString::fromLatin1(id), QString()});
+    const MailSessionResult result = DeletePOP3Mail(messages, benchSettings(port, user, password));
+    return result.done() && !result.deleted.contains(false) ? 0 : 1;
 }
 
 int childMinimal(int port, const QString& user, const QString& password)
 {
     return minimalPipelinedDownload(port, user, password) >= 0 ? 0 : 1;
+}
+
+int childMinimalDelete(int port, const QString& user, const QString& password)
+{
+    return minimalPipelinedDelete(port, user, password, doomedIds()) == DeleteCount ? 0 : 1;
 }
 
 int runChildMode(int argc, char** argv)
@@ -266,7 +301,70 @@ int runChildMode(int argc, char** argv)
         return childReceive(port, user, password);
     if (mode == QLatin1String("delete"))
         return childDelete(port, user, password);
+    if (mode == QLatin1String("minimal-delete"))
+        return childMinimalDelete(port, user, password);
     return childMinimal(port, user, password);
+}
+
+// ---- pairs: Quillet and its floor by turns, for figures that hold on a shared machine ----
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(' '));
+}
+
+// Each round runs the client and its floor one after the other (which goes first alternates),
+// each after the mailbox is made whole again; medians of the wall and CPU times and of the
+// ratio within each round.
+void runPairs(int rounds)
+{
+    struct Case { const char* name; const char* client; const char* floor; int delayMs; };
+    const Case cases[] = {
+        {"check, loopback", "receive", "minimal", 0},
+        {"check, 40 ms round trip", "receive", "minimal", 20},
+        {"deletion walk, loopback", "delete", "minimal-delete", 0},
+        {"deletion walk, 40 ms round trip", "delete", "minimal-delete", 20},
+    };
+    printf("%-32s %12s %12s %10s %10s %20s  load before / after\n", "case", "client wall", "floor wall",
+           "client cpu", "floor cpu", "ratio (min-max)");
+    for (const Case& c : cases) {
+        const QString loadBefore = loadAverage();
+        std::unique_ptr<DelayProxy> proxy;
+        if (c.delayMs > 0)
+            proxy = std::make_unique<DelayProxy>(quint16(g_server->plainPort()), c.delayMs);
+        const int port = proxy ? proxy->port() : g_server->plainPort();
+        QList<double> wallA, wallB, cpuA, cpuB, ratios;
+        int failures = 0;
+        for (int round = 0; round < rounds; ++round) {
+            ChildResult a, b;
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool clientNow = (turn == 0) == (round % 2 == 0);
+                refillMailbox();
+                const ChildResult r = runChild(childArguments(clientNow ? c.client : c.floor, port));
+                (clientNow ? a : b) = r;
+            }
+            failures += (a.exitCode != 0) + (b.exitCode != 0);
+            wallA << a.wallSeconds;
+            wallB << b.wallSeconds;
+            cpuA << a.cpuSeconds;
+            cpuB << b.cpuSeconds;
+            ratios << a.wallSeconds / b.wallSeconds;
+        }
+        const auto [low, high] = std::minmax_element(ratios.cbegin(), ratios.cend());
+        printf("%-32s %11.3fs %11.3fs %9.3fs %9.3fs %7.2f (%.2f-%.2f)  %s / %s%s\n", c.name, median(wallA),
+               median(wallB), median(cpuA), median(cpuB), median(ratios), *low, *high, qPrintable(loadBefore),
+               qPrintable(loadAverage()), failures ? qPrintable(QStringLiteral("  (%1 runs failed)").arg(failures)) : "");
+        fflush(stdout);
+    }
 }
 
 } // namespace
@@ -305,10 +403,16 @@ int main(int argc, char** argv)
         g_mailboxBytes += message.size();
         g_largest = std::max<qint64>(g_largest, message.size());
         server.addMessage(message);
+        g_mailbox.append(message);
     }
     fprintf(stderr, "mailbox: %d messages, %.1f MB, largest %.2f MB\n", MessageCount, g_mailboxBytes / 1e6,
             g_largest / 1e6);
     runChild(childArguments("minimal")); // let dovecot index the mailbox before anything is timed
+
+    if (argc >= 2 && QByteArray(argv[1]) == "--pairs") {
+        runPairs(argc >= 3 ? std::max(1, QByteArray(argv[2]).toInt()) : 9);
+        return 0;
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -134,12 +134,15 @@ ReceiveOutcome AgentMailAccess::receivePop3(TMailUnitList& list, const RPOP3Host
 
 namespace {
 
-// A local store's read: the messages it skipped travel with the outcome either way.
+// A local store's read: the messages it skipped travel with a read; a store that could not be
+// read at all names why (a lock, of which kind) as its failure, when it knows.
 template <typename Receive>
 ReceiveOutcome receiveLocal(Receive receive, const QString& failure)
 {
     QStringList skipped;
-    ReceiveOutcome outcome = receive(&skipped) ? ReceiveOutcome::read() : ReceiveOutcome::failed(failure);
+    if (!receive(&skipped))
+        return ReceiveOutcome::failed(skipped.isEmpty() ? failure : skipped.join(QStringLiteral("; ")));
+    ReceiveOutcome outcome = ReceiveOutcome::read();
     outcome.skipped = skipped;
     return outcome;
 }

@@ -295,12 +295,19 @@ QStringList SelectionRemover::deleteAtSources(const QStringList& lines, QList<in
     if (pop3.isEmpty())
         return {};
 
+    // A row that does not read still counts as a source, so that its messages are not taken
+    // for another's; only its own messages stay, with the reason.
     QList<RPOP3Host> sources;
-    for (const QString& sourceLine : m_state.SourceList) {
+    QHash<QString, QString> problemOf; // by source id
+    for (qsizetype row = 0; row < m_state.SourceList.size(); ++row) {
         RPOP3Host source;
-        StrToPOP3Host(sourceLine, source);
-        if (!source.isAgent())
-            sources.append(source);
+        QString problem;
+        ReadPOP3Host(m_state.SourceList[row], source, int(row + 1), &problem);
+        if (source.Id.isEmpty() || source.isAgent())
+            continue;
+        if (!problem.isEmpty())
+            problemOf.insert(source.Id, problem);
+        sources.append(source);
     }
     QSet<int> stayedRows;
     QStringList stayed;
@@ -317,6 +324,13 @@ QStringList SelectionRemover::deleteAtSources(const QStringList& lines, QList<in
         const QList<qsizetype> mine = bySource.value(&source);
         if (mine.isEmpty())
             continue;
+        if (problemOf.contains(source.Id)) {
+            for (qsizetype i : mine) {
+                stayedRows.insert(pop3Rows[i]);
+                stayed << IncomingTexts::stayedAt(pop3[i].Subject, source.Host, problemOf.value(source.Id));
+            }
+            continue;
+        }
         QList<Pop3Message> messages;
         for (qsizetype i : mine)
             messages.append({pop3[i].MessageId, pop3[i].Reserved2});

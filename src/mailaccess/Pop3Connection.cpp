@@ -120,7 +120,7 @@ bool Pop3Connection::waitFor(const std::function<bool()>& done, qint64 deadline)
 {
     while (!done() && !m_transport->gone()) {
         if (now() > deadline) {
-            fail(QStringLiteral("the server did not answer in time"));
+            fail(m_noAnswerText.isEmpty() ? QStringLiteral("the server did not answer in time") : m_noAnswerText);
             return false;
         }
         if (cancelDue())
@@ -258,6 +258,16 @@ bool Pop3Connection::open(const QString& host, int port, const Pop3Security& sec
     m_encryption = security.encryption.value_or(DefaultPop3Encryption(port));
     m_timeoutMs = m_limits.connectTimeoutMs;
     m_transport->open(host, quint16(port), m_encryption == Pop3Encryption::Tls, security);
+    // A port that speaks TLS at once waits for the client's handshake and sends no greeting.
+    if (m_encryption != Pop3Encryption::Tls)
+        m_noAnswerText = QStringLiteral("the server sent no greeting in %1 seconds; a port that speaks TLS at once "
+                                        "stays silent until TLS begins: if this port does, choose \"%2\" as this "
+                                        "source's encryption")
+                             .arg(m_limits.connectTimeoutMs / 1000)
+                             .arg(Pop3EncryptionCaption(Pop3Encryption::Tls));
+    if (m_encryption != Pop3Encryption::Tls && !greetingIsNoTlsRecord())
+        return false;
+    m_noAnswerText.clear();
 
     QByteArray text;
     const Status greeting = readStatus(&text, GreetingContext);
@@ -275,6 +285,25 @@ bool Pop3Connection::open(const QString& host, int port, const Pop3Security& sec
         send("UTF8");
         if (readStatus(nullptr, QStringLiteral("UTF8")) == Status::Broken)
             return false;
+    }
+    return true;
+}
+
+// What came first is a TLS record (a handshake or an alert, version 3.x), not a greeting: the
+// port speaks TLS at once. Said at once, instead of waiting for a line that never comes.
+bool Pop3Connection::greetingIsNoTlsRecord()
+{
+    const qint64 deadline = now() + m_timeoutMs;
+    while (m_reader.buffered() < 2)
+        if (!fillBuffer(deadline))
+            return false;
+    const QByteArray first = m_reader.peek(2);
+    if ((first[0] == '\x16' || first[0] == '\x15') && first[1] == '\x03') {
+        fail(QStringLiteral("TLS failure: the server began TLS at once instead of greeting, so this port speaks "
+                            "TLS on connect, not \"%1\": choose \"%2\" as this source's encryption; the login and "
+                            "password were not sent")
+                 .arg(Pop3EncryptionCaption(m_encryption), Pop3EncryptionCaption(Pop3Encryption::Tls)));
+        return false;
     }
     return true;
 }

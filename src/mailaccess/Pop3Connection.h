@@ -77,6 +77,7 @@ private:
     qint64 now() const { return m_environment.time().nowMs(); }
     QString transportFailure() const;
     bool readCapabilities();
+    bool greetingIsNoTlsRecord();
     bool startTls();
     bool secure(const Pop3Security& security);
     QString tlsFailure() const;
@@ -97,4 +98,5 @@ private:
     QSslCertificate m_pinned;
     Pop3Encryption m_encryption = Pop3Encryption::StartTls;
     int m_timeoutMs = 30000;
+    QString m_noAnswerText;               // what a wait that ran out says
 };

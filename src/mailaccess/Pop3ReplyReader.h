@@ -29,6 +29,8 @@ public:
     void append(const char* data, qsizetype size);
     void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
     qsizetype buffered() const { return m_buffer.size() - m_pos; }
+    // The first bytes not yet read, at most count of them.
+    QByteArray peek(qsizetype count) const { return m_buffer.mid(m_pos, count); }
 
     // One line, its CR LF or LF removed.
     Step readLine(QByteArray& line);

@@ -42,6 +42,7 @@ LineFault readLine(const QString& line, RPOP3Host& host, int row, QString* probl
     const int port = f[3].trimmed().toInt(&ok, 10);
     host.Login = f[4];
     host.Active = f[6];
+    host.Password = PasswordVault::unprotect(f[5], &host.PasswordProblem);
     if (!ok) {
         if (problem) {
             QString where = QStringLiteral("the Port of the mail source \"%1\"").arg(!host.Name.isEmpty() ? host.Name : !host.Host.isEmpty() ? host.Host : host.Id);
@@ -52,7 +53,6 @@ LineFault readLine(const QString& line, RPOP3Host& host, int row, QString* probl
         return LineFault::BadPort;
     }
     host.Port = port;
-    host.Password = PasswordVault::unprotect(f[5], &host.PasswordProblem);
     return LineFault::None;
 }
 
@@ -64,6 +64,8 @@ void StrToPOP3Host(const QString& line, RPOP3Host& host, int row)
     if (readLine(line, host, row, &problem) == LineFault::BadPort) {
         // As before: what follows the Port is not assigned when it fails.
         host.Login.clear();
+        host.Password.clear();
+        host.PasswordProblem.clear();
         host.Active = RPOP3Host().Active;
         throw QuilletError(problem);
     }

@@ -252,8 +252,10 @@ void MailSourcesController::edit()
         return m_dialogs.refuse(AgentNotEditable);
     saveChecked();
     RPOP3Host source;
-    StrToPOP3Host(m_state.SourceList.at(m_state.SourceIndex), source);
-    if (!askServer(TitleEditServer, source))
+    const QString line = m_state.SourceList.at(m_state.SourceIndex);
+    // A Port that does not read is shown as it stands, for the dialog to name and the user to mend.
+    const QString portText = ReadPOP3Host(line, source) ? QString() : SplitRecordLine(line).fields.value(3);
+    if (!askServer(TitleEditServer, source, portText))
         return;
     m_state.SourceList[m_state.SourceIndex] = POP3HostToStr(source);
     createList();
@@ -284,7 +286,7 @@ void MailSourcesController::setOutgoing()
         return m_dialogs.refuse(ServerNotOutgoing);
     saveChecked();
     RPOP3Host source;
-    StrToPOP3Host(m_state.SourceList.at(m_state.SourceIndex), source);
+    ReadPOP3Host(m_state.SourceList.at(m_state.SourceIndex), source); // an agent's row: only its Id counts
     m_state.SettingValue = source.Id;
     SetSetting(m_state.SettingsList, KeyOutgoing, source.Id);
     createList();
@@ -433,9 +435,11 @@ void MailSourcesController::enableSelectionCommands()
     m_screen.setCommandsEnabled(selectionCommands(), hasSelection());
 }
 
-bool MailSourcesController::askServer(const QString& title, RPOP3Host& source)
+bool MailSourcesController::askServer(const QString& title, RPOP3Host& source, const QString& portText)
 {
     Pop3ServerFields fields = fieldsOf(source, m_state.SettingsList);
+    if (!portText.isNull())
+        fields.port = portText;
     if (!m_settingsDialogs.editPop3Server(title, fields, Pop3FieldsRefusal))
         return false;
     // The dialog accepted the fields, so the port reads; a scripted dialog may still skip that.

@@ -59,7 +59,7 @@ private:
     // SourceIndex names a line; past the end (after Cancel read a shorter list) counts as none.
     bool hasSelection() const;
     bool selectedIsAgent() const;
-    bool askServer(const QString& title, RPOP3Host& source);
+    bool askServer(const QString& title, RPOP3Host& source, const QString& portText = QString());
     void enableSelectionCommands();
     void showLocalMail();
     void agentsChanged();

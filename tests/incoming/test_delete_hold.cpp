@@ -1,6 +1,7 @@
 #include "IncomingFakes.h"
 #include "incoming/IncomingCommands.h"
 #include "incoming/IncomingTexts.h"
+#include "records/RecordLine.h"
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -147,6 +148,34 @@ TEST_F(DeleteHoldTest, WhatStaysAtItsSourceStaysInTheListAndOffHold)
     EXPECT_EQ(dialogs.shown.last(),
               (Shown{KindMistake, TitleRestricted,
                      notAllHeld(3, {stayedAt("Subject m1", "h", "the server holds another message under its unique id now")})}));
+}
+
+// A source row whose Port does not read keeps its own messages, with the reason; the rows of
+// the other sources are deleted, and a damaged row of no ticked message changes nothing.
+TEST_F(DeleteHoldTest, SourceWithABadPortKeepsOnlyItsOwnMessages)
+{
+    const QString sep(FieldSeparator);
+    QString badPort = pop3Line("b");
+    badPort.replace(sep + "110" + sep, sep + "x1" + sep);
+    QString otherBadPort = pop3Line("z", "0");
+    otherBadPort.replace(sep + "110" + sep, sep + sep);
+    state.SourceList = {pop3Line("a"), badPort, otherBadPort, pop3Line("c")};
+    setCategory(ViewKind::Clean, {message("a", "a1"), message("b", "b1"), message("c", "c1")});
+    for (Command command : {&IncomingCommands::deleteSelection, &IncomingCommands::holdSelection}) {
+        log.clear();
+        screen.fake(ViewKind::Clean).tick({0, 1, 2});
+        (commands.*command)(ViewKind::Clean);
+
+        EXPECT_EQ(log.filter("delete pop3"), (QStringList{"delete pop3 a [a1]", "delete pop3 c [c1]"}));
+        EXPECT_EQ(ids(state.TaggedList), QStringList{"b1"});
+        const QString why = "'x1' is not a valid integer value: the Port of the mail source \"b\" on line 2 of pop3.vdb";
+        const QString text = command == &IncomingCommands::deleteSelection
+            ? notAllDeleted(3, {stayedAt("Subject b1", "b", why)})
+            : notAllHeld(3, {stayedAt("Subject b1", "b", why)});
+        EXPECT_EQ(dialogs.shown.last(), (Shown{KindMistake, TitleRestricted, text}));
+        setCategory(ViewKind::Clean, {message("a", "a1"), message("b", "b1"), message("c", "c1")});
+    }
+    EXPECT_EQ(storedIds(), (QStringList{"a1", "c1"}));
 }
 
 TEST_F(DeleteHoldTest, FailingServerKeepsTheCategoryAndStopsTheCommand)

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 const QString Corpus = QStringLiteral(QUILLET_SOURCE_DIR "/tests/mailaccess/data/");
@@ -369,6 +371,33 @@ TEST_F(QuilletCheckTest, ReadsAnImapSourceAsThePop3OneAndChangesNothingThere)
     EXPECT_EQ(server.messageCount(QString(), "Junk"), 0);
     EXPECT_EQ(server.messages().size(), 7);
     EXPECT_EQ(folderDigest(), before);
+}
+
+// A spool that another program holds locked fails as that source, with the lock as its reason,
+// once; the other sources are still read.
+TEST_F(QuilletCheckTest, ALockedSpoolIsTheFailureOfItsSourceWithTheLockNamed)
+{
+    const QString spool = folder.filePath("spool");
+    ASSERT_TRUE(writeFileBytes(spool, corpusMessage("agents/plain.eml").prepend("From someone@example.org Mon Dec 14 10:00:00 2026\n")));
+    ASSERT_TRUE(writeFileBytes(spool + ".lock", QByteArray::number(qint64(::getpid())) + '\n'));
+    QStringList settings;
+    LoadStore(state.SettingsPath, settings);
+    SetSetting(settings, KeyMailSpoolPath, spool);
+    SaveStore(state.SettingsPath, settings);
+    RPOP3Host outlook;
+    outlook.Id = AgentIdOutlook;
+    outlook.Active = "yes";
+    setSources({POP3HostToStr(outlook), pop3(server.password(), "yes")});
+
+    const CheckRun result = run();
+    EXPECT_EQ(result.exitCode, 1);
+    const QStringList lines = QString::fromUtf8(result.err).split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^quillet-check: MS Outlook"));
+    ASSERT_EQ(lines.size(), 1) << result.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("quillet-check: MS Outlook: The mailbox \"%1\" is locked by another "
+                                                   "program: its lock file %1.lock (made by process %2)")
+                                        .arg(spool).arg(::getpid())))
+        << lines[0].toStdString();
+    EXPECT_EQ(objects(result.out).size(), 7) << result.err.toStdString();
 }
 
 } // namespace

@@ -172,6 +172,22 @@ TEST_F(Pop3Dovecot, UnverifiedCertificateFailsWithoutSendingThePassword)
     EXPECT_FALSE(server.log().contains(QLatin1String("auth failed")));
 }
 
+// STLS chosen for the port that speaks TLS at once: the server waits for a handshake and says
+// nothing, so the greeting's wait runs out and names the likely cause; nothing of the login goes.
+TEST_F(Pop3Dovecot, StlsAgainstThePortOfTlsOnConnectSaysWhatToChoose)
+{
+    Pop3Settings settings = server.settings(server.tlsPort());
+    settings.security.encryption = Pop3Encryption::StartTls;
+    settings.limits.connectTimeoutMs = 2000;
+    TMailUnitList list;
+    const MailSessionResult result = ReceivePOP3Mail(list, settings);
+    EXPECT_EQ(result.status, MailSessionResult::Status::Failed);
+    EXPECT_EQ(result.failure, QStringLiteral("the server sent no greeting in 2 seconds; a port that speaks TLS at once "
+                                             "stays silent until TLS begins: if this port does, choose \"TLS on connect\" "
+                                             "as this source's encryption"));
+    EXPECT_FALSE(server.log().contains(QLatin1String("Login: user=")));
+}
+
 // A certificate exception, over STLS and over TLS on connect: the self-signed certificate is
 // refused before the login, read once it is pinned, and refused again once the server's
 // certificate is replaced. The certificate kept from the refusal is the one the server presented.

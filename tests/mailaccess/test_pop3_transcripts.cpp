@@ -167,7 +167,9 @@ TEST(Pop3Transcript, SlowServersEndOnTheirDeadline)
             .client("RETR 1\r\n");
     };
     const Case cases[] = {
-        {"silent_greeting", [](Transcript& t) { t.stall(); }, "the server did not answer in time"},
+        {"silent_greeting", [](Transcript& t) { t.stall(); },
+         "the server sent no greeting in 30 seconds; a port that speaks TLS at once stays silent until TLS begins: "
+         "if this port does, choose \"TLS on connect\" as this source's encryption"},
         {"silent_in_message", [&](Transcript& t) { toRetr(t).server("+OK\r\nSubject: half\r\n").stall(); },
          "the server did not answer in time"},
         {"trickled_reply_line", [](Transcript& t) { opening(t).client("STAT\r\n").trickle("+OK 1 3000\r\n", 7000); },
@@ -182,6 +184,31 @@ TEST(Pop3Transcript, SlowServersEndOnTheirDeadline)
         const MailSessionResult result = run.receive();
         EXPECT_EQ(result.status, MailSessionResult::Status::Failed);
         EXPECT_EQ(result.failure, QLatin1String(c.text));
+    }
+}
+
+// A port that speaks TLS at once, chosen as STLS or None: a TLS record where the greeting should
+// be (a handshake or an alert) ends the session at once, before the client writes anything.
+TEST(Pop3Transcript, ATlsRecordInPlaceOfTheGreetingSaysToChooseTlsOnConnect)
+{
+    struct Case { const char* name; Pop3Encryption encryption; QByteArray first; const char* chosen; };
+    const Case cases[] = {
+        {"stls_handshake", Pop3Encryption::StartTls, QByteArray("\x16\x03\x03\x00\x31\x02\x00", 7), "STLS"},
+        {"stls_alert", Pop3Encryption::StartTls, QByteArray("\x15\x03\x01\x00\x02\x02\x46", 7), "STLS"},
+        {"none_handshake", Pop3Encryption::None, QByteArray("\x16\x03\x01", 3), "None: send the password unencrypted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session run;
+        run.script.server(c.first).stall();
+        const MailSessionResult result = run.receive(settings(c.encryption));
+        EXPECT_EQ(result.status, MailSessionResult::Status::Failed);
+        EXPECT_EQ(result.failure, QStringLiteral("TLS failure: the server began TLS at once instead of greeting, so this "
+                                                 "port speaks TLS on connect, not \"%1\": choose \"TLS on connect\" as "
+                                                 "this source's encryption; the login and password were not sent")
+                                      .arg(QLatin1String(c.chosen)));
+        EXPECT_TRUE(run.script.written().isEmpty());
+        EXPECT_EQ(run.clock.now, 0) << "said at once, not after a wait";
     }
 }
 

@@ -383,6 +383,27 @@ TEST_F(MailSourcesTest, EditShowsTheChosenServerAndKeepsItsId)
     EXPECT_EQ(state.SourceList[1], before);
 }
 
+// A row whose Port does not read opens with that Port as it stands and everything else read,
+// so the user can mend it; the other rows are untouched.
+TEST_F(MailSourcesTest, EditOfARowWithABadPortShowsItAndTakesTheMendedOne)
+{
+    const QString sep(FieldSeparator);
+    QString bad = serverLine("idA", "A", "yes", "pop.a");
+    bad.replace(sep + "110" + sep, sep + "x1" + sep);
+    const QString other = serverLine("idB", "B", "no", "pop.b");
+    MailSourcesController& c = open({bad, other}, 0);
+    settingsDialogs.pop3Answers = {typed("A", "pop.a", "1110")};
+    c.edit();
+    ASSERT_EQ(settingsDialogs.pop3Shown.size(), 1);
+    const Pop3ServerFields shown = settingsDialogs.pop3Shown[0];
+    EXPECT_EQ(QStringList({shown.name, shown.host, shown.port, shown.login, shown.password}),
+              QStringList({"A", "pop.a", "x1", "me", "pw"}));
+    const RPOP3Host edited = read(state.SourceList[0]);
+    EXPECT_EQ(edited.Id, "idA");
+    EXPECT_EQ(edited.Port, 1110);
+    EXPECT_EQ(state.SourceList[1], other);
+}
+
 TEST_F(MailSourcesTest, APasswordThatCannotBeReadShowsEmptyAndMustBeEnteredAgain)
 {
     // A protected password from another key: it reads as empty.
