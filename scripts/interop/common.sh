@@ -123,8 +123,8 @@ maildir_deliver() {
 }
 
 print_account() {
-  local name=$1 port=$2 encryption=$3 dir=$4
-  echo "$name POP3 on 127.0.0.1:$port ($encryption); users: ${interop_users[*]}; password in $dir/password"
+  local name=$1 port=$2 encryption=$3 dir=$4 protocol=${5:-POP3}
+  echo "$name $protocol on 127.0.0.1:$port ($encryption); users: ${interop_users[*]}; password in $dir/password"
 }
 
 usage() {
