@@ -39,7 +39,6 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
-#include <QThread>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -602,14 +601,11 @@ void TformMain::startHidden()
     if (m_startedUp)
         return;
     m_startedUp = true;
-    m_options.splashPauseMs = 0; // no splash to keep up
     FormShow();
 }
 
 void TformMain::FormShow()
 {
-    if (m_options.splashPauseMs > 0)
-        QThread::msleep(m_options.splashPauseMs); // the splash stays up; nothing else happens
     if (m_splash) {
         m_splash->close();
         m_splash->deleteLater();
@@ -643,27 +639,8 @@ void TformMain::loadStores()
 void TformMain::applyStoredSize()
 {
     QSize outer = MainWindowMinimum; // as designed
+    runCommand([this, &outer] { readStoredWindowSize(m_state.SettingsList, outer); });
     m_frame->setOuterSize(outer);
-    runCommand([this, &outer] {
-        // Width first, then height: a bad width leaves both as designed.
-        const auto stored = [this](const QString& key, const QString& missing) {
-            for (const QString& line : m_state.SettingsList) {
-                const qsizetype eq = line.indexOf(QLatin1Char('='));
-                if (eq >= 0 && line.left(eq).compare(key, Qt::CaseInsensitive) == 0) {
-                    bool ok = false;
-                    const int value = line.mid(eq + 1).toInt(&ok);
-                    if (!ok)
-                        throw QuilletError(QStringLiteral("'%1' is not a valid integer value.").arg(line.mid(eq + 1)));
-                    return value;
-                }
-            }
-            return missing.toInt();
-        };
-        outer.setWidth(stored(KeyIniWidth, QStringLiteral("600")));
-        m_frame->setOuterSize(outer);
-        outer.setHeight(stored(KeyIniHeight, QStringLiteral("400")));
-        m_frame->setOuterSize(outer);
-    });
     m_frame->centre();
 }
 

@@ -40,7 +40,7 @@ struct MainOptions
 {
     QString programFolder;                    // AppFolder; the stores live here
     QString helpFolder;                       // the help pages and manual; empty: programFolder
-    int splashPauseMs = 1500;                 // the pause of the show step
+    int splashPauseMs = 1500;                 // how long the splash stays up before the window opens
     QString makerUrl;                         // the maker's page (a build setting)
     std::function<QSize()> screenSize;        // default: the primary screen
     std::function<void(const QString& file, const QString& topic)> openHelp; // default: help window
