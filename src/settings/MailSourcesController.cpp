@@ -203,9 +203,9 @@ void MailSourcesController::createList()
     for (const QString& line : m_state.SourceList) {
         ReadPOP3Host(line, source); // a damaged row is listed too, so that it can be removed
         SourceRow row{source.Name.isEmpty() ? source.Host : source.Name, source.Active == Yes,
-                      source.isAgent() ? SourcePicture::Agent : SourcePicture::Pop3Server, rowMeaning(source.Id)};
+                      source.isAgent() ? Picture::Agent : Picture::Pop3Server, rowMeaning(source.Id)};
         if (!m_state.SettingValue.isEmpty() && source.Id == m_state.SettingValue) {
-            row.picture = SourcePicture::OutgoingAgent;
+            row.picture = Picture::OutgoingAgent;
             if (source.isAgent())
                 outgoing = agentName(source.Id);
         }
