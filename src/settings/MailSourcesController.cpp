@@ -442,11 +442,11 @@ bool MailSourcesController::askServer(const QString& title, RPOP3Host& source)
     const FieldRefusal refusal = Pop3FieldsRefusal(fields);
     if (refusal.field == FieldRefusal::Port && !fields.port.trimmed().isEmpty())
         throw QuilletError(refusal.text);
-    source.Name = OneLineField(fields.name.trimmed());
-    source.Host = OneLineField(fields.host.trimmed());
+    source.Name = OneLineText(fields.name.trimmed());
+    source.Host = OneLineText(fields.host.trimmed());
     source.Port = fields.port.trimmed().toInt();
-    source.Login = OneLineField(fields.login.trimmed());
-    source.Password = OneLineField(fields.password.trimmed());
+    source.Login = OneLineText(fields.login.trimmed());
+    source.Password = OneLineText(fields.password.trimmed());
     source.Active = fields.active ? Yes : No;
     if (fields.encryption)
         SetPop3Encryption(m_state.SettingsList, source.Id, *fields.encryption);
