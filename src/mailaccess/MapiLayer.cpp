@@ -247,6 +247,17 @@ ULONG SimpleMapi::MAPIFreeBuffer(void* pv)
     return m_buffers.erase(pv) == 1 ? SUCCESS_SUCCESS : MAPI_E_FAILURE;
 }
 
+QByteArray SimpleMapi::takeNoteText(MapiMessage* message)
+{
+    const auto buffer = m_buffers.find(message);
+    if (buffer == m_buffers.end())
+        return {};
+    QByteArray text = std::move(buffer->second->noteText);
+    buffer->second->noteText = QByteArray();
+    message->lpszNoteText = buffer->second->noteText.constData();
+    return text;
+}
+
 ULONG SimpleMapi::MAPILogoff(LHANDLE lhSession, LHANDLE, FLAGS, ULONG)
 {
     const bool known = m_sessions.erase(lhSession) == 1;

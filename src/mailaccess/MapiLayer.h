@@ -104,6 +104,9 @@ public:
     ULONG MAPISendMail(LHANDLE lhSession, LHANDLE ulUIParam, const MapiMessage* lpMessage,
                        FLAGS flFlags, ULONG ulReserved);
     ULONG MAPIFreeBuffer(void* pv);
+    // Hands the note text of a message from MAPIReadMail over to the caller, who then owns its
+    // bytes and may convert them without a second copy; the message's note text becomes empty.
+    QByteArray takeNoteText(MapiMessage* message);
     ULONG MAPILogoff(LHANDLE lhSession, LHANDLE ulUIParam, FLAGS flFlags, ULONG ulReserved);
 
     // Why the last MAPIReadMail found a message it would not read (no regular file, too large,

@@ -51,9 +51,9 @@ QString text(const char* value)
     return value ? QString::fromUtf8(value) : QString();
 }
 
-// The message's buffer is the caller's until it is freed, right after: its text goes back as it
-// is read, so that a large body is not held whole in both.
-TMailUnit unitFromMessage(const MapiMessage& message, const MapiId& id)
+// noteText is the message's note text, taken over from the layer, so that a large body is not
+// held whole both as UTF-8 and as text.
+TMailUnit unitFromMessage(const MapiMessage& message, QByteArray&& noteText, const MapiId& id)
 {
     TMailUnit unit;
     unit.Source = QStringLiteral("msexpress");
@@ -66,8 +66,7 @@ TMailUnit unitFromMessage(const MapiMessage& message, const MapiId& id)
     }
     unit.Subject = text(message.lpszSubject);
     unit.Date = QDateTime::currentDateTime();
-    if (message.lpszNoteText)
-        unit.Body = LargeText::fromUtf8Scrapping(const_cast<char*>(message.lpszNoteText), qsizetype(std::strlen(message.lpszNoteText)));
+    unit.Body = LargeText::fromUtf8(std::move(noteText));
     if (message.nFileCount != 0)
         unit.Attachments = QString::number(message.nFileCount);
     unit.MessageType = text(message.lpszMessageType);
@@ -139,7 +138,7 @@ bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths, QStringList* 
         MapiMessage* message = nullptr;
         // A message that vanished since the search found it is left out.
         if (mapi.MAPIReadMail(session, 0, id.text, MAPI_SUPPRESS_ATTACH | (markSeen ? 0 : MAPI_PEEK), 0, &message) == SUCCESS_SUCCESS) {
-            TMailUnit unit = unitFromMessage(*message, id);
+            TMailUnit unit = unitFromMessage(*message, mapi.takeNoteText(message), id);
             mapi.MAPIFreeBuffer(message);
             list.append(std::move(unit));
             if (!mapi.lastMarkProblem().isEmpty() && unmarked++ == 0)

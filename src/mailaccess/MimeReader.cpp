@@ -7,7 +7,10 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
+#include <deque>
+#include <new>
+#include <sys/mman.h>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -108,121 +111,187 @@ private:
     bool m_pendingCr = false;
 };
 
-// Bytes in the given encoding as text. With scrap, the bytes are the reader's own, to be freed
-// after: their pages go back as they are decoded, so a large body is never whole in memory both
-// as bytes and as text.
-QString decodeLines(QByteArrayView bytes, QStringConverter::Encoding encoding, bool scrap)
+// A piece of a body's bytes. A large one is mapped for it alone, so freeing it gives its pages
+// back to the system at once, whatever the allocator would keep of a block that size.
+class Piece
 {
-    const char* data = bytes.data();
-    const qsizetype size = bytes.size();
-    bool pendingCr = false;
-    const qsizetype bare = bareBreaks(data, size, pendingCr) + (pendingCr ? 1 : 0);
-    BodyText text(size + bare); // never more characters than bytes, in either encoding
-    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-    std::vector<QChar> slice(size_t(std::min(size, LargeText::Slice)) + 4);
-    LargeText::ScrapBehind scrapped(data, scrap);
-    for (qsizetype at = 0; at < size;) {
-        const qsizetype end = encoding == QStringConverter::Utf8 ? LargeText::utf8SliceEnd(data, size, at)
-                                                                 : std::min(size, at + LargeText::Slice);
-        const QChar* decoded = decoder.appendToBuffer(slice.data(), QByteArrayView(data + at, end - at));
-        text.append(slice.data(), decoded - slice.data());
-        scrapped.readTo(data + end);
-        at = end;
-    }
-    return text.finish();
-}
-
-// Bytes of unknown charset: UTF-8 when they are valid UTF-8, else ISO-8859-1 (which never fails).
-QString decodeUndeclared(QByteArrayView bytes, bool scrap = false)
-{
-    return decodeLines(bytes, bytes.isValidUtf8() ? QStringConverter::Utf8 : QStringConverter::Latin1, scrap);
-}
-
-// Runs bytes through iconv to UTF-8 in slices, handing each piece of output (whole characters)
-// to put; with scrap, the input's pages go back behind it. False when the bytes are not in the
-// charset. An incomplete character at the very end is left out.
-template <typename Put>
-bool convertSlices(iconv_t cd, QByteArrayView bytes, bool scrap, Put&& put)
-{
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::vector<char> out(64 * 1024);
-    char* in = const_cast<char*>(bytes.data()); // iconv only reads it
-    const char* end = in + bytes.size();
-    LargeText::ScrapBehind scrapped(in, scrap);
-    while (in < end) {
-        size_t inLeft = size_t(std::min<qsizetype>(end - in, LargeText::Slice));
-        const bool last = in + inLeft == end;
-        char* to = out.data();
-        size_t outLeft = out.size();
-        const int error = iconv(cd, &in, &inLeft, &to, &outLeft) == size_t(-1) ? errno : 0;
-        put(out.data(), to - out.data());
-        scrapped.readTo(in);
-        if (error == EINVAL && last)
-            break;
-        if (error && error != E2BIG && error != EINVAL)
-            return false; // E2BIG: the output was full; EINVAL: the next slice holds the rest
-    }
-    char* to = out.data();
-    size_t outLeft = out.size();
-    iconv(cd, nullptr, nullptr, &to, &outLeft); // what a stateful charset still holds
-    put(out.data(), to - out.data());
-    return true;
-}
-
-// The text of bytes in a charset iconv knows: measured in a first pass, which also finds out
-// whether the bytes are in that charset at all, then written into one allocation.
-QString decodeConverted(iconv_t cd, QByteArrayView bytes, bool scrap, bool& ok)
-{
-    qsizetype utf8 = 0;
-    qsizetype bare = 0;
-    bool pendingCr = false;
-    ok = convertSlices(cd, bytes, false, [&](const char* piece, qsizetype size) {
-        utf8 += size;
-        bare += bareBreaks(piece, size, pendingCr);
-    });
-    if (!ok)
-        return {};
-    BodyText text(utf8 + bare + (pendingCr ? 1 : 0));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    std::vector<QChar> slice(64 * 1024 + 4);
-    convertSlices(cd, bytes, scrap, [&](const char* piece, qsizetype size) {
-        const QChar* decoded = decoder.appendToBuffer(slice.data(), QByteArrayView(piece, size));
-        text.append(slice.data(), decoded - slice.data());
-    });
-    return text.finish();
-}
-
-// The text of a part in its declared charset; undeclared or unknown: UTF-8, else ISO-8859-1.
-QString decodeText(QByteArrayView bytes, const char* charset, bool scrap)
-{
-    const char* canonical = charset && *charset ? g_mime_charset_canon_name(charset) : nullptr;
-    if (canonical && g_ascii_strcasecmp(canonical, "utf-8") != 0 && g_ascii_strcasecmp(canonical, "us-ascii") != 0) {
-        if (g_ascii_strcasecmp(canonical, "iso-8859-1") == 0)
-            return decodeLines(bytes, QStringConverter::Latin1, scrap);
-        iconv_t cd = g_mime_iconv_open("UTF-8", charset);
-        if (cd != (iconv_t)-1) {
-            bool ok = false;
-            QString text = decodeConverted(cd, bytes, scrap, ok);
-            g_mime_iconv_close(cd);
-            if (ok)
-                return text;
+public:
+    explicit Piece(qsizetype capacity) : m_capacity(std::max<qsizetype>(capacity, 1))
+    {
+        if (m_capacity >= MappedFrom) {
+            void* block = mmap(nullptr, size_t(m_capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (block == MAP_FAILED)
+                throw std::bad_alloc();
+            m_data = static_cast<char*>(block);
+        } else {
+            m_data = new char[size_t(m_capacity)];
         }
     }
-    return decodeUndeclared(bytes, scrap);
+    Piece(Piece&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr)), m_capacity(other.m_capacity), m_size(other.m_size)
+    {
+    }
+    Piece& operator=(Piece&&) = delete;
+    ~Piece()
+    {
+        if (!m_data)
+            return;
+        if (m_capacity >= MappedFrom)
+            munmap(m_data, size_t(m_capacity));
+        else
+            delete[] m_data;
+    }
+
+    char* data() { return m_data; }
+    qsizetype capacity() const { return m_capacity; }
+    void setSize(qsizetype size) { m_size = size; }
+    QByteArrayView view() const { return QByteArrayView(m_data, m_size); }
+
+private:
+    static constexpr qsizetype MappedFrom = 64 * 1024;
+    char* m_data = nullptr;
+    qsizetype m_capacity;
+    qsizetype m_size = 0;
+};
+
+// A body's bytes in pieces of their own, each freed as soon as it has become text, so that the
+// bytes and the text of a large body are never both whole in memory.
+using Pieces = std::deque<Piece>;
+
+// How many bytes at the end begin a UTF-8 character that is not complete there.
+qsizetype incompleteUtf8Tail(const char* bytes, qsizetype size)
+{
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
+        const uchar c = uchar(bytes[size - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
 }
 
-struct ByteArrayFree
+// The rest of stream in pieces of about a slice each, cut between UTF-8 characters where the bytes
+// are UTF-8. atMost, when known, bounds the bytes to come, so a short body takes a short piece.
+Pieces readPieces(GMimeStream* stream, gint64 atMost)
 {
-    void operator()(GByteArray* array) const { g_byte_array_free(array, TRUE); }
+    Pieces pieces;
+    char carry[4];
+    qsizetype carried = 0;
+    qsizetype taken = 0;
+    for (;;) {
+        const qsizetype room = atMost >= 0 ? std::clamp<qsizetype>(qsizetype(atMost) - taken, 1, LargeText::Slice)
+                                           : LargeText::Slice;
+        Piece piece(carried + room);
+        std::copy(carry, carry + carried, piece.data());
+        qsizetype filled = carried;
+        while (filled < piece.capacity()) {
+            const gssize read = g_mime_stream_read(stream, piece.data() + filled, size_t(piece.capacity() - filled));
+            if (read <= 0)
+                break;
+            filled += read;
+            taken += read;
+        }
+        const bool full = filled == piece.capacity();
+        carried = full ? incompleteUtf8Tail(piece.data(), filled) : 0;
+        std::copy(piece.data() + filled - carried, piece.data() + filled, carry);
+        piece.setSize(filled - carried);
+        if (filled > carried)
+            pieces.push_back(std::move(piece));
+        if (!full)
+            break;
+    }
+    if (carried > 0) {
+        Piece rest(carried);
+        std::copy(carry, carry + carried, rest.data());
+        rest.setSize(carried);
+        pieces.push_back(std::move(rest));
+    }
+    return pieces;
+}
+
+// A stream on bytes that stay the caller's: GMime only reads them, and with the owner flag
+// cleared it never frees or grows the array, so the array may stand on those bytes.
+GPtr<GMimeStream> borrowedStream(GByteArray* array)
+{
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(array));
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);
+    return stream;
+}
+
+Pieces piecesOf(QByteArrayView bytes)
+{
+    GByteArray array{reinterpret_cast<guint8*>(const_cast<char*>(bytes.data())), guint(bytes.size())};
+    return readPieces(borrowedStream(&array).get(), bytes.size());
+}
+
+// What pieces in a charset come to: the length of the text with every line end made CR LF, and
+// whether every byte was in that charset (an incomplete character at the very end is left out).
+struct Measure
+{
+    qsizetype length = 0;
+    bool inCharset = true;
 };
 
-// The bytes of the part chosen as the body, its transfer encoding undone: a view into the
-// message where they stand there as they are, else a decoded copy of their own.
-struct BodyBytes
+Measure measure(const Pieces& pieces, const char* charset, std::vector<QChar>& scratch)
 {
-    QByteArrayView view;
-    std::unique_ptr<GByteArray, ByteArrayFree> owned;
-};
+    QStringDecoder decoder(charset);
+    Measure m;
+    bool pendingCr = false;
+    for (const Piece& piece : pieces) {
+        scratch.resize(std::max<size_t>(scratch.size(), size_t(decoder.requiredSpace(piece.view().size()))));
+        const qsizetype size = decoder.appendToBuffer(scratch.data(), piece.view()) - scratch.data();
+        m.length += size + bareBreaks(reinterpret_cast<const char16_t*>(scratch.data()), size, pendingCr);
+    }
+    m.length += pendingCr ? 1 : 0;
+    m.inCharset = decoder.isValid() && !decoder.hasError();
+    return m;
+}
+
+// The text of pieces in a charset, every line end CR LF and a NUL, which would end the body
+// wherever it travels as C text, a blank, as in single-line fields. Each piece is freed once it
+// is text; the text's pages are only touched as it is written.
+QString decodePieces(Pieces& pieces, const char* charset, const Measure& m, std::vector<QChar>& scratch)
+{
+    BodyText text(m.length);
+    QStringDecoder decoder(charset);
+    while (!pieces.empty()) {
+        const QByteArrayView piece = pieces.front().view();
+        scratch.resize(std::max<size_t>(scratch.size(), size_t(decoder.requiredSpace(piece.size()))));
+        const QChar* end = decoder.appendToBuffer(scratch.data(), piece);
+        text.append(scratch.data(), end - scratch.data());
+        pieces.pop_front();
+    }
+    return text.finish();
+}
+
+// The text of a part in its declared charset; undeclared, unknown or not what the bytes are in:
+// UTF-8 when they are valid UTF-8, else ISO-8859-1 (which never fails).
+QString decodeText(Pieces&& pieces, const char* charset)
+{
+    std::vector<QChar> scratch;
+    const char* canonical = charset && *charset ? g_mime_charset_canon_name(charset) : nullptr;
+    if (canonical && g_ascii_strcasecmp(canonical, "utf-8") != 0 && g_ascii_strcasecmp(canonical, "us-ascii") != 0) {
+        for (const char* name : {charset, canonical}) {
+            if (!QStringDecoder(name).isValid())
+                continue;
+            const Measure m = measure(pieces, name, scratch);
+            if (m.inCharset)
+                return decodePieces(pieces, name, m, scratch);
+            break;
+        }
+    }
+    const Measure utf8 = measure(pieces, "UTF-8", scratch);
+    if (utf8.inCharset
+        && (pieces.empty() || incompleteUtf8Tail(pieces.back().view().data(), pieces.back().view().size()) == 0))
+        return decodePieces(pieces, "UTF-8", utf8, scratch);
+    return decodePieces(pieces, "ISO-8859-1", measure(pieces, "ISO-8859-1", scratch), scratch);
+}
+
+QString decodeUndeclared(QByteArrayView bytes)
+{
+    return decodeText(piecesOf(bytes), nullptr);
+}
 
 bool isIdentityEncoding(GMimeContentEncoding encoding)
 {
@@ -230,50 +299,35 @@ bool isIdentityEncoding(GMimeContentEncoding encoding)
         || encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY;
 }
 
-// The bytes of a stream that is a window on a memory stream, as the parser makes for the parts
-// of a message held in memory; false when it is anything else.
-bool memoryWindow(GMimeStream* stream, QByteArrayView& view)
+// The bytes of the part chosen as the body, its transfer encoding undone, in pieces of their own.
+Pieces bodyPieces(GMimeObject* object)
 {
-    if (!stream || !GMIME_IS_STREAM_MEM(stream))
-        return false;
-    GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
-    if (!array)
-        return false;
-    const gint64 length = gint64(array->len);
-    const gint64 start = std::clamp<gint64>(stream->bound_start, 0, length);
-    const gint64 end = stream->bound_end < 0 ? length : std::clamp<gint64>(stream->bound_end, start, length);
-    view = QByteArrayView(reinterpret_cast<const char*>(array->data) + start, qsizetype(end - start));
-    return true;
-}
-
-BodyBytes bodyBytes(GMimeObject* object)
-{
-    BodyBytes bytes;
     if (GMIME_IS_PART(object)) {
         GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
-        if (!content)
-            return bytes;
-        GMimeStream* stream = g_mime_data_wrapper_get_stream(content);
-        if (isIdentityEncoding(g_mime_data_wrapper_get_encoding(content)) && memoryWindow(stream, bytes.view))
-            return bytes;
-        // Decoding never makes the content larger: room for it all at once, no regrowing.
-        const gint64 length = stream ? g_mime_stream_length(stream) : -1;
-        bytes.owned.reset(g_byte_array_sized_new(guint(std::clamp<gint64>(length, 0, G_MAXINT32))));
-        GPtr<GMimeStream> out(g_mime_stream_mem_new_with_byte_array(bytes.owned.get()));
-        g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(out.get()), FALSE);
-        g_mime_data_wrapper_write_to_stream(content, out.get()); // undoes base64 / QP
-    } else if (GMIME_IS_MESSAGE_PART(object)) {
+        GMimeStream* stream = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+        if (!stream)
+            return {};
+        g_mime_stream_reset(stream);
+        // Decoding never makes the content larger.
+        const gint64 length = g_mime_stream_length(stream);
+        const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+        if (isIdentityEncoding(encoding))
+            return readPieces(stream, length);
+        GPtr<GMimeStream> decoded(g_mime_stream_filter_new(stream));
+        GPtr<GMimeFilter> filter(g_mime_filter_basic_new(encoding, FALSE));
+        g_mime_stream_filter_add(GMIME_STREAM_FILTER(decoded.get()), filter.get());
+        return readPieces(decoded.get(), length);
+    }
+    if (GMIME_IS_MESSAGE_PART(object)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
         if (!inner)
-            return bytes;
-        bytes.owned.reset(g_byte_array_new());
-        GPtr<GMimeStream> out(g_mime_stream_mem_new_with_byte_array(bytes.owned.get()));
-        g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(out.get()), FALSE);
-        g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, out.get());
+            return {};
+        GPtr<GMimeStream> written(g_mime_stream_mem_new());
+        g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, written.get());
+        g_mime_stream_reset(written.get());
+        return readPieces(written.get(), g_mime_stream_length(written.get()));
     }
-    if (bytes.owned)
-        bytes.view = QByteArrayView(reinterpret_cast<const char*>(bytes.owned->data), qsizetype(bytes.owned->len));
-    return bytes;
+    return {};
 }
 
 bool isTextType(GMimeObject* object)
@@ -459,9 +513,8 @@ qsizetype bodyStart(QByteArrayView raw)
 MimeContent readBytes(const QByteArray& raw, const std::function<void()>& releaseRaw);
 
 // Parses the message in stream, whose bytes are raw. releaseRaw, when given, says that raw is
-// the reader's own and frees it: a body decoded into a copy of its own frees raw before it
-// becomes text, and a body that stands in raw as it is gives raw's pages back as it becomes
-// text. Either way a large message is never held whole as bytes and as text at once.
+// the reader's own and frees it once the body's bytes are copied out in pieces, before they
+// become text, so a large message is never held whole as bytes and as text at once.
 MimeContent readMessage(GPtr<GMimeStream> stream, QByteArrayView raw, const std::function<void()>& releaseRaw)
 {
     if (raw.size() > MaxHeaderSectionBytes) {
@@ -494,7 +547,10 @@ MimeContent readMessage(GPtr<GMimeStream> stream, QByteArrayView raw, const std:
         content.warnings.append(QStringLiteral("unreadable message; its raw text is kept as the body"));
         parser.reset();
         stream.reset();
-        content.body = decodeUndeclared(raw, bool(releaseRaw));
+        Pieces pieces = piecesOf(raw);
+        if (releaseRaw)
+            releaseRaw();
+        content.body = decodeText(std::move(pieces), nullptr);
         return content;
     }
 
@@ -510,24 +566,14 @@ MimeContent readMessage(GPtr<GMimeStream> stream, QByteArrayView raw, const std:
     if (!bodyPart)
         return content;
     const QByteArray charset(g_mime_object_get_content_type_parameter(bodyPart, "charset"));
-    const BodyBytes bytes = bodyBytes(bodyPart);
-    message.reset(); // the body's bytes are a window on raw or a copy of their own: GMime is done
+    Pieces pieces = bodyPieces(bodyPart);
+    message.reset(); // the body's bytes are a copy of their own: GMime and raw are done
     parser.reset();
     stream.reset();
-    if (bytes.owned && releaseRaw)
+    if (releaseRaw)
         releaseRaw();
-    const bool scrap = bytes.owned || releaseRaw;
-    content.body = decodeText(bytes.view, charset.isNull() ? nullptr : charset.constData(), scrap);
+    content.body = decodeText(std::move(pieces), charset.isNull() ? nullptr : charset.constData());
     return content;
-}
-
-// A stream on bytes that stay the caller's: GMime only reads them, and with the owner flag
-// cleared it never frees or grows the array, so the array may stand on those bytes.
-GPtr<GMimeStream> borrowedStream(GByteArray* array)
-{
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(array));
-    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);
-    return stream;
 }
 
 MimeContent readBytes(const QByteArray& raw, const std::function<void()>& releaseRaw)

@@ -4,87 +4,88 @@
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <cstdint>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <vector>
 
 namespace LargeText {
 
 namespace {
-quintptr pageSize()
-{
-    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    return page;
-}
-} // namespace
 
-ScrapBehind::ScrapBehind(const void* begin, bool enabled)
-    : m_done((quintptr(begin) + pageSize() - 1) & ~(pageSize() - 1)), m_enabled(enabled)
+// Converts source into a result of type Out a slice at a time. A first pass measures each
+// slice's result; then, from the end, each slice is converted into a scratch buffer used over
+// and over, copied to its place in the result, and cut off source (shrinking a large block
+// hands its tail back to the system). The result's pages are touched only as they are written,
+// so source and result are never both whole in memory, and no slice is left to the allocator.
+// sliceStart(data, end) is where the slice that ends at end may begin; convert(scratch, data,
+// size) writes the slice's result to scratch and returns its end.
+template <typename Out, typename In, typename Unit, typename SliceStart, typename Convert>
+Out convertFromTheEnd(In& source, SliceStart sliceStart, Convert convert)
 {
-}
-
-void ScrapBehind::readTo(const void* position)
-{
-    const quintptr to = quintptr(position) & ~(pageSize() - 1);
-    if (m_enabled && to > m_done) {
-        madvise(reinterpret_cast<void*>(m_done), to - m_done, MADV_DONTNEED);
-        m_done = to;
+    std::vector<qsizetype> begins; // from the last slice to the first
+    std::vector<qsizetype> sizes;
+    std::vector<Unit> scratch(size_t(Slice) * 3 + 4);
+    qsizetype total = 0;
+    for (qsizetype end = source.size(); end > 0;) {
+        const qsizetype begin = sliceStart(source.constData(), end);
+        const qsizetype size = convert(scratch.data(), source.constData() + begin, end - begin) - scratch.data();
+        begins.push_back(begin);
+        sizes.push_back(size);
+        total += size;
+        end = begin;
     }
+    Out out(total, Qt::Uninitialized);
+    auto* to = out.data() + total;
+    for (size_t i = 0; i < begins.size(); ++i) {
+        const qsizetype end = source.size();
+        convert(scratch.data(), source.constData() + begins[i], end - begins[i]);
+        to -= sizes[i];
+        std::copy(scratch.data(), scratch.data() + sizes[i], to);
+        source.truncate(begins[i]);
+        source.squeeze();
+    }
+    source = In();
+    return out;
 }
 
-qsizetype utf8SliceEnd(const char* bytes, qsizetype size, qsizetype at)
-{
-    qsizetype end = std::min(size, at + Slice);
-    for (int back = 0; back < 3 && end < size && (uchar(bytes[end]) & 0xC0) == 0x80; ++back)
-        --end; // a continuation byte: the character began before
-    return end;
-}
+} // namespace
 
 QByteArray toUtf8(QString&& text)
 {
     QString held = std::move(text);
     text = QString();
-    const qsizetype size = held.size();
-    if (size <= Slice || !held.isDetached())
+    if (held.size() <= Slice || !held.isDetached())
         return held.toUtf8();
-    const char16_t* units = reinterpret_cast<const char16_t*>(held.constData());
-    qsizetype bytes = 0; // an upper bound: a pair of surrogates takes four, a lone one at most three
-    for (qsizetype i = 0; i < size; ++i)
-        bytes += units[i] < 0x80 ? 1 : units[i] < 0x800 ? 2 : 3;
-    QByteArray out(bytes, Qt::Uninitialized);
-    char* to = out.data();
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    ScrapBehind scrap(units, true);
-    for (qsizetype at = 0; at < size;) {
-        qsizetype end = std::min(size, at + Slice);
-        if (end < size && QChar::isLowSurrogate(units[end]))
-            --end; // a surrogate pair stays in one slice
-        to = encoder.appendToBuffer(to, QStringView(units + at, end - at));
-        scrap.readTo(units + end);
-        at = end;
-    }
-    out.truncate(to - out.constData());
-    return out;
+    return convertFromTheEnd<QByteArray, QString, char>(
+        held,
+        [](const QChar* units, qsizetype end) {
+            qsizetype begin = std::max<qsizetype>(0, end - Slice);
+            if (begin > 0 && units[begin].isLowSurrogate())
+                --begin; // a surrogate pair stays in one slice
+            return begin;
+        },
+        [](char* to, const QChar* units, qsizetype size) {
+            QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+            return encoder.appendToBuffer(to, QStringView(units, size));
+        });
 }
 
-QString fromUtf8Scrapping(char* bytes, qsizetype size)
+QString fromUtf8(QByteArray&& bytes)
 {
-    if (size <= Slice)
-        return QString::fromUtf8(bytes, size);
-    QString text(size, Qt::Uninitialized); // never more characters than bytes
-    QChar* to = text.data();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    ScrapBehind scrap(bytes, true);
-    for (qsizetype at = 0; at < size;) {
-        const qsizetype end = utf8SliceEnd(bytes, size, at);
-        to = decoder.appendToBuffer(to, QByteArrayView(bytes + at, end - at));
-        scrap.readTo(bytes + end);
-        at = end;
-    }
-    text.truncate(to - text.constData());
-    if (text.capacity() > text.size() + text.size() / 4 + 64)
-        text.squeeze(); // text of several bytes a character: give back the room set aside
-    return text;
+    QByteArray held = std::move(bytes);
+    bytes = QByteArray();
+    if (held.size() <= Slice || !held.isDetached())
+        return QString::fromUtf8(held);
+    return convertFromTheEnd<QString, QByteArray, QChar>(
+        held,
+        [](const char* data, qsizetype end) {
+            qsizetype begin = std::max<qsizetype>(0, end - Slice);
+            for (int back = 0; back < 3 && begin > 0 && (uchar(data[begin]) & 0xC0) == 0x80; ++back)
+                --begin; // a continuation byte: the character began before
+            return begin;
+        },
+        [](QChar* to, const char* data, qsizetype size) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            return decoder.appendToBuffer(to, QByteArrayView(data, size));
+        });
 }
 
 } // namespace LargeText

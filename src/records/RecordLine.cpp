@@ -107,9 +107,14 @@ RecordLineWriter& RecordLineWriter::multiLineField(const QString& value)
     return *this;
 }
 
-QString OneLineField(const QString& value)
+QString OneLineText(const QString& text)
 {
-    QString line = RecordLineWriter(value.size() + 1).field(value).line();
-    line.chop(1); // the field's own separator
+    QString line = text;
+    for (QChar& c : line) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            c = u' ';
+    }
     return line;
 }

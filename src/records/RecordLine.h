@@ -23,9 +23,11 @@ struct SplitFields
 };
 SplitFields SplitRecordLine(const QString& line);
 
-// value as a one-line field keeps it: separators, marks, NULs and line breaks become blanks.
-// Entry fields show this while the user types, so what is stored is what was seen.
-QString OneLineField(const QString& value);
+// A field the user types that is kept on one line (a name, a host, a tag, an address): every
+// control character (line breaks, NULs and the record marks among them) and every line or
+// paragraph separator becomes a blank. Entry fields show this while the user types, so what is
+// stored is what was seen.
+QString OneLineText(const QString& text);
 
 // Builds a record line field by field, keeping each record on one line: separators, marks
 // and NULs in a value become blanks, and so do line breaks in single-line fields; in

@@ -203,9 +203,9 @@ void MailSourcesController::createList()
     for (const QString& line : m_state.SourceList) {
         ReadPOP3Host(line, source); // a damaged row is listed too, so that it can be removed
         SourceRow row{source.Name.isEmpty() ? source.Host : source.Name, source.Active == Yes,
-                      source.isAgent() ? SourcePicture::Agent : SourcePicture::Pop3Server, rowMeaning(source.Id)};
+                      source.isAgent() ? Picture::Agent : Picture::Pop3Server, rowMeaning(source.Id)};
         if (!m_state.SettingValue.isEmpty() && source.Id == m_state.SettingValue) {
-            row.picture = SourcePicture::OutgoingAgent;
+            row.picture = Picture::OutgoingAgent;
             if (source.isAgent())
                 outgoing = agentName(source.Id);
         }
@@ -446,11 +446,11 @@ bool MailSourcesController::askServer(const QString& title, RPOP3Host& source, c
     const FieldRefusal refusal = Pop3FieldsRefusal(fields);
     if (refusal.field == FieldRefusal::Port && !fields.port.trimmed().isEmpty())
         throw QuilletError(refusal.text);
-    source.Name = OneLineField(fields.name.trimmed());
-    source.Host = OneLineField(fields.host.trimmed());
+    source.Name = OneLineText(fields.name.trimmed());
+    source.Host = OneLineText(fields.host.trimmed());
     source.Port = fields.port.trimmed().toInt();
-    source.Login = OneLineField(fields.login.trimmed());
-    source.Password = OneLineField(fields.password.trimmed());
+    source.Login = OneLineText(fields.login.trimmed());
+    source.Password = OneLineText(fields.password.trimmed());
     source.Active = fields.active ? Yes : No;
     if (fields.encryption)
         SetPop3Encryption(m_state.SettingsList, source.Id, *fields.encryption);

@@ -2,19 +2,14 @@
 #include <QList>
 #include <QString>
 
-// Pictures of the main window's picture list that the mail-source rows show.
-namespace SourcePicture {
-inline constexpr int Agent = 147;
-inline constexpr int OutgoingAgent = 177;
-inline constexpr int Pop3Server = 178;
-} // namespace SourcePicture
+#include "screens/Pictures.h"
 
 // One row of the list: row n stands for line n of SourceList.
 struct SourceRow
 {
     QString caption;
     bool checked = false;
-    int picture = SourcePicture::Pop3Server;
+    int picture = Picture::Pop3Server;
     QString meaning; // what an agent row stands for on this computer; empty for a POP3 server
     bool operator==(const SourceRow&) const = default;
 };

@@ -1,5 +1,5 @@
 #pragma once
-#include "settings/OneLineText.h"
+#include "records/RecordLine.h"
 #include <QString>
 
 // The texts of the "Secure list" screen and its entry dialog, each kept in one place.

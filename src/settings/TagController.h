@@ -1,5 +1,5 @@
 #pragma once
-#include "settings/OneLineText.h"
+#include "records/RecordLine.h"
 #include "records/RunState.h"
 #include "screens/UserDialogs.h"
 

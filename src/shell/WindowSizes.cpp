@@ -1,5 +1,6 @@
 #include "shell/WindowSizes.h"
 
+#include "records/QuilletError.h"
 #include "records/Settings.h"
 
 const QList<WindowSizeItem>& windowSizeItems()
@@ -29,4 +30,20 @@ void storeWindowSize(QStringList& settings, QSize size)
 {
     SetSetting(settings, KeyIniWidth, QString::number(size.width()));
     SetSetting(settings, KeyIniHeight, QString::number(size.height()));
+}
+
+void readStoredWindowSize(const QStringList& settings, QSize& size)
+{
+    const auto stored = [&settings](const QString& key, int designed) {
+        const QString value = GetSetting(settings, key);
+        if (value.isNull())
+            return designed;
+        bool ok = false;
+        const int number = value.toInt(&ok);
+        if (!ok)
+            throw QuilletError(QStringLiteral("'%1' is not a valid integer value.").arg(value));
+        return number;
+    };
+    size.setWidth(stored(KeyIniWidth, MainWindowMinimum.width()));
+    size.setHeight(stored(KeyIniHeight, MainWindowMinimum.height()));
 }

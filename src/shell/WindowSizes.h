@@ -25,3 +25,7 @@ QRect placeWindowSize(const WindowSizeItem& item, QSize screen, QSize minimum = 
 
 // The close step: IniWidth and IniHeight in place (appended when missing).
 void storeWindowSize(QStringList& settings, QSize size);
+// The opening step: the stored outer size, read into size width first, then height; a missing
+// one is as designed. A value that is not a whole number throws QuilletError, leaving it and
+// what comes after it as they were.
+void readStoredWindowSize(const QStringList& settings, QSize& size);

@@ -53,6 +53,25 @@ TEST(TextHelpers, ReplaceAll)
         EXPECT_EQ(ReplaceAll(c.source, c.find, c.replacement), c.expected) << c.source.toStdString();
 }
 
+// What a one-line field keeps, and that a record writes it back unchanged.
+TEST(TextHelpers, OneLineText)
+{
+    struct Case { QString typed, kept; };
+    const Case cases[] = {
+        {"plain text", "plain text"},
+        {"two\r\nlines\rand\nmore", "two  lines and more"},
+        {QString("a") + FieldSeparator + "b" + LineBreakMark + "c", "a b c"},
+        {QString("nul") + QChar(0) + "tab\tdel\x7f", "nul tab del "},
+        {QString::fromUtf16(u"line\u2028para\u2029end\u0085"), "line para end "},
+        {QString::fromUtf16(u"Grüße \u00a0😀"), QString::fromUtf16(u"Grüße \u00a0😀")},
+    };
+    for (const Case& c : cases) {
+        const QString kept = OneLineText(c.typed);
+        EXPECT_EQ(kept, c.kept) << c.typed.toStdString();
+        EXPECT_EQ(SplitRecordLine(RecordLineWriter().field(kept).line()).fields, QStringList{kept});
+    }
+}
+
 TEST(TextHelpers, RandomLetters)
 {
     EXPECT_EQ(RandomLetters(0), "");

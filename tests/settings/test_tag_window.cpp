@@ -10,7 +10,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QStandardItemModel>
 #include <QTableView>
 
 namespace {
@@ -103,16 +102,16 @@ TEST_F(TagWindowTest, TickedEarlierTagsAreDeletedThroughTheLinkAndKeptByCancel)
     SaveStore(folder.filePath("dbpsw.vdb"), {"one", "two", "three"});
     whenShown<TformChangePassword>([](TformChangePassword* dialog) {
         auto* list = dialog->findChild<QTableView*>("lvChangePsw_List");
-        auto* model = static_cast<QStandardItemModel*>(list->model());
+        QAbstractItemModel* model = list->model();
         ASSERT_EQ(model->rowCount(), 3);
-        EXPECT_EQ(model->horizontalHeaderItem(0)->text(), TagTexts::HistoryCaption);
-        model->item(0)->setCheckState(Qt::Checked);
-        model->item(2)->setCheckState(Qt::Checked);
+        EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), TagTexts::HistoryCaption);
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole);
         auto* link = dialog->findChild<QWidget*>("lbChangePsw_Delete");
         QTest::mouseClick(link, Qt::LeftButton);
         ASSERT_EQ(model->rowCount(), 1);
-        EXPECT_EQ(model->item(0)->text(), "two");
-        EXPECT_EQ(model->item(0)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(model->index(0, 0).data().toString(), "two");
+        EXPECT_EQ(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         click(dialog, "btControl_Cancel");
     });
     main->shellDialogs().queueAnswers({"ok"});

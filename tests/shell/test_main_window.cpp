@@ -6,6 +6,7 @@
 #include "records/QuilletError.h"
 #include "screens/ScreenModes.h"
 #include "screens/Screen.h"
+#include "shell/Commands.h"
 #include "shell/MenuTables.h"
 #include "shell/ui/LinkPanel.h"
 #include "shell/ui/ShellWindows.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTreeView>
 
@@ -711,4 +713,33 @@ TEST(MainWindow, EveryWindowCarriesTheProgramIcon)
                                   main.progressForm()};
     for (QWidget* window : windows)
         EXPECT_EQ(window->windowIcon().cacheKey(), icon) << qPrintable(window->objectName());
+}
+
+// Every command of the tables has its handler (the read-only counters panel only shows counts), and
+// a name that is no command stops the program in a release build too.
+TEST(MainWindow, EveryCommandOfTheTablesIsWired)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    QSet<QString> counters;
+    for (const PanelSpec& panel : panelTable())
+        if (panel.look == PanelLook::Counters)
+            for (const QString& name : panel.commands)
+                counters.insert(name);
+    QStringList unwired;
+    for (const CommandSpec& spec : commandTable())
+        if (!main.action(spec.name) || (!main.isWired(spec.name) && !counters.contains(spec.name)))
+            unwired += spec.name;
+    EXPECT_TRUE(unwired.isEmpty()) << unwired.join(u' ').toStdString();
+}
+
+TEST(MainWindowDeathTest, UnknownCommandNameEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            ShellFixture f;
+            f.start().command(QStringLiteral("actNoSuchCommand"));
+        },
+        "No command is named actNoSuchCommand");
 }

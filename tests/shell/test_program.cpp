@@ -65,6 +65,34 @@ TEST(Program, FirstCopyRunsAndSavesAtClose)
         EXPECT_NE(w->objectName(), "TformSplash");
 }
 
+// The splash's pause is waited out with the event loop running: the splash is up and the main
+// window not yet open while it lasts.
+TEST(Program, SplashPauseLeavesTheEventLoopRunning)
+{
+    QTemporaryDir runtime;
+    ShellFixture f;
+    MainOptions options = f.options();
+    options.splashPauseMs = 3600 * 1000;
+    bool splashUp = false;
+    bool mainOpen = true;
+    // Repeated: a tick that comes while the window is being made, before the loop runs, cannot end it.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        splashUp = false;
+        mainOpen = false;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            splashUp = splashUp || (w->objectName() == QLatin1String("TformSplash") && w->isVisible());
+            mainOpen = mainOpen || (w->objectName() == QLatin1String("TformMain") && w->isVisible());
+        }
+        QCoreApplication::quit();
+    });
+    look.start(10);
+    EXPECT_EQ(runQuillet(*qApp, options, runtime.path()), 0);
+    EXPECT_TRUE(splashUp);
+    EXPECT_FALSE(mainOpen);
+    EXPECT_FALSE(QFile::exists(f.path("generalset.vdb"))) << "the show step never ran";
+}
+
 TEST(Program, EveryHelpCommandOpensItsTopic)
 {
     const struct

@@ -13,7 +13,7 @@ public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override
     {
-        const QString cleaned = OneLineField(input);
+        const QString cleaned = OneLineText(input);
         if (cleaned != input) {
             input = cleaned;
             pos = qMin(pos, int(input.size()));

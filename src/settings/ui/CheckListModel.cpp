@@ -21,9 +21,14 @@ void CheckListModel::setRows(const QList<QStringList>& rows)
 
 void CheckListModel::appendRow(const QString& caption, const QString& detail, bool checked)
 {
+    appendRow(QStringList{caption, detail}, checked);
+}
+
+void CheckListModel::appendRow(const QStringList& texts, bool checked)
+{
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    m_rows.append({caption, detail});
+    m_rows.append(texts);
     appendCheck(checked);
     endInsertRows();
 }
@@ -35,7 +40,7 @@ int CheckListModel::rowCount(const QModelIndex& parent) const
 
 int CheckListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : int(m_captions.size());
 }
 
 QVariant CheckListModel::data(const QModelIndex& index, int role) const

@@ -2,7 +2,7 @@
 #include "screens/ui/ListRows.h"
 #include <QStringList>
 
-// Rows of two texts, each with a check box in its first column.
+// Rows of texts, one column per caption, each with a check box in its first column.
 class CheckListModel : public CheckedRowsModel
 {
     Q_OBJECT
@@ -13,6 +13,8 @@ public:
     // Rebuilds every row, each unticked.
     void setRows(const QList<QStringList>& rows);
     void appendRow(const QString& caption, const QString& detail, bool checked);
+    void appendRow(const QStringList& texts, bool checked);
+    QString text(int row, int column) const { return m_rows.value(row).value(column); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -61,7 +61,7 @@ TformEmailList::TformEmailList(QWidget* parent)
     m_list = new QTreeView;
     m_list->setObjectName(QStringLiteral("lvEmailList"));
     m_list->setAccessibleName(tr("E-mail addresses"));
-    m_rows = setCheckList(m_list, {});
+    m_rows = setCheckList(m_list, {QString(), QString()}); // two columns, no captions
     body()->addWidget(m_list);
 }
 

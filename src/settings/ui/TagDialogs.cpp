@@ -1,4 +1,5 @@
 #include "settings/ui/TagDialogs.h"
+#include "settings/ui/CheckListModel.h"
 
 #include "screens/ui/DialogPlacement.h"
 #include "settings/TagController.h"
@@ -8,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 
 namespace {
@@ -49,7 +49,7 @@ TformChangePassword::TformChangePassword(QWidget* mainWindow)
     m_tag->setMaxLength(int(TagTexts::MaxTagLength));
     fieldLabel(tr("Anti-spam tag :"), m_tag, QRect(16, 40, 110, 22), this);
 
-    m_model = new QStandardItemModel(this);
+    m_model = new CheckListModel({TagTexts::HistoryCaption}, this);
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("lvChangePsw_List"));
     m_list->setAccessibleName(TagTexts::HistoryCaption);
@@ -76,7 +76,7 @@ QString TformChangePassword::run(TagDialogSession& session)
 {
     m_session = &session;
     m_tag->setText(session.tag());
-    m_model->setHorizontalHeaderLabels({session.historyCaption()});
+    m_model->setCaptions({session.historyCaption()});
     fillHistory();
     m_tag->setFocus();
     m_tag->selectAll();
@@ -87,13 +87,10 @@ QString TformChangePassword::run(TagDialogSession& session)
 
 void TformChangePassword::fillHistory()
 {
-    m_model->removeRows(0, m_model->rowCount());
-    for (const QString& line : m_session->history()) {
-        auto* item = new QStandardItem(line);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        m_model->appendRow(item);
-    }
+    QList<QStringList> rows;
+    for (const QString& line : m_session->history())
+        rows.append({line});
+    m_model->setRows(rows);
 }
 
 void TformChangePassword::okClicked()
@@ -111,11 +108,7 @@ void TformChangePassword::deleteTicked()
 {
     if (!m_session)
         return;
-    QList<int> ticked;
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        if (m_model->item(row)->checkState() == Qt::Checked)
-            ticked.append(row);
-    if (m_session->deleteRows(ticked))
+    if (m_session->deleteRows(m_model->checkedRows()))
         fillHistory();
 }
 

@@ -3,8 +3,8 @@
 
 #include <functional>
 
+class CheckListModel;
 class QLineEdit;
-class QStandardItemModel;
 class QTableView;
 class TagAccountSession;
 class TagDialogSession;
@@ -28,7 +28,7 @@ private:
     TagDialogSession* m_session = nullptr;
     QLineEdit* m_tag;
     QTableView* m_list;
-    QStandardItemModel* m_model;
+    CheckListModel* m_model;
 };
 
 // The account identifier at the tag web service, asked before each posting.

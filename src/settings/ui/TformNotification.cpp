@@ -1,4 +1,5 @@
 #include "settings/ui/TformNotification.h"
+#include "settings/ui/CheckListModel.h"
 #include "settings/TagNotificationController.h"
 
 #include <QAction>
@@ -9,7 +10,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -50,7 +50,7 @@ TformNotification::TformNotification(QWidget* parent, UserDialogs& dialogs)
     listPage->setObjectName(QStringLiteral("pgEmailList"));
     auto* listLayout = new QVBoxLayout(listPage);
     listLayout->setContentsMargins(0, 6, 0, 0);
-    m_rows = new QStandardItemModel(0, 2, this);
+    m_rows = new CheckListModel({tr("E-mail"), tr("Name")}, this);
     m_list = new QTableView(listPage);
     m_list->setObjectName(QStringLiteral("lvNotification"));
     m_list->setAccessibleName(tr("E-mail list"));
@@ -87,17 +87,9 @@ bool TformNotification::edit(NotificationDraft& draft)
     m_tag = draft.tag;
     m_text->setPlainText(draft.text);
     m_subject->setText(draft.subject);
-    m_rows->clear();
-    m_rows->setHorizontalHeaderLabels({tr("E-mail"), tr("Name")});
-    for (qsizetype row = 0; row < draft.addresses.size(); ++row) {
-        auto* address = new QStandardItem(draft.addresses[row]);
-        address->setCheckable(true);
-        address->setCheckState(draft.ticked.value(row) ? Qt::Checked : Qt::Unchecked);
-        address->setEditable(false);
-        auto* name = new QStandardItem(draft.names.value(row));
-        name->setEditable(false);
-        m_rows->appendRow({address, name});
-    }
+    m_rows->setRows({});
+    for (qsizetype row = 0; row < draft.addresses.size(); ++row)
+        m_rows->appendRow({draft.addresses[row], draft.names.value(row)}, draft.ticked.value(row));
     m_list->setColumnWidth(0, 250);
     showPage(TextPage);
     // The dialog is shown again for each sending: it must not open on the button that closed it.
@@ -116,8 +108,7 @@ void TformNotification::showPage(int page)
 
 void TformNotification::setAllTicked(bool ticked)
 {
-    for (int row = 0; row < m_rows->rowCount(); ++row)
-        m_rows->item(row, 0)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    m_rows->setAllChecked(ticked);
 }
 
 NotificationDraft TformNotification::currentDraft() const
@@ -127,10 +118,10 @@ NotificationDraft TformNotification::currentDraft() const
     draft.text = m_text->toPlainText();
     draft.tag = m_tag;
     for (int row = 0; row < m_rows->rowCount(); ++row) {
-        draft.addresses.append(m_rows->item(row, 0)->text());
-        draft.names.append(m_rows->item(row, 1)->text());
-        draft.ticked.append(m_rows->item(row, 0)->checkState() == Qt::Checked);
+        draft.addresses.append(m_rows->text(row, 0));
+        draft.names.append(m_rows->text(row, 1));
     }
+    draft.ticked = m_rows->ticks();
     return draft;
 }
 

@@ -2,10 +2,10 @@
 #include "settings/ui/ToolDialog.h"
 
 class QLineEdit;
+class CheckListModel;
 class QMenu;
 class QPlainTextEdit;
 class QStackedWidget;
-class QStandardItemModel;
 class QTabBar;
 class QTableView;
 class UserDialogs;
@@ -41,6 +41,6 @@ private:
     QLineEdit* m_subject;
     QPlainTextEdit* m_text;
     QTableView* m_list;
-    QStandardItemModel* m_rows;
+    CheckListModel* m_rows;
     QMenu* m_popup;
 };

@@ -81,7 +81,7 @@ public:
             updatePush();
         });
         // A check by hand shows the user everything it found: nothing of it is news any more.
-        connect(main.action(QStringLiteral("actCheck_Receive")), &QAction::triggered, this, [this] {
+        connect(main.command(QStringLiteral("actCheck_Receive")), &QAction::triggered, this, [this] {
             m_tracker.update(m_main.state().TaggedList, m_main.state().PermittedList, m_main.state().SpamList);
             m_problems.clear();
             forgetNews();
@@ -232,9 +232,9 @@ private:
         showWindow();
         if (!mayLead())
             return;
-        m_main.action(QStringLiteral("actMain_Check"))->trigger();
+        m_main.command(QStringLiteral("actMain_Check"))->trigger();
         if (!tagged)
-            m_main.action(QStringLiteral("actCheck_Listed"))->trigger();
+            m_main.command(QStringLiteral("actCheck_Listed"))->trigger();
     }
 
     // The failures of the last quiet check, told as a check by hand tells them, with the offer

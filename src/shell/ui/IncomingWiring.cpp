@@ -6,6 +6,7 @@
 #include "incoming/ui/MessageWidgets.h"
 #include "incoming/ui/TformCertificate.h"
 #include "mailaccess/ui/TProgressForm.h"
+#include "screens/Pictures.h"
 #include "screens/ScreenModes.h"
 #include "screens/ui/DialogPlacement.h"
 #include "screens/ui/ListRows.h"
@@ -24,9 +25,6 @@
 
 namespace {
 
-// The paper clip of a message with attachments, in the main picture list.
-constexpr int PaperClipPicture = 90;
-
 // The message views of the main window's four message screens.
 class MainIncomingViews : public IncomingViews
 {
@@ -36,7 +34,7 @@ public:
         for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam, ViewKind::Hold}) {
             const ViewerValues& v = viewerValues(kind);
             auto* view = main.pageWorkArea()->findChild<QTreeView*>(v.listView);
-            m_lists[int(kind)] = std::make_unique<TreeMessageList>(view, main.pictures().icon(PaperClipPicture));
+            m_lists[int(kind)] = std::make_unique<TreeMessageList>(view, main.pictures().icon(Picture::Attachment));
             m_pages[int(kind)] = std::make_unique<WidgetMessagePage>(main.page(*modeScreen(v.itemMode)->page),
                                                                      v.fromBox, v.subjectBox, v.bodyBox, v.checkBox);
         }

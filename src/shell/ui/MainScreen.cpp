@@ -7,16 +7,14 @@ void MainScreen::enterMode(const QString& mode) { m_main.setMode(mode); }
 
 void MainScreen::setActionCaption(const QString& actionName, const QString& caption)
 {
-    m_main.action(actionName)->setText(caption);
+    m_main.command(actionName)->setText(caption);
 }
 
 void MainScreen::setCommandsEnabled(const QStringList& actionNames, bool enabled)
 {
     QList<QAction*> commands;
     for (const QString& name : actionNames) {
-        QAction* a = m_main.action(name);
-        Q_ASSERT_X(a, "setCommandsEnabled", qPrintable(name));
-        commands.append(a);
+        commands.append(m_main.command(name));
     }
     enabled ? m_main.EnableLinks(commands) : m_main.DisableLinks(commands);
 }

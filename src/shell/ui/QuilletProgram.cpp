@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 
 int runQuillet(QApplication& app, const MainOptions& options, const QString& lockDir)
 {
@@ -28,11 +31,10 @@ int runQuillet(QApplication& app, const MainOptions& options, const QString& loc
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         splash->move(screen->geometry().center() - splash->rect().center());
     splash->show();
-    splash->repaint();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     main.setSplash(splash);
 
-    main.show();
+    // The splash stays up for its pause with the event loop running, then the main window opens.
+    QTimer::singleShot(std::max(0, options.splashPauseMs), &main, [&main] { main.show(); });
     const int rc = app.exec();
     delete splash; // only when the show step never ran
     if (auto* quillet = dynamic_cast<QuilletApplication*>(&app))

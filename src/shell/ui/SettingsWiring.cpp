@@ -139,7 +139,7 @@ void wireMailSources(TformMain& main, SettingsParts& parts)
     QObject::connect(view, &QTreeView::clicked, &parts, click);
     new MoveKeysClick(view, click, &parts);
     QObject::connect(view, &QTreeView::doubleClicked, &parts,
-                     [&main] { main.action(QStringLiteral("actMailing_Edit"))->trigger(); });
+                     [&main] { main.command(QStringLiteral("actMailing_Edit"))->trigger(); });
     const QList<QPair<QPushButton*, void (MailSourcesController::*)()>> buttons = {
         {parts.sourcesList.chooseCaFileButton(), &MailSourcesController::chooseCaFile},
         {parts.sourcesList.clearCaFileButton(), &MailSourcesController::clearCaFile},

@@ -39,7 +39,6 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
-#include <QThread>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -102,6 +101,14 @@ Screen& TformMain::mainScreen() { return *m_screen; }
 
 QAction* TformMain::action(const QString& objectName) const { return m_actions.value(objectName); }
 
+QAction* TformMain::command(const QString& objectName) const
+{
+    QAction* a = m_actions.value(objectName);
+    if (!a)
+        qFatal("No command is named %s", qPrintable(objectName));
+    return a;
+}
+
 QList<QAction*> TformMain::commands() const { return m_commandOrder; }
 
 QWidget* TformMain::page(int index) const { return m_pages->widget(index); }
@@ -163,9 +170,8 @@ void TformMain::reportError(const QString& reason)
 
 void TformMain::onCommand(const QString& actionName, const std::function<void()>& handler)
 {
-    QAction* a = action(actionName);
-    Q_ASSERT_X(a, "onCommand", qPrintable(actionName));
-    connect(a, &QAction::triggered, this, [this, handler] { runCommand(handler); });
+    connect(command(actionName), &QAction::triggered, this, [this, handler] { runCommand(handler); });
+    m_wired.insert(actionName);
 }
 
 void TformMain::setCommandsHeld(bool held)
@@ -319,8 +325,7 @@ void TformMain::createPages()
 QAction* TformMain::addMenuItem(QMenu* menu, const QString& name, const QString& caption,
                                 const QString& command)
 {
-    QAction* target = action(command);
-    Q_ASSERT_X(target, "addMenuItem", qPrintable(command));
+    QAction* target = this->command(command);
     // A menu item has its own caption but runs, shows and greys out with its command.
     QString& used = m_mnemonics[menu];
     auto* item = new QAction(withMnemonic(caption, used), menu);
@@ -413,7 +418,7 @@ void TformMain::createKeys()
 {
     createScreenKeys(
         this, [this] { return m_pages->currentIndex(); },
-        [this](const QString& command) { return action(command); });
+        [this](const QString& name) { return command(name); });
 }
 
 void TformMain::bindPopup(QWidget* widget, QMenu* popup)
@@ -435,7 +440,8 @@ void TformMain::createPopups()
         m_popups.insert(spec.name, m);
         for (const QString& control : spec.controls) {
             QWidget* widget = m_pages->findChild<QWidget*>(control);
-            Q_ASSERT_X(widget, "createPopups", qPrintable(control));
+            if (!widget)
+                qFatal("No control is named %s", qPrintable(control));
             bindPopup(widget, m);
         }
     }
@@ -467,9 +473,7 @@ void TformMain::CreatePanel()
         }
         QList<QAction*> commands;
         for (const QString& name : spec.commands) {
-            QAction* a = action(name);
-            Q_ASSERT_X(a, "CreatePanel", qPrintable(name));
-            commands.append(a);
+            commands.append(command(name));
         }
         panel->AddLinks(commands);
         for (const QString& screen : spec.screens)
@@ -519,11 +523,11 @@ void TformMain::connectShellCommands()
     // The bottom bar acts only on the mail-agents screen.
     connect(m_complete, &QPushButton::clicked, this, [this] {
         if (m_state.CurrentMode == Mode::MailServers)
-            action(QStringLiteral("actMailing_Complete"))->trigger();
+            command(QStringLiteral("actMailing_Complete"))->trigger();
     });
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_state.CurrentMode == Mode::MailServers)
-            action(QStringLiteral("actMailing_Cancel"))->trigger();
+            command(QStringLiteral("actMailing_Cancel"))->trigger();
     });
 }
 
@@ -602,14 +606,11 @@ void TformMain::startHidden()
     if (m_startedUp)
         return;
     m_startedUp = true;
-    m_options.splashPauseMs = 0; // no splash to keep up
     FormShow();
 }
 
 void TformMain::FormShow()
 {
-    if (m_options.splashPauseMs > 0)
-        QThread::msleep(m_options.splashPauseMs); // the splash stays up; nothing else happens
     if (m_splash) {
         m_splash->close();
         m_splash->deleteLater();
@@ -629,7 +630,7 @@ void TformMain::loadStores()
     s.SourceList.clear();
     runCommand([&] { LoadStore(s.SourceListPath, s.SourceList); });
     ClearPOP3Host(s.CurrentHost);
-    action(QStringLiteral("actCheckPOP3List"))->trigger();
+    command(QStringLiteral("actCheckPOP3List"))->trigger();
     s.SourceIndex = -1;
     s.TagHistoryList.clear();
     runCommand([&] { LoadStore(s.TagHistoryPath, s.TagHistoryList); });
@@ -643,27 +644,8 @@ void TformMain::loadStores()
 void TformMain::applyStoredSize()
 {
     QSize outer = MainWindowMinimum; // as designed
+    runCommand([this, &outer] { readStoredWindowSize(m_state.SettingsList, outer); });
     m_frame->setOuterSize(outer);
-    runCommand([this, &outer] {
-        // Width first, then height: a bad width leaves both as designed.
-        const auto stored = [this](const QString& key, const QString& missing) {
-            for (const QString& line : m_state.SettingsList) {
-                const qsizetype eq = line.indexOf(QLatin1Char('='));
-                if (eq >= 0 && line.left(eq).compare(key, Qt::CaseInsensitive) == 0) {
-                    bool ok = false;
-                    const int value = line.mid(eq + 1).toInt(&ok);
-                    if (!ok)
-                        throw QuilletError(QStringLiteral("'%1' is not a valid integer value.").arg(line.mid(eq + 1)));
-                    return value;
-                }
-            }
-            return missing.toInt();
-        };
-        outer.setWidth(stored(KeyIniWidth, QStringLiteral("600")));
-        m_frame->setOuterSize(outer);
-        outer.setHeight(stored(KeyIniHeight, QStringLiteral("400")));
-        m_frame->setOuterSize(outer);
-    });
     m_frame->centre();
 }
 

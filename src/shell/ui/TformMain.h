@@ -4,6 +4,7 @@
 #include "shell/ui/PictureList.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSize>
@@ -40,7 +41,7 @@ struct MainOptions
 {
     QString programFolder;                    // AppFolder; the stores live here
     QString helpFolder;                       // the help pages and manual; empty: programFolder
-    int splashPauseMs = 1500;                 // the pause of the show step
+    int splashPauseMs = 1500;                 // how long the splash stays up before the window opens
     QString makerUrl;                         // the maker's page (a build setting)
     std::function<QSize()> screenSize;        // default: the primary screen
     std::function<void(const QString& file, const QString& topic)> openHelp; // default: help window
@@ -64,7 +65,10 @@ public:
     // The one way screens' commands change the window (modes, captions, enabled links).
     Screen& mainScreen();
     ShellDialogs& shellDialogs() { return *m_shellDialogs; }
-    QAction* action(const QString& objectName) const;
+    QAction* action(const QString& objectName) const; // null for a name that is no command
+    // The action of a command the tables name; a name that is no command is a fault of the
+    // wiring and ends the program, in every build, at its first start.
+    QAction* command(const QString& objectName) const;
     QList<QAction*> commands() const;
     QWidget* page(int index) const;
     QStackedWidget* pageWorkArea() const { return m_pages; }
@@ -87,6 +91,8 @@ public:
     void reportError(const QString& reason);
     // Connects an action's trigger to handler, run under the generic error report.
     void onCommand(const QString& actionName, const std::function<void()>& handler);
+    // Whether onCommand gave the command a handler.
+    bool isWired(const QString& actionName) const { return m_wired.contains(actionName); }
     // Holds back every command while a mail operation waits, and releases them after.
     void setCommandsHeld(bool held);
     bool commandsHeld() const { return m_held; }
@@ -158,6 +164,7 @@ private:
     RunState m_state;
     PictureList m_pictureList;
     QHash<QString, QAction*> m_actions;
+    QSet<QString> m_wired;
     QList<QAction*> m_commandOrder;
     QHash<QString, QMenu*> m_menus;
     QHash<QString, QMenu*> m_popups;
