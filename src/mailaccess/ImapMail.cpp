@@ -208,6 +208,8 @@ MailSessionResult ReceiveIMAPMail(TMailUnitList& list, const ImapSettings& setti
     // Bodies that came before their turn, and why a message did not come.
     std::map<size_t, std::unique_ptr<MimeBuffer>> arrived;
     std::map<size_t, QString> problems;
+    size_t current = 0; // the message whose turn it is
+    size_t sent = 0;    // messages asked for
     auto take = [&](ImapResponse& response) {
         if (response.name != "FETCH")
             return;
@@ -216,6 +218,9 @@ MailSessionResult ReceiveIMAPMail(TMailUnitList& list, const ImapSettings& setti
         if (!body || found == indexOfUid.cend() || arrived.count(*found) || problems.count(*found))
             return; // flags another client changed, or a message not asked for
         const size_t index = *found;
+        // Only a message asked for and not yet taken: a server repeating old ones grows nothing.
+        if (index < current || index >= sent)
+            return;
         if (body->literal >= 0 && size_t(body->literal) < response.literals.size()) {
             std::unique_ptr<MimeBuffer>& literal = response.literals[size_t(body->literal)];
             if (literal)
@@ -232,10 +237,10 @@ MailSessionResult ReceiveIMAPMail(TMailUnitList& list, const ImapSettings& setti
     };
 
     std::vector<QByteArray> tags(count);
-    size_t sent = 0;
     qint64 owed = 0;
     qint64 sum = 0;
     for (size_t i = 0; i < count; ++i) {
+        current = i;
         if (sent < count && qint64(sent - i) <= limits.inFlightMessages / 2 && owed <= limits.inFlightBytes / 2) {
             do {
                 if (!tooLarge(sent))

@@ -75,7 +75,7 @@ TEST(ImapTranscript, TheWholeCheckByteForByte)
     Session run;
     examined(run.script)
         .server(fetched(1, 5, Message5) + "* 1 FETCH (FLAGS (\\Seen))\r\n* 1 EXPUNGE\r\nQ4 OK\r\n")
-        .server(fetched(1, 8, Message8) + "Q5 OK\r\n")
+        .server(fetched(1, 8, Message8) + fetched(1, 5, Message5) + "Q5 OK\r\n") // an old one again: ignored
         .client("Q6 LOGOUT\r\n").server("* BYE bye\r\nQ6 OK\r\n");
     const MailSessionResult result = run.receive();
     EXPECT_TRUE(result.done()) << result.failure.toStdString();
