@@ -15,24 +15,6 @@ namespace {
 
 using Status = MailSessionResult::Status;
 
-bool sourceIncomplete(const ImapSettings& settings)
-{
-    return settings.port == 0 || settings.host.isEmpty() || settings.login.isEmpty() || settings.password.isEmpty();
-}
-
-MailSessionResult failedWith(const ImapConnection& connection)
-{
-    MailSessionResult result;
-    if (connection.cancelled()) {
-        result.status = Status::Cancelled;
-        return result;
-    }
-    result.status = Status::Failed;
-    result.failure = connection.failure();
-    result.refusal = connection.certificateRefusal();
-    return result;
-}
-
 QString folderName(const ImapSettings& settings)
 {
     return settings.folder.isEmpty() ? QStringLiteral("INBOX") : settings.folder;
@@ -171,7 +153,7 @@ bool ImapMessageKey::parse(const QString& text, ImapMessageKey& key)
 MailSessionResult ReceiveIMAPMail(TMailUnitList& list, const ImapSettings& settings, Pop3Progress* progress,
                                   MailSessionEnvironment environment)
 {
-    if (sourceIncomplete(settings))
+    if (SourceIncomplete(settings))
         return MailSessionResult::refused(QStringLiteral("the source lacks a port, host, login or password"));
     if (!environment.cancelRequested && progress)
         environment.cancelRequested = [progress] { return progress->CancelRequested(); };
@@ -181,15 +163,15 @@ MailSessionResult ReceiveIMAPMail(TMailUnitList& list, const ImapSettings& setti
     ImapConnection connection(limits, environment);
     FolderState folder;
     if (!openSession(connection, settings) || !openFolder(connection, folderName(settings), true, folder))
-        return failedWith(connection);
+        return EndedEarly(connection);
     if (folder.exists > limits.maxMessageCount) {
         connection.fail(QStringLiteral("the server announced %1 messages, more than the %2 a check reads")
                             .arg(folder.exists).arg(limits.maxMessageCount));
-        return failedWith(connection);
+        return EndedEarly(connection);
     }
     std::vector<Listed> messages;
     if (folder.exists > 0 && !listMessages(connection, folder.exists, limits, messages))
-        return failedWith(connection);
+        return EndedEarly(connection);
     qint64 total = 0;
     for (const Listed& m : messages)
         total = AddCapped(total, std::max<qint64>(m.size, 0));
@@ -255,7 +237,7 @@ MailSessionResult ReceiveIMAPMail(TMailUnitList& list, const ImapSettings& setti
         } else {
             QByteArray status, text;
             if (!connection.complete(tags[i], &status, &text, take))
-                return failedWith(connection);
+                return EndedEarly(connection);
             if (status != "OK" && !arrived.count(i))
                 problems.emplace(i, QStringLiteral("the server refused to send it: ") + ServerText(text));
             else if (!arrived.count(i))
@@ -377,12 +359,12 @@ MailSessionResult changeMessages(const QList<ImapMessageKey>& messages, const Im
 {
     if (messages.isEmpty())
         return MailSessionResult::refused(QStringLiteral("no message was chosen"));
-    if (sourceIncomplete(settings))
+    if (SourceIncomplete(settings))
         return MailSessionResult::refused(QStringLiteral("the source lacks a port, host, login or password"));
     ImapConnection connection(settings.limits, environment);
     FolderState folder;
     if (!openSession(connection, settings) || !openFolder(connection, folderName(settings), false, folder))
-        return failedWith(connection);
+        return EndedEarly(connection);
 
     QList<QString> why(messages.size());
     QList<quint32> candidates;
@@ -396,15 +378,15 @@ MailSessionResult changeMessages(const QList<ImapMessageKey>& messages, const Im
     }
     QSet<quint32> present;
     if (!presentUids(connection, candidates, present))
-        return failedWith(connection);
+        return EndedEarly(connection);
     QString refusal;
     if (!present.isEmpty()) {
         const QList<quint32> chosen(present.cbegin(), present.cend());
         refusal = act(connection, ImapUidSet(chosen));
         if (connection.failed())
-            return failedWith(connection);
+            return EndedEarly(connection);
         if (refusal.isEmpty() && !presentUids(connection, chosen, present))
-            return failedWith(connection);
+            return EndedEarly(connection);
     }
     MailSessionResult result;
     // A message gone already before the session counts as gone: nothing of it is left to remove.

@@ -22,6 +22,28 @@ qint64 AddCapped(qint64 a, qint64 b);
 // shows as 0.
 int ProgressPercent(qint64 sum, qint64 total);
 
+// Whether a source's settings lack what every session needs: then nothing is sent.
+template <typename Settings>
+bool SourceIncomplete(const Settings& settings)
+{
+    return settings.port == 0 || settings.host.isEmpty() || settings.login.isEmpty() || settings.password.isEmpty();
+}
+
+// The result of a session its connection ended early: cancelled, or failed with the reason.
+template <typename Connection>
+MailSessionResult EndedEarly(const Connection& connection)
+{
+    MailSessionResult result;
+    if (connection.cancelled()) {
+        result.status = MailSessionResult::Status::Cancelled;
+        return result;
+    }
+    result.status = MailSessionResult::Status::Failed;
+    result.failure = connection.failure();
+    result.refusal = connection.certificateRefusal();
+    return result;
+}
+
 // The unit of one received message, its source named host.
 TMailUnit MailUnitFromMessage(const QString& host, MimeBuffer&& raw);
 

@@ -14,30 +14,12 @@ namespace {
 
 using Status = MailSessionResult::Status;
 
-bool sourceIncomplete(const Pop3Settings& settings)
-{
-    return settings.port == 0 || settings.host.isEmpty() || settings.login.isEmpty() || settings.password.isEmpty();
-}
-
 // The number in the given blank-separated place of a reply text, or -1.
 qint64 numberAt(const QByteArray& text, int index)
 {
     bool ok = false;
     const qint64 value = text.simplified().split(' ').value(index).toLongLong(&ok);
     return ok ? value : -1;
-}
-
-MailSessionResult failedWith(const Pop3Connection& connection)
-{
-    MailSessionResult result;
-    if (connection.cancelled()) {
-        result.status = Status::Cancelled;
-        return result;
-    }
-    result.status = Status::Failed;
-    result.failure = connection.failure();
-    result.refusal = connection.certificateRefusal();
-    return result;
 }
 
 // The lines of a multi-line listing ("n value"), one per message that STAT counted; one that
@@ -100,7 +82,7 @@ bool openSession(Pop3Connection& connection, const Pop3Settings& settings)
 MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& settings, Pop3Progress* progress,
                                   MailSessionEnvironment environment)
 {
-    if (sourceIncomplete(settings))
+    if (SourceIncomplete(settings))
         return MailSessionResult::refused(QStringLiteral("the source lacks a port, host, login or password"));
     if (!environment.cancelRequested && progress)
         environment.cancelRequested = [progress] { return progress->CancelRequested(); };
@@ -109,10 +91,10 @@ MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& setti
     ReceivingProgress window(progress);
     Pop3Connection connection(limits, environment);
     if (!openSession(connection, settings))
-        return failedWith(connection);
+        return EndedEarly(connection);
     const qint64 count = messageCount(connection, limits);
     if (count < 0)
-        return failedWith(connection);
+        return EndedEarly(connection);
     std::vector<qint64> sizes(size_t(count) + 1, -1);
     qint64 total = 0;
     const bool listed = readListing(connection, "LIST", count, [&](qint64 number, const QByteArray& value) {
@@ -125,11 +107,11 @@ MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& setti
     if (!listed)
         total = -1;
     if (connection.failed())
-        return failedWith(connection);
+        return EndedEarly(connection);
     // A server's unique ids let a deletion find exactly this message again.
     const QHash<qint64, QString> uidls = connection.offers("UIDL") ? uniqueIds(connection, count) : QHash<qint64, QString>();
     if (connection.failed())
-        return failedWith(connection);
+        return EndedEarly(connection);
 
     // Per message: LIST i, then RETR i. With pipelining, the commands of as many messages are in
     // flight as the server still owes a few megabytes for, so a distant server never idles.
@@ -160,7 +142,7 @@ MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& setti
         if (listedOne == Pop3Connection::Status::Err)
             connection.fail(QStringLiteral("the server refused the size of message %1: %2").arg(i).arg(ServerText(text)));
         if (connection.failed())
-            return failedWith(connection);
+            return EndedEarly(connection);
         const qint64 size = numberAt(text, 1);
 
         const auto retrieved = connection.readStatus(&text, QStringLiteral("RETR ") + number);
@@ -170,7 +152,7 @@ MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& setti
                 raw->reserve(std::min<qint64>(size, limits.maxMessageBytes) + 64);
             QString tooLarge;
             if (!connection.readBody(*raw, limits.maxMessageBytes, &tooLarge, size))
-                return failedWith(connection);
+                return EndedEarly(connection);
             if (tooLarge.isEmpty()) {
                 reader.read(std::move(raw), uidls.value(i));
                 reader.collect(list);
@@ -181,7 +163,7 @@ MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& setti
             result.skipped << QStringLiteral("message %1 of %2 was skipped: the server refused to send it: %3")
                                   .arg(i).arg(count).arg(ServerText(text));
         } else {
-            return failedWith(connection);
+            return EndedEarly(connection);
         }
         owed -= expected(i);
 
@@ -236,13 +218,13 @@ MailSessionResult DeletePOP3Mail(const QList<Pop3Message>& messages, const Pop3S
 {
     if (messages.isEmpty())
         return MailSessionResult::refused(QStringLiteral("no message was chosen"));
-    if (sourceIncomplete(settings))
+    if (SourceIncomplete(settings))
         return MailSessionResult::refused(QStringLiteral("the source lacks a port, host, login or password"));
     const MailSessionLimits& limits = settings.limits;
     Pop3Connection connection(limits, environment);
     auto failed = [&connection] {
         connection.drop();
-        return failedWith(connection);
+        return EndedEarly(connection);
     };
     if (!openSession(connection, settings))
         return failed();
