@@ -7,6 +7,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <deque>
 #include <new>
 #include <sys/mman.h>
@@ -15,6 +17,9 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -27,12 +32,39 @@ using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 QString fromUtf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
+// How many characters from in on are above U+000D, so that none of them is CR, LF or NUL: those
+// are copied as they stand. Eight at a time where the processor allows.
+qsizetype plainRun(const QChar* in, qsizetype size)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi16(0x0D);
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        // Saturating subtraction leaves zero exactly where a character is U+000D or below.
+        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(chars, below), _mm_setzero_si128());
+        if (const int mask = _mm_movemask_epi8(low))
+            return i + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    while (i < size && in[i].unicode() > 0x0D)
+        ++i;
+    return i;
+}
+
 // Line breaks that are not CR LF. pendingCr carries a CR that ends one slice into the next.
 template <typename Char>
 qsizetype bareBreaks(const Char* text, qsizetype size, bool& pendingCr)
 {
     qsizetype bare = 0;
     for (qsizetype i = 0; i < size; ++i) {
+        if constexpr (sizeof(Char) == 2) {
+            if (!pendingCr) {
+                i += plainRun(reinterpret_cast<const QChar*>(text + i), size - i);
+                if (i == size)
+                    break;
+            }
+        }
         const Char c = text[i];
         if (pendingCr) {
             pendingCr = false;
@@ -64,8 +96,16 @@ public:
             makeRoom(size + bare + (m_pendingCr ? 1 : 0) - (pendingAfter ? 1 : 0));
         }
         QChar* out = m_text.data() + m_size;
-        for (qsizetype i = 0; i < size; ++i) {
-            const QChar c = in[i];
+        for (qsizetype i = 0; i < size;) {
+            if (!m_pendingCr) {
+                const qsizetype run = plainRun(in + i, size - i);
+                std::memcpy(out, in + i, size_t(run) * sizeof(QChar));
+                out += run;
+                i += run;
+                if (i == size)
+                    break;
+            }
+            const QChar c = in[i++];
             if (m_pendingCr) {
                 m_pendingCr = false;
                 *out++ = u'\r';
@@ -225,6 +265,25 @@ Pieces piecesOf(QByteArrayView bytes)
     return readPieces(borrowedStream(&array).get(), bytes.size());
 }
 
+// Room for decoded characters, grown as needed and never zero-filled: the decoder writes every
+// character before it is read.
+class Scratch
+{
+public:
+    QChar* room(qsizetype size)
+    {
+        if (size > m_size) {
+            m_data = std::make_unique_for_overwrite<QChar[]>(size_t(size));
+            m_size = size;
+        }
+        return m_data.get();
+    }
+
+private:
+    std::unique_ptr<QChar[]> m_data;
+    qsizetype m_size = 0;
+};
+
 // What pieces in a charset come to: the length of the text with every line end made CR LF, and
 // whether every byte was in that charset (an incomplete character at the very end is left out).
 struct Measure
@@ -233,15 +292,15 @@ struct Measure
     bool inCharset = true;
 };
 
-Measure measure(const Pieces& pieces, const char* charset, std::vector<QChar>& scratch)
+Measure measure(const Pieces& pieces, const char* charset, Scratch& scratch)
 {
     QStringDecoder decoder(charset);
     Measure m;
     bool pendingCr = false;
     for (const Piece& piece : pieces) {
-        scratch.resize(std::max<size_t>(scratch.size(), size_t(decoder.requiredSpace(piece.view().size()))));
-        const qsizetype size = decoder.appendToBuffer(scratch.data(), piece.view()) - scratch.data();
-        m.length += size + bareBreaks(reinterpret_cast<const char16_t*>(scratch.data()), size, pendingCr);
+        QChar* room = scratch.room(decoder.requiredSpace(piece.view().size()));
+        const qsizetype size = decoder.appendToBuffer(room, piece.view()) - room;
+        m.length += size + bareBreaks(reinterpret_cast<const char16_t*>(room), size, pendingCr);
     }
     m.length += pendingCr ? 1 : 0;
     m.inCharset = decoder.isValid() && !decoder.hasError();
@@ -251,17 +310,32 @@ Measure measure(const Pieces& pieces, const char* charset, std::vector<QChar>& s
 // The text of pieces in a charset, every line end CR LF and a NUL, which would end the body
 // wherever it travels as C text, a blank, as in single-line fields. Each piece is freed once it
 // is text; the text's pages are only touched as it is written.
-QString decodePieces(Pieces& pieces, const char* charset, const Measure& m, std::vector<QChar>& scratch)
+QString decodePieces(Pieces& pieces, const char* charset, const Measure& m, Scratch& scratch)
 {
     BodyText text(m.length);
     QStringDecoder decoder(charset);
     while (!pieces.empty()) {
         const QByteArrayView piece = pieces.front().view();
-        scratch.resize(std::max<size_t>(scratch.size(), size_t(decoder.requiredSpace(piece.size()))));
-        const QChar* end = decoder.appendToBuffer(scratch.data(), piece);
-        text.append(scratch.data(), end - scratch.data());
+        QChar* room = scratch.room(decoder.requiredSpace(piece.size()));
+        const QChar* end = decoder.appendToBuffer(room, piece);
+        text.append(room, end - room);
         pieces.pop_front();
     }
+    return text.finish();
+}
+
+// The same for a body of one piece, as most mail is: decoded once, then measured and copied.
+std::optional<QString> decodeOnce(QByteArrayView bytes, const char* charset, Scratch& scratch)
+{
+    QStringDecoder decoder(charset);
+    QChar* room = scratch.room(decoder.requiredSpace(bytes.size()));
+    const qsizetype size = decoder.appendToBuffer(room, bytes) - room;
+    if (!decoder.isValid() || decoder.hasError())
+        return std::nullopt;
+    bool pendingCr = false;
+    const qsizetype bare = bareBreaks(reinterpret_cast<const char16_t*>(room), size, pendingCr);
+    BodyText text(size + bare + (pendingCr ? 1 : 0));
+    text.append(room, size);
     return text.finish();
 }
 
@@ -269,23 +343,30 @@ QString decodePieces(Pieces& pieces, const char* charset, const Measure& m, std:
 // UTF-8 when they are valid UTF-8, else ISO-8859-1 (which never fails).
 QString decodeText(Pieces&& pieces, const char* charset)
 {
-    std::vector<QChar> scratch;
+    Scratch scratch;
+    const auto inCharset = [&](const char* name) -> std::optional<QString> {
+        if (pieces.size() <= 1)
+            return decodeOnce(pieces.empty() ? QByteArrayView() : pieces.front().view(), name, scratch);
+        const Measure m = measure(pieces, name, scratch);
+        if (!m.inCharset)
+            return std::nullopt;
+        return decodePieces(pieces, name, m, scratch);
+    };
     const char* canonical = charset && *charset ? g_mime_charset_canon_name(charset) : nullptr;
     if (canonical && g_ascii_strcasecmp(canonical, "utf-8") != 0 && g_ascii_strcasecmp(canonical, "us-ascii") != 0) {
         for (const char* name : {charset, canonical}) {
             if (!QStringDecoder(name).isValid())
                 continue;
-            const Measure m = measure(pieces, name, scratch);
-            if (m.inCharset)
-                return decodePieces(pieces, name, m, scratch);
+            if (std::optional<QString> text = inCharset(name))
+                return std::move(*text);
             break;
         }
     }
-    const Measure utf8 = measure(pieces, "UTF-8", scratch);
-    if (utf8.inCharset
-        && (pieces.empty() || incompleteUtf8Tail(pieces.back().view().data(), pieces.back().view().size()) == 0))
-        return decodePieces(pieces, "UTF-8", utf8, scratch);
-    return decodePieces(pieces, "ISO-8859-1", measure(pieces, "ISO-8859-1", scratch), scratch);
+    if (pieces.empty() || incompleteUtf8Tail(pieces.back().view().data(), pieces.back().view().size()) == 0) {
+        if (std::optional<QString> text = inCharset("UTF-8"))
+            return std::move(*text);
+    }
+    return std::move(*inCharset("ISO-8859-1"));
 }
 
 QString decodeUndeclared(QByteArrayView bytes)

@@ -160,6 +160,30 @@ TEST(MimeReader, EveryWayInGivesTheSameBody)
     }
 }
 
+// Line ends and NULs are found eight characters at a time: each kind at every place within and
+// across those blocks must come out as one at a time would make it.
+TEST(MimeReader, LineEndsAndNulsAtEveryPlaceOfABlock)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } kinds[] = {
+        {"CR LF", "\r\n", u("\r\n")}, {"bare LF", "\n", u("\r\n")},     {"bare CR", "\r", u("\r\n")},
+        {"NUL", QByteArray(1, '\0'), u(" ")}, {"tab", "\t", u("\t")}, {"CR CR LF", "\r\r\n", u("\r\n\r\n")},
+    };
+    for (const auto& kind : kinds) {
+        for (int at = 0; at < 19; ++at) {
+            SCOPED_TRACE(std::string(kind.name) + " after " + std::to_string(at));
+            const QByteArray before(at, 'a'), after(21 - at, 'b');
+            const MimeContent content = ReadMimeMessage("Subject: x\nContent-Type: text/plain; charset=utf-8\n\n"
+                                                        + before + kind.bytes + "\xc3\xa9" + after);
+            EXPECT_EQ(content.body, QString::fromLatin1(before) + kind.text + u("é") + QString::fromLatin1(after));
+        }
+    }
+}
+
 // Headers of megabytes are no mail's: those after the first MiB are left out, so that the
 // parser, which holds each header twice, never holds them all.
 TEST(MimeReader, HeaderLinesPastTheBoundAreLeftOutAndTheBodyStillRead)
