@@ -8,11 +8,6 @@ namespace {
 
 const QString StartTlsCaption = QStringLiteral("STARTTLS");
 
-QString caption(Pop3Encryption encryption)
-{
-    return encryption == Pop3Encryption::StartTls ? StartTlsCaption : Pop3EncryptionCaption(encryption);
-}
-
 } // namespace
 
 QByteArray ImapMailboxName(const QString& name)
@@ -105,131 +100,30 @@ QByteArray ImapUidSet(QList<quint32> uids)
 }
 
 ImapConnection::ImapConnection(const MailSessionLimits& limits, const MailSessionEnvironment& environment)
-    : m_limits(limits), m_environment(environment),
+    : m_limits(limits), m_link(limits, environment),
       m_reader(ImapResponseReader::Limits{limits.maxLineBytes, limits.maxMessageBytes,
                                           qint64(limits.maxMessageBytes) * Pop3Connection::SkipBytesFactor})
 {
 }
 
-ImapConnection::~ImapConnection()
-{
-    if (m_transport)
-        m_transport->abort();
-}
-
-void ImapConnection::fail(const QString& reason)
-{
-    if (m_failed)
-        return;
-    m_failed = true;
-    m_failure = reason;
-    if (m_transport)
-        m_transport->abort();
-}
-
-CertificateRefusal ImapConnection::certificateRefusal() const
-{
-    return m_transport ? m_transport->certificateRefusal() : CertificateRefusal();
-}
-
-QString ImapConnection::transportFailure() const
-{
-    if (m_transport->fault() == TransportFault::Tls || tlsOnConnectFailed())
-        return QStringLiteral("TLS failure: ") + tlsFailure();
-    switch (m_transport->fault()) {
-    case TransportFault::HostNotFound:
-        return QStringLiteral("host not found");
-    case TransportFault::Refused:
-        return QStringLiteral("connection refused");
-    case TransportFault::Closed:
-    case TransportFault::None:
-        return QStringLiteral("server closed the connection");
-    case TransportFault::Tls:
-    case TransportFault::Other:
-        break;
-    }
-    return QStringLiteral("connection failed: ") + m_transport->errorText();
-}
-
-bool ImapConnection::tlsOnConnectFailed() const
-{
-    return m_encryption == Pop3Encryption::Tls && m_transport->tcpConnected() && !m_wasEncrypted
-           && !m_transport->isEncrypted();
-}
-
-QString ImapConnection::tlsFailure() const
-{
-    const QStringList tlsErrors = m_transport->tlsErrors();
-    const CertificateRefusal refusal = m_transport->certificateRefusal();
-    const QString errors = tlsErrors.isEmpty() ? m_transport->errorText() : tlsErrors.join(QStringLiteral("; "));
-    const bool changed = !m_pinned.isNull() && !refusal.certificate.isNull()
-                         && refusal.certificate.toDer() != m_pinned.toDer();
-    if (changed)
-        return QStringLiteral("the server's certificate has changed since it was trusted for this source (%1)").arg(errors);
-    if (refusal.kind == CertificateRefusal::Untrusted)
-        return QStringLiteral("the server's certificate is not trusted (%1)").arg(errors);
-    if (refusal.kind == CertificateRefusal::None && tlsOnConnectFailed())
-        return QStringLiteral("the server did not start TLS, which this source's encryption \"%1\" requires; "
-                              "the login and password were not sent (%2)")
-            .arg(caption(Pop3Encryption::Tls), errors);
-    return errors;
-}
-
-void ImapConnection::endByCancel()
-{
-    m_cancelled = true;
-    fail(QString());
-}
-
-bool ImapConnection::cancelDue()
-{
-    if (!cancelRequested())
-        return false;
-    if (m_cancelSeenAt < 0)
-        m_cancelSeenAt = now();
-    if (now() - m_cancelSeenAt < m_limits.cancelGraceMs)
-        return false;
-    endByCancel();
-    return true;
-}
-
-bool ImapConnection::waitFor(const std::function<bool()>& done, qint64 deadline)
-{
-    while (!done() && !m_transport->gone()) {
-        if (now() > deadline) {
-            fail(QStringLiteral("the server did not answer in time"));
-            return false;
-        }
-        if (cancelDue())
-            return false;
-        m_transport->waitForActivity(int(std::clamp<qint64>(deadline - now() + 1, 1, m_limits.tickMs)));
-    }
-    return true;
-}
+ImapConnection::~ImapConnection() = default;
 
 bool ImapConnection::fillBuffer(qint64 deadline)
 {
-    if (m_failed || cancelDue())
+    QByteArray bytes;
+    if (!m_link.receive(bytes, deadline))
         return false;
-    if (!waitFor([this] { return m_transport->bytesAvailable() > 0; }, deadline))
-        return false;
-    if (m_transport->bytesAvailable() <= 0) {
-        fail(transportFailure());
-        return false;
-    }
-    if (m_transport->isEncrypted())
-        m_wasEncrypted = true;
-    m_reader.append(m_transport->readAll());
+    m_reader.append(bytes);
     return true;
 }
 
 bool ImapConnection::read(ImapResponse& response)
 {
-    if (m_failed)
+    if (failed())
         return false;
     // A response that trickles is never silent: it has a deadline of its own, longer for each
     // literal in proportion to its size.
-    qint64 deadline = now() + m_timeoutMs;
+    qint64 deadline = now() + m_link.timeoutMs();
     bool extended = false; // for the literal under way
     for (;;) {
         const ImapResponseReader::Step step = m_reader.next(response);
@@ -242,21 +136,21 @@ bool ImapConnection::read(ImapResponse& response)
         const qint64 remaining = m_reader.literalRemaining();
         if (remaining > 0 && !extended) {
             extended = true;
-            deadline = std::max(deadline, now() + m_timeoutMs
+            deadline = std::max(deadline, now() + m_link.timeoutMs()
                                               + remaining * 1000 / std::max<qint64>(m_limits.slowestBytesPerSecond, 1));
         } else if (remaining == 0) {
             extended = false;
         }
         // A literal that is dropped anyway has nothing left to finish after Cancel.
         if (m_reader.droppingLiteral() && cancelRequested()) {
-            endByCancel();
+            m_link.endByCancel();
             return false;
         }
         if (now() > deadline) {
             fail(QStringLiteral("the server sent a response too slowly"));
             return false;
         }
-        if (!fillBuffer(std::min(deadline + 1, now() + m_timeoutMs)))
+        if (!fillBuffer(std::min(deadline + 1, now() + m_link.timeoutMs())))
             return false;
     }
     if (response.code == "ALERT")
@@ -277,35 +171,33 @@ bool ImapConnection::read(ImapResponse& response)
 QByteArray ImapConnection::send(const QByteArray& command)
 {
     const QByteArray tag = 'Q' + QByteArray::number(m_nextTag++);
-    if (!m_failed)
-        m_transport->write(tag + ' ' + command + "\r\n");
+    m_link.write(tag + ' ' + command + "\r\n");
     return tag;
 }
 
 void ImapConnection::sendLine(const QByteArray& line)
 {
-    if (!m_failed)
-        m_transport->write(line + "\r\n");
+    m_link.write(line + "\r\n");
 }
 
 bool ImapConnection::waitForResponse(qint64 deadline)
 {
-    while (!m_failed && m_reader.buffered() == 0 && m_transport->bytesAvailable() <= 0) {
-        if (m_transport->gone()) {
-            fail(transportFailure());
+    MailTransport& transport = m_link.transport();
+    while (!failed() && m_reader.buffered() == 0 && transport.bytesAvailable() <= 0) {
+        if (transport.gone()) {
+            fail(m_link.transportFailure());
             return false;
         }
-        if (now() >= deadline || cancelDue())
+        if (now() >= deadline || m_link.cancelDue())
             return false;
-        m_transport->waitForActivity(int(std::clamp<qint64>(deadline - now(), 1, m_limits.tickMs)));
+        transport.waitForActivity(int(std::clamp<qint64>(deadline - now(), 1, m_limits.tickMs)));
     }
-    return !m_failed;
+    return !failed();
 }
 
 void ImapConnection::flush()
 {
-    if (!m_failed)
-        m_transport->flush();
+    m_link.flush();
 }
 
 bool ImapConnection::complete(const QByteArray& tag, QByteArray* status, QByteArray* text,
@@ -328,7 +220,7 @@ bool ImapConnection::complete(const QByteArray& tag, QByteArray* status, QByteAr
         }
         if (untagged)
             untagged(response);
-        if (m_failed)
+        if (failed())
             return false;
     }
 }
@@ -361,15 +253,8 @@ bool ImapConnection::readCapabilities()
 
 bool ImapConnection::open(const QString& host, int port, const Pop3Security& security)
 {
-    m_transport = m_environment.transport();
-    if (port < 1 || port > 65535) {
-        fail(QStringLiteral("no such port: %1").arg(port));
+    if (!m_link.connect(host, port, security, port == 993 ? Pop3Encryption::Tls : Pop3Encryption::StartTls))
         return false;
-    }
-    m_pinned = security.pinnedCertificate;
-    m_encryption = security.encryption.value_or(port == 993 ? Pop3Encryption::Tls : Pop3Encryption::StartTls);
-    m_timeoutMs = m_limits.connectTimeoutMs;
-    m_transport->open(host, quint16(port), m_encryption == Pop3Encryption::Tls, security);
 
     ImapResponse greeting;
     if (!read(greeting))
@@ -383,7 +268,7 @@ bool ImapConnection::open(const QString& host, int port, const Pop3Security& sec
         return false;
     if (!secure(security))
         return false;
-    m_timeoutMs = m_limits.silenceTimeoutMs;
+    m_link.setTimeoutMs(m_limits.silenceTimeoutMs);
     return true;
 }
 
@@ -391,16 +276,11 @@ bool ImapConnection::open(const QString& host, int port, const Pop3Security& sec
 // whoever strips STARTTLS from the capabilities must not get the login.
 bool ImapConnection::secure(const Pop3Security& security)
 {
-    if (m_encryption != Pop3Encryption::StartTls || m_transport->isEncrypted())
+    if (m_link.encryption() != Pop3Encryption::StartTls || m_link.transport().isEncrypted())
         return true;
     if (offers("STARTTLS"))
         return startTls() && readCapabilities(); // capabilities from before TLS are not trusted
-    if (security.loopbackMayBePlain && m_transport->peerIsLoopback())
-        return true; // nothing leaves this machine
-    fail(QStringLiteral("TLS failure: the server does not offer STARTTLS, which this source's encryption "
-                        "\"%1\" requires; the login and password were not sent")
-             .arg(StartTlsCaption));
-    return false;
+    return m_link.plainAllowed(security, "STARTTLS", StartTlsCaption);
 }
 
 bool ImapConnection::startTls()
@@ -413,19 +293,11 @@ bool ImapConnection::startTls()
         return false;
     }
     // Bytes the server sent after its OK were sent in the clear: a man in the middle's.
-    if (m_reader.buffered() > 0 || m_transport->bytesAvailable() > 0) {
+    if (m_reader.buffered() > 0 || m_link.transport().bytesAvailable() > 0) {
         fail(QStringLiteral("TLS failure: the server sent unencrypted data after agreeing to STARTTLS"));
         return false;
     }
-    m_transport->startTls();
-    if (!waitFor([this] { return m_transport->isEncrypted(); }, now() + m_limits.connectTimeoutMs))
-        return false;
-    if (!m_transport->isEncrypted()) {
-        fail(transportFailure());
-        return false;
-    }
-    m_wasEncrypted = true;
-    return true;
+    return m_link.startTls();
 }
 
 bool ImapConnection::authenticatePlain(const QByteArray& user, const QByteArray& password)
@@ -498,15 +370,14 @@ bool ImapConnection::login(const QString& user, const QString& password)
 
 void ImapConnection::logout(bool waitForReply)
 {
-    if (m_failed)
+    if (failed())
         return;
     m_loggingOut = true;
     const QByteArray tag = send("LOGOUT");
     flush();
     if (waitForReply)
         complete(tag, nullptr, nullptr);
-    if (m_failed)
+    if (failed())
         return;
-    m_transport->disconnect();
-    waitFor([this] { return m_transport->gone(); }, now() + m_timeoutMs);
+    m_link.close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "ImapResponseReader.h"
+#include "MailLink.h"
 #include "MailSession.h"
 
 #include <QByteArray>
@@ -30,7 +31,7 @@ public:
     // then knows the capabilities. A server that does not offer the TLS asked for is left at
     // once, so nothing of the login reaches it.
     bool open(const QString& host, int port, const Pop3Security& security);
-    CertificateRefusal certificateRefusal() const;
+    CertificateRefusal certificateRefusal() const { return m_link.certificateRefusal(); }
     // LOGIN, or AUTHENTICATE PLAIN where LOGIN is disabled or the words cannot be quoted.
     bool login(const QString& user, const QString& password);
     bool offers(const QByteArray& capability) const { return m_capabilities.contains(capability); }
@@ -54,23 +55,17 @@ public:
     bool waitForResponse(qint64 deadline);
     // Writes a line that is no command (IDLE's DONE, a SASL response).
     void sendLine(const QByteArray& line);
-    qint64 now() const { return m_environment.time().nowMs(); }
+    qint64 now() const { return m_link.now(); }
 
-    QString failure() const { return m_failure; }
-    bool failed() const { return m_failed; }
-    bool cancelled() const { return m_cancelled; }
+    QString failure() const { return m_link.failure(); }
+    bool failed() const { return m_link.failed(); }
+    bool cancelled() const { return m_link.cancelled(); }
     QStringList alerts() const { return m_alerts; }
-    void fail(const QString& reason);
-    bool cancelRequested() const { return m_environment.cancelRequested && m_environment.cancelRequested(); }
+    void fail(const QString& reason) { m_link.fail(reason); }
+    bool cancelRequested() const { return m_link.cancelRequested(); }
 
 private:
     bool fillBuffer(qint64 deadline);
-    bool cancelDue();
-    void endByCancel();
-    bool waitFor(const std::function<bool()>& done, qint64 deadline);
-    QString transportFailure() const;
-    QString tlsFailure() const;
-    bool tlsOnConnectFailed() const;
     bool readCapabilities();
     void takeCapabilities(const QList<ImapValue>& values);
     bool startTls();
@@ -78,20 +73,11 @@ private:
     bool authenticatePlain(const QByteArray& user, const QByteArray& password);
 
     MailSessionLimits m_limits;
-    MailSessionEnvironment m_environment;
-    std::unique_ptr<MailTransport> m_transport;
+    MailLink m_link;
     ImapResponseReader m_reader;
-    qint64 m_cancelSeenAt = -1;
-    QString m_failure;
-    bool m_failed = false;
-    bool m_cancelled = false;
     bool m_loggingOut = false;
-    bool m_wasEncrypted = false;
     bool m_capabilitiesFresh = false; // a completion since the last login carried them
     QList<QByteArray> m_capabilities; // upper case
     QStringList m_alerts;
-    QSslCertificate m_pinned;
-    Pop3Encryption m_encryption = Pop3Encryption::StartTls;
-    int m_timeoutMs = 30000;
     int m_nextTag = 1;
 };

@@ -44,112 +44,25 @@ std::unique_ptr<MailTransport> MailSessionEnvironment::transport() const
 }
 
 Pop3Connection::Pop3Connection(const MailSessionLimits& limits, const MailSessionEnvironment& environment)
-    : m_limits(limits), m_environment(environment), m_reader(limits.maxLineBytes)
+    : m_limits(limits), m_link(limits, environment), m_reader(limits.maxLineBytes)
 {
 }
 
-Pop3Connection::~Pop3Connection()
-{
-    if (m_transport)
-        m_transport->abort();
-}
-
-void Pop3Connection::fail(const QString& reason)
-{
-    if (m_failed)
-        return;
-    m_failed = true;
-    m_failure = reason;
-    if (m_transport)
-        m_transport->abort(); // a dropped session deletes nothing
-}
-
-CertificateRefusal Pop3Connection::certificateRefusal() const
-{
-    return m_transport ? m_transport->certificateRefusal() : CertificateRefusal();
-}
-
-QString Pop3Connection::transportFailure() const
-{
-    if (m_transport->fault() == TransportFault::Tls || tlsOnConnectFailed())
-        return QStringLiteral("TLS failure: ") + tlsFailure();
-    switch (m_transport->fault()) {
-    case TransportFault::HostNotFound:
-        return QStringLiteral("host not found");
-    case TransportFault::Refused:
-        return QStringLiteral("connection refused");
-    case TransportFault::Closed:
-    case TransportFault::None:
-        return QStringLiteral("server closed the connection");
-    case TransportFault::Tls:
-    case TransportFault::Other:
-        break;
-    }
-    return QStringLiteral("connection failed: ") + m_transport->errorText();
-}
-
-// Connected, but the server never completed the handshake that TLS on connect begins with
-// (a plain server on that port answers with text, or closes). Once TLS was up, a drop is a drop.
-bool Pop3Connection::tlsOnConnectFailed() const
-{
-    return m_encryption == Pop3Encryption::Tls && m_transport->tcpConnected() && !m_wasEncrypted
-           && !m_transport->isEncrypted();
-}
-
-void Pop3Connection::endByCancel()
-{
-    m_cancelled = true;
-    fail(QString());
-}
-
-// Cancel is honoured between messages; a wait inside one ends a grace after it, whatever the
-// server does meanwhile.
-bool Pop3Connection::cancelDue()
-{
-    if (!cancelRequested())
-        return false;
-    if (m_cancelSeenAt < 0)
-        m_cancelSeenAt = now();
-    if (now() - m_cancelSeenAt < m_limits.cancelGraceMs)
-        return false;
-    endByCancel();
-    return true;
-}
-
-bool Pop3Connection::waitFor(const std::function<bool()>& done, qint64 deadline)
-{
-    while (!done() && !m_transport->gone()) {
-        if (now() > deadline) {
-            fail(m_noAnswerText.isEmpty() ? QStringLiteral("the server did not answer in time") : m_noAnswerText);
-            return false;
-        }
-        if (cancelDue())
-            return false;
-        m_transport->waitForActivity(int(std::clamp<qint64>(deadline - now() + 1, 1, m_limits.tickMs)));
-    }
-    return true;
-}
+Pop3Connection::~Pop3Connection() = default;
 
 bool Pop3Connection::fillBuffer(qint64 deadline)
 {
-    if (m_failed || cancelDue())
+    QByteArray bytes;
+    if (!m_link.receive(bytes, deadline))
         return false;
-    if (!waitFor([this] { return m_transport->bytesAvailable() > 0; }, deadline))
-        return false;
-    if (m_transport->bytesAvailable() <= 0) {
-        fail(transportFailure());
-        return false;
-    }
-    if (m_transport->isEncrypted())
-        m_wasEncrypted = true;
-    m_reader.append(m_transport->readAll());
+    m_reader.append(bytes);
     return true;
 }
 
 bool Pop3Connection::readLine(QByteArray& line)
 {
     // A server that trickles a line byte by byte is never silent: the whole line has a deadline.
-    const qint64 deadline = now() + m_timeoutMs;
+    const qint64 deadline = now() + m_link.timeoutMs();
     for (;;) {
         switch (m_reader.readLine(line)) {
         case Pop3ReplyReader::Step::Item:
@@ -176,7 +89,7 @@ bool Pop3Connection::readBody(MimeBuffer& out, qsizetype limit, QString* tooLarg
     // Silence ends a wait at once; a server that keeps sending a little gets time in proportion
     // to what it said it would send, so a trickle ends too.
     const qint64 expected = expectedBytes >= 0 ? std::min<qint64>(expectedBytes, limit) : limit;
-    const qint64 allowedMs = m_timeoutMs + expected * 1000 / std::max<qint64>(m_limits.slowestBytesPerSecond, 1);
+    const qint64 allowedMs = m_link.timeoutMs() + expected * 1000 / std::max<qint64>(m_limits.slowestBytesPerSecond, 1);
     const qint64 deadline = now() + allowedMs;
     for (;;) {
         const Pop3ReplyReader::Step step = m_reader.readBody(&out, limit, maxSeen, body);
@@ -184,7 +97,7 @@ bool Pop3Connection::readBody(MimeBuffer& out, qsizetype limit, QString* tooLarg
             break;
         // A message that will be dropped anyway has nothing left to finish after Cancel.
         if (body.over != Pop3ReplyReader::Body::Over::No && cancelRequested()) {
-            endByCancel();
+            m_link.endByCancel();
             return false;
         }
         if (step == Pop3ReplyReader::Step::TooLong) {
@@ -196,7 +109,7 @@ bool Pop3Connection::readBody(MimeBuffer& out, qsizetype limit, QString* tooLarg
                      .arg(allowedMs / 1000));
             return false;
         }
-        if (!fillBuffer(std::min(deadline + 1, now() + m_timeoutMs)))
+        if (!fillBuffer(std::min(deadline + 1, now() + m_link.timeoutMs())))
             return false;
     }
     if (body.over == Pop3ReplyReader::Body::Over::No)
@@ -214,14 +127,12 @@ bool Pop3Connection::readBody(MimeBuffer& out, qsizetype limit, QString* tooLarg
 
 void Pop3Connection::send(const QByteArray& command)
 {
-    if (!m_failed)
-        m_transport->write(command + "\r\n");
+    m_link.write(command + "\r\n");
 }
 
 void Pop3Connection::flush()
 {
-    if (!m_failed)
-        m_transport->flush();
+    m_link.flush();
 }
 
 Pop3Connection::Status Pop3Connection::readStatus(QByteArray* text, const QString& context)
@@ -249,25 +160,19 @@ Pop3Connection::Status Pop3Connection::readStatus(QByteArray* text, const QStrin
 
 bool Pop3Connection::open(const QString& host, int port, const Pop3Security& security)
 {
-    m_transport = m_environment.transport();
-    if (port < 1 || port > 65535) {
-        fail(QStringLiteral("no such port: %1").arg(port));
+    if (!m_link.connect(host, port, security, DefaultPop3Encryption(port)))
         return false;
-    }
-    m_pinned = security.pinnedCertificate;
-    m_encryption = security.encryption.value_or(DefaultPop3Encryption(port));
-    m_timeoutMs = m_limits.connectTimeoutMs;
-    m_transport->open(host, quint16(port), m_encryption == Pop3Encryption::Tls, security);
+    const Pop3Encryption encryption = m_link.encryption();
     // A port that speaks TLS at once waits for the client's handshake and sends no greeting.
-    if (m_encryption != Pop3Encryption::Tls)
-        m_noAnswerText = QStringLiteral("the server sent no greeting in %1 seconds; a port that speaks TLS at once "
-                                        "stays silent until TLS begins: if this port does, choose \"%2\" as this "
-                                        "source's encryption")
-                             .arg(m_limits.connectTimeoutMs / 1000)
-                             .arg(Pop3EncryptionCaption(Pop3Encryption::Tls));
-    if (m_encryption != Pop3Encryption::Tls && !greetingIsNoTlsRecord())
+    if (encryption != Pop3Encryption::Tls)
+        m_link.setNoAnswerText(QStringLiteral("the server sent no greeting in %1 seconds; a port that speaks TLS at "
+                                              "once stays silent until TLS begins: if this port does, choose \"%2\" "
+                                              "as this source's encryption")
+                                   .arg(m_limits.connectTimeoutMs / 1000)
+                                   .arg(Pop3EncryptionCaption(Pop3Encryption::Tls)));
+    if (encryption != Pop3Encryption::Tls && !greetingIsNoTlsRecord())
         return false;
-    m_noAnswerText.clear();
+    m_link.setNoAnswerText(QString());
 
     QByteArray text;
     const Status greeting = readStatus(&text, GreetingContext);
@@ -279,7 +184,7 @@ bool Pop3Connection::open(const QString& host, int port, const Pop3Security& sec
     }
     if (!readCapabilities() || !secure(security))
         return false;
-    m_timeoutMs = m_limits.silenceTimeoutMs;
+    m_link.setTimeoutMs(m_limits.silenceTimeoutMs);
     // Without UTF8, some servers replace a message with raw UTF-8 headers by a notice.
     if (m_capabilities.contains("UTF8")) {
         send("UTF8");
@@ -293,7 +198,7 @@ bool Pop3Connection::open(const QString& host, int port, const Pop3Security& sec
 // port speaks TLS at once. Said at once, instead of waiting for a line that never comes.
 bool Pop3Connection::greetingIsNoTlsRecord()
 {
-    const qint64 deadline = now() + m_timeoutMs;
+    const qint64 deadline = now() + m_link.timeoutMs();
     while (m_reader.buffered() < 2)
         if (!fillBuffer(deadline))
             return false;
@@ -302,44 +207,21 @@ bool Pop3Connection::greetingIsNoTlsRecord()
         fail(QStringLiteral("TLS failure: the server began TLS at once instead of greeting, so this port speaks "
                             "TLS on connect, not \"%1\": choose \"%2\" as this source's encryption; the login and "
                             "password were not sent")
-                 .arg(Pop3EncryptionCaption(m_encryption), Pop3EncryptionCaption(Pop3Encryption::Tls)));
+                 .arg(Pop3EncryptionCaption(m_link.encryption()), Pop3EncryptionCaption(Pop3Encryption::Tls)));
         return false;
     }
     return true;
 }
 
-// After the first CAPA: STLS when the source asks for it. A server that does not offer it is
-// left at once: whoever strips STLS from the capabilities must not get the login.
+// After the first CAPA: STLS when the source asks for it, and a server that does not offer it
+// is left at once.
 bool Pop3Connection::secure(const Pop3Security& security)
 {
-    if (m_encryption != Pop3Encryption::StartTls || m_transport->isEncrypted())
+    if (m_link.encryption() != Pop3Encryption::StartTls || m_link.transport().isEncrypted())
         return true;
     if (m_capabilities.contains("STLS"))
         return startTls() && readCapabilities();
-    if (security.loopbackMayBePlain && m_transport->peerIsLoopback())
-        return true; // nothing leaves this machine
-    fail(QStringLiteral("TLS failure: the server does not offer STLS, which this source's encryption "
-                        "\"%1\" requires; the login and password were not sent")
-             .arg(Pop3EncryptionCaption(Pop3Encryption::StartTls)));
-    return false;
-}
-
-QString Pop3Connection::tlsFailure() const
-{
-    const QStringList tlsErrors = m_transport->tlsErrors();
-    const CertificateRefusal refusal = m_transport->certificateRefusal();
-    const QString errors = tlsErrors.isEmpty() ? m_transport->errorText() : tlsErrors.join(QStringLiteral("; "));
-    const bool changed = !m_pinned.isNull() && !refusal.certificate.isNull()
-                         && refusal.certificate.toDer() != m_pinned.toDer();
-    if (changed)
-        return QStringLiteral("the server's certificate has changed since it was trusted for this source (%1)").arg(errors);
-    if (refusal.kind == CertificateRefusal::Untrusted)
-        return QStringLiteral("the server's certificate is not trusted (%1)").arg(errors);
-    if (refusal.kind == CertificateRefusal::None && tlsOnConnectFailed())
-        return QStringLiteral("the server did not start TLS, which this source's encryption \"%1\" requires; "
-                              "the login and password were not sent (%2)")
-            .arg(Pop3EncryptionCaption(Pop3Encryption::Tls), errors);
-    return errors;
+    return m_link.plainAllowed(security, "STLS", Pop3EncryptionCaption(Pop3Encryption::StartTls));
 }
 
 // A server without CAPA answers -ERR: it has no capabilities, so no STLS and no pipelining.
@@ -373,15 +255,7 @@ bool Pop3Connection::startTls()
         fail(QStringLiteral("TLS failure: the server offered STLS but refused it: ") + ServerText(text));
     if (status != Status::Ok)
         return false;
-    m_transport->startTls();
-    if (!waitFor([this] { return m_transport->isEncrypted(); }, now() + m_limits.connectTimeoutMs))
-        return false;
-    if (!m_transport->isEncrypted()) {
-        fail(transportFailure());
-        return false;
-    }
-    m_wasEncrypted = true;
-    return true;
+    return m_link.startTls();
 }
 
 // What the user can do about a refused login, when the server tells.
@@ -397,7 +271,8 @@ QString Pop3Connection::loginAdvice(const QByteArray& text) const
         }
         return QStringLiteral(" (the server allows logins only now and then: try again in a few minutes)");
     }
-    if (m_encryption == Pop3Encryption::None && m_capabilities.contains("STLS") && !m_transport->isEncrypted())
+    if (m_link.encryption() == Pop3Encryption::None && m_capabilities.contains("STLS")
+        && !m_link.transport().isEncrypted())
         return QStringLiteral(" (the server offers STLS: choose \"%1\" as this source's encryption)")
             .arg(Pop3EncryptionCaption(Pop3Encryption::StartTls));
     return QString();
@@ -426,22 +301,19 @@ bool Pop3Connection::login(const QString& user, const QString& password)
 
 bool Pop3Connection::quit(bool waitForReply)
 {
-    if (m_failed)
+    if (failed())
         return false;
     send("QUIT");
     bool ok = true;
     if (waitForReply)
         ok = readStatus(nullptr, QStringLiteral("QUIT")) == Status::Ok;
-    if (m_failed)
+    if (failed())
         return false;
-    // Let the QUIT reach the server before the connection goes away.
-    m_transport->disconnect();
-    waitFor([this] { return m_transport->gone(); }, now() + m_timeoutMs);
+    m_link.close();
     return ok;
 }
 
 void Pop3Connection::drop()
 {
-    if (m_transport)
-        m_transport->abort();
+    m_link.abort();
 }

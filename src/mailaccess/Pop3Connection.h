@@ -1,4 +1,5 @@
 #pragma once
+#include "MailLink.h"
 #include "MailSession.h"
 #include "Pop3ReplyReader.h"
 
@@ -37,7 +38,7 @@ public:
     // that does not offer the TLS asked for is left after CAPA, so nothing of the login reaches it.
     bool open(const QString& host, int port, const Pop3Security& security = Pop3Security());
     // Why the server's certificate was refused, when it was (kind None otherwise).
-    CertificateRefusal certificateRefusal() const;
+    CertificateRefusal certificateRefusal() const { return m_link.certificateRefusal(); }
     // USER and PASS; false (failure() set) when refused.
     bool login(const QString& user, const QString& password);
     bool pipelining() const { return offers("PIPELINING"); }
@@ -59,44 +60,27 @@ public:
     bool quit(bool waitForReply);
     void drop();                          // abort: the server discards its DELE marks
 
-    QString failure() const { return m_failure; }
-    bool failed() const { return m_failed; }
-    bool cancelled() const { return m_cancelled; }
-    void fail(const QString& reason);
+    QString failure() const { return m_link.failure(); }
+    bool failed() const { return m_link.failed(); }
+    bool cancelled() const { return m_link.cancelled(); }
+    void fail(const QString& reason) { m_link.fail(reason); }
     // The user asked to stop (the caller ends at the next message).
-    bool cancelRequested() const { return m_environment.cancelRequested && m_environment.cancelRequested(); }
+    bool cancelRequested() const { return m_link.cancelRequested(); }
 
     static constexpr qsizetype SkipBytesFactor = 16; // a skipped message may run to this many times the limit
 
 private:
     bool fillBuffer(qint64 deadline);     // waits for more bytes until deadline; false on failure
-    bool cancelDue();                     // Cancel was asked more than the grace ago
-    void endByCancel();
-    // Waits until done() or the transport is gone; false on time-out at deadline or cancel.
-    bool waitFor(const std::function<bool()>& done, qint64 deadline);
-    qint64 now() const { return m_environment.time().nowMs(); }
-    QString transportFailure() const;
+    qint64 now() const { return m_link.now(); }
     bool readCapabilities();
     bool greetingIsNoTlsRecord();
     bool startTls();
     bool secure(const Pop3Security& security);
-    QString tlsFailure() const;
-    bool tlsOnConnectFailed() const;
     QString loginAdvice(const QByteArray& text) const;
 
     MailSessionLimits m_limits;
-    MailSessionEnvironment m_environment;
-    std::unique_ptr<MailTransport> m_transport;
+    MailLink m_link;
     Pop3ReplyReader m_reader;
-    qint64 m_cancelSeenAt = -1;           // clock time when Cancel was first seen
-    QString m_failure;
-    bool m_failed = false;
-    bool m_cancelled = false;
     QList<QByteArray> m_capabilities;     // first words, upper case
     QList<QByteArray> m_capabilityLines;  // whole lines, for arguments such as LOGIN-DELAY's
-    bool m_wasEncrypted = false;          // a later drop is no TLS failure
-    QSslCertificate m_pinned;
-    Pop3Encryption m_encryption = Pop3Encryption::StartTls;
-    int m_timeoutMs = 30000;
-    QString m_noAnswerText;               // what a wait that ran out says
 };
