@@ -1,12 +1,13 @@
-# quillet_layer(<name> [DEPENDS <targets>...] [UI_DEPENDS <targets>...] [DEFINES <definitions>...])
+# quillet_layer(<name> [WIDGETS] [DEPENDS <targets>...] [UI_DEPENDS <targets>...] [DEFINES <definitions>...])
 #
 # Declares one layer of src/: the library <name> from src/<name>/*.cpp|h and, when src/<name>/ui
 # holds files, the widget library <name>_ui. Dependencies are real target names: one that is not
 # declared yet (misspelt, or a layer above this one) stops the configure. A layer's headers are
 # exported through a folder of its own, so a file sees only the layers it declared; the logic
-# library never gets Qt Widgets, its ui/ library always does.
+# library never gets Qt Widgets, its ui/ library always does. A WIDGETS layer (the widget kit) is
+# all widgets: its one library gets Qt Widgets and it has no ui/ folder.
 function(quillet_layer name)
-  cmake_parse_arguments(L "" "" "DEPENDS;UI_DEPENDS;DEFINES" ${ARGN})
+  cmake_parse_arguments(L "WIDGETS" "" "DEPENDS;UI_DEPENDS;DEFINES" ${ARGN})
   set(dir ${CMAKE_SOURCE_DIR}/src/${name})
   foreach(dep ${L_DEPENDS})
     if(dep MATCHES "_ui$" OR dep STREQUAL "Qt6::Widgets")
@@ -28,6 +29,13 @@ function(quillet_layer name)
   _quillet_export_headers(${name} ${name} "${core_headers}")
   target_link_libraries(${name} PUBLIC ${L_DEPENDS})
   target_compile_definitions(${name} PRIVATE ${L_DEFINES})
+  if(L_WIDGETS)
+    if(L_UI_DEPENDS OR EXISTS ${dir}/ui)
+      message(FATAL_ERROR "quillet_layer(${name}): a WIDGETS layer has no ui/ library")
+    endif()
+    target_link_libraries(${name} PUBLIC Qt6::Widgets)
+    return()
+  endif()
 
   file(GLOB ui_sources CONFIGURE_DEPENDS ${dir}/ui/*.cpp ${dir}/ui/*.h ${dir}/ui/*.qrc)
   file(GLOB ui_headers CONFIGURE_DEPENDS ${dir}/ui/*.h)

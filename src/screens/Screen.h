@@ -5,7 +5,7 @@
 
 // What every screen's commands change on the main window besides dialogs and their own views.
 // Implemented once over the main window (shell/ui/MainScreen.h); tests use the recording fake
-// tests/support/RecordingScreen.h. How to add a screen: see screens/ScreenModes.h.
+// tests/support/RecordingScreen.h. How to add a screen: see shell/ModeTable.h.
 class Screen
 {
 public:

@@ -1,5 +1,5 @@
 #include "shell/MenuTables.h"
-#include "screens/ScreenModes.h"
+#include "shell/ModeTable.h"
 
 namespace {
 

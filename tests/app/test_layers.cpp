@@ -1,6 +1,7 @@
-// The layers of src/ point one way: platform <- records <- mailaccess <- incoming, settings <-
-// shell <- app, with screens (the screens' contracts and widget kit) beside mailaccess. A layer's
-// logic never includes a widget header or a ui/ header. The build refuses most wrong arrows by its
+// The layers of src/ point one way: platform <- records <- widgetkit <- screens, mailaccess <-
+// incoming, settings <- shell <- app. The widget kit is all widgets; screens (the contracts that
+// incoming and settings use) stands beside mailaccess. A layer's logic never includes a widget
+// header, a ui/ header or the widget kit. The build refuses most wrong arrows by its
 // include folders; this reads every include, so it also catches the ones a relative path or the
 // folder of the including file would let through.
 #include <QDir>
@@ -16,9 +17,12 @@ namespace {
 
 // Layers of one rank never include each other.
 const QHash<QString, int> kRank = {
-    {"platform", 0}, {"records", 1}, {"screens", 2}, {"mailaccess", 2},
-    {"incoming", 3}, {"settings", 3}, {"shell", 4},  {"app", 5},
+    {"platform", 0}, {"records", 1},  {"widgetkit", 2}, {"screens", 3}, {"mailaccess", 3},
+    {"incoming", 4}, {"settings", 4}, {"shell", 5},     {"app", 6},
 };
+
+// Layers that are widgets through and through, with no ui/ folder.
+const QStringList kWidgetLayers = {"widgetkit"};
 
 struct Place
 {
@@ -33,7 +37,7 @@ Place placeOf(const QString& relative)
     if (parts.size() >= 2 && parts[0] == "app")
         return {"app", true};
     if (parts.size() >= 3 && parts[0] == "src" && kRank.contains(parts[1]))
-        return {parts[1], parts.size() >= 4 && parts[2] == "ui"};
+        return {parts[1], kWidgetLayers.contains(parts[1]) || (parts.size() >= 4 && parts[2] == "ui")};
     return {};
 }
 
@@ -126,7 +130,12 @@ TEST(Layers, PlantedIncludesAreJudgedByTheOrder)
         {"src/incoming/Check.cpp", "<QtWidgets/QDialog>", true},
         {"src/incoming/Check.cpp", "<QString>", false},
         {"src/incoming/ui/View.cpp", "<QWidget>", false},
-        {"src/incoming/ui/View.cpp", "\"screens/ui/ListRows.h\"", false},
+        {"src/incoming/ui/View.cpp", "\"widgetkit/ListRows.h\"", false},
+        {"src/incoming/Check.cpp", "\"widgetkit/ListRows.h\"", true},
+        {"src/widgetkit/ListRows.cpp", "<QWidget>", false},
+        {"src/widgetkit/ListRows.cpp", "\"records/RecordLine.h\"", false},
+        {"src/widgetkit/ListRows.cpp", "\"screens/Screen.h\"", true},
+        {"src/widgetkit/ListRows.cpp", "\"settings/ui/View.h\"", true},
         {"src/incoming/ui/View.cpp", "\"shell/ui/TformMain.h\"", true},
         {"src/shell/ui/TformMain.cpp", "\"incoming/ui/View.h\"", false},
         {"app/main.cpp", "\"shell/ui/TformMain.h\"", false},

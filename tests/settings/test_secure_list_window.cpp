@@ -1,12 +1,12 @@
 // The "Secure list" screen in the real main window: entries added, edited and refused through
 // the real entry dialog, a selection saved through the real file-save dialog.
-#include "shell/ShellFixture.h"
-#include "support/ModalDialogs.h"
 #include "records/RecordLine.h"
 #include "records/Store.h"
-#include "screens/ScreenModes.h"
 #include "settings/ui/CheckListModel.h"
 #include "settings/ui/EmailDialogs.h"
+#include "shell/ModeTable.h"
+#include "shell/ShellFixture.h"
+#include "support/ModalDialogs.h"
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>

@@ -5,8 +5,8 @@
 
 #include "incoming/ui/MessageListModel.h"
 #include "records/TMailUnit.h"
-#include "screens/ScreenModes.h"
 #include "shell/MenuTables.h"
+#include "shell/ModeTable.h"
 #include "shell/ui/LinkPanel.h"
 #include "shell/ui/TfrmMsgBox.h"
 

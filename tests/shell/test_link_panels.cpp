@@ -3,7 +3,7 @@
 #include "ShellFixture.h"
 
 #include "shell/Commands.h"
-#include "screens/ScreenModes.h"
+#include "shell/ModeTable.h"
 #include "shell/ui/LinkPanel.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 
 #include "mailaccess/ui/TProgressForm.h"
 #include "records/QuilletError.h"
-#include "screens/ScreenModes.h"
 #include "screens/Screen.h"
 #include "shell/Commands.h"
 #include "shell/MenuTables.h"
+#include "shell/ModeTable.h"
 #include "shell/ui/LinkPanel.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/TfrmMsgBox.h"

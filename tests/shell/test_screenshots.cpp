@@ -2,7 +2,7 @@
 // and checks the colours that make the look.
 #include "ShellFixture.h"
 
-#include "screens/ScreenModes.h"
+#include "shell/ModeTable.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/TfrmMsgBox.h"
 

@@ -2,8 +2,8 @@
 // A Screen that records what the commands ask of the main window. Entering a mode shows what
 // the mode table says, as the real window does, so tests assert through the one table.
 #include "records/RunState.h"
-#include "screens/ScreenModes.h"
 #include "screens/Screen.h"
+#include "shell/ModeTable.h"
 #include <QHash>
 #include <QStringList>
 

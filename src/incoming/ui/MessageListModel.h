@@ -1,6 +1,6 @@
 #pragma once
 #include "incoming/MessageRows.h"
-#include "screens/ui/ListRows.h"
+#include "widgetkit/ListRows.h"
 #include <QIcon>
 
 // The rows of a message list view: row i shows line i of its list ("From", "Subject", "Date"),

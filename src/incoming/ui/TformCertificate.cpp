@@ -1,4 +1,5 @@
 #include "incoming/ui/TformCertificate.h"
+#include "widgetkit/Palette.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -29,10 +30,11 @@ TformCertificate::TformCertificate(QWidget* mainWindow)
     setObjectName(QStringLiteral("TformCertificate"));
     setModal(true);
     setFixedWidth(520);
-    setStyleSheet(QStringLiteral("QDialog#TformCertificate { background: #FFFBF0; border: 1px solid #2D69AC; }"
-                                 "QLabel#panTopTitle { background: #5081CB; color: white; font-weight: bold; }"
+    setStyleSheet(QStringLiteral("QDialog#TformCertificate { background: %1; border: 1px solid %2; }"
+                                 "QLabel#panTopTitle { background: %3; color: white; font-weight: bold; }"
                                  "QLabel#lblCertificate_Warning { color: #A00000; font-weight: bold; }"
-                                 "#panButtons { background: #9AB7E2; }"));
+                                 "#panButtons { background: %4; }")
+                      .arg(Palette::Cream, Palette::FrameBlue, Palette::TitleBlue, Palette::BandBlue));
 
     auto* title = new QLabel(tr("SERVER CERTIFICATE"), this);
     title->setObjectName(QStringLiteral("panTopTitle"));

@@ -1,5 +1,5 @@
 #pragma once
-#include "screens/ui/ListRows.h"
+#include "widgetkit/ListRows.h"
 #include <QStringList>
 
 // Rows of texts, one column per caption, each with a check box in its first column.

@@ -1,9 +1,9 @@
 #include "settings/ui/EmailDialogs.h"
 #include "screens/UserDialogs.h"
-#include "screens/ui/OneLineEdit.h"
 #include "settings/SecureListTexts.h"
 #include "settings/ui/CheckListModel.h"
 #include "settings/ui/SecureListWidgets.h"
+#include "widgetkit/OneLineEdit.h"
 
 #include <QLabel>
 #include <QLineEdit>

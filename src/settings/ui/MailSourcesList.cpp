@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
-#include "screens/ui/ListRows.h"
+#include "widgetkit/ListRows.h"
 
 MailSourcesList::MailSourcesList(QWidget* page, std::function<QIcon(int)> picture)
     : m_view(page->findChild<QTreeView*>(QStringLiteral("lvPOP3_List"))),

@@ -1,6 +1,6 @@
 #include "settings/ui/SecureListWidgets.h"
 #include "records/Settings.h"
-#include "screens/ui/ListRows.h"
+#include "widgetkit/ListRows.h"
 
 #include <QHeaderView>
 #include <QTreeView>

@@ -1,8 +1,9 @@
 #include "settings/ui/SettingsDialogFrame.h"
 
 #include "screens/UserDialogs.h"
-#include "screens/ui/ClosePicture.h"
-#include "screens/ui/DialogPlacement.h"
+#include "widgetkit/ClosePicture.h"
+#include "widgetkit/DialogPlacement.h"
+#include "widgetkit/Palette.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QString Cream = QStringLiteral("#FFFBF0");
 const QString ButtonStyle = QStringLiteral(
     "QPushButton { background: #F4ECE3; border: 1px solid #A09683; padding: 2px 6px; }"
     "QPushButton:hover, QPushButton:pressed { background: #E6D6C4; }");
@@ -26,7 +26,7 @@ SettingsDialogFrame::SettingsDialogFrame(QWidget* mainWindow, const QString& obj
     setModal(true);
     setFixedSize(clientSize);
     setWindowTitle(title);
-    setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(objectName, Cream));
+    setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(objectName, Palette::Cream));
 
     auto* band = new QWidget(this);
     band->setObjectName(QStringLiteral("panTop"));

@@ -1,12 +1,12 @@
 #include "settings/ui/SettingsDialogWindows.h"
 
-#include "screens/ui/DialogPlacement.h"
 #include "settings/ui/EmailDialogs.h"
 #include "settings/ui/TagDialogs.h"
 #include "settings/ui/TformFormIncomSet.h"
 #include "settings/ui/TformMessageEditor.h"
 #include "settings/ui/TformNotification.h"
 #include "settings/ui/TformSendSettings.h"
+#include "widgetkit/DialogPlacement.h"
 
 #include <QDir>
 #include <QFileDialog>

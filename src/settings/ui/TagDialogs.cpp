@@ -1,9 +1,10 @@
 #include "settings/ui/TagDialogs.h"
 #include "settings/ui/CheckListModel.h"
 
-#include "screens/ui/DialogPlacement.h"
 #include "settings/TagController.h"
 #include "settings/TagPostController.h"
+#include "widgetkit/DialogPlacement.h"
+#include "widgetkit/Palette.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -158,7 +159,7 @@ TformTagServiceWait::TformTagServiceWait(QWidget* mainWindow)
     setFixedSize(313, 84);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
+    pal.setColor(QPalette::Window, QColor(Palette::Cream));
     setPalette(pal);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("lblTagServiceWait_Text"));

@@ -3,7 +3,7 @@
 #include "mailaccess/CertificateView.h"
 #include "mailaccess/ImapMail.h"
 #include "mailaccess/Pop3Connection.h"
-#include "screens/ui/OneLineEdit.h"
+#include "widgetkit/OneLineEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "settings/ui/TformSendSettings.h"
 
-#include "screens/ui/OneLineEdit.h"
+#include "widgetkit/OneLineEdit.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,6 +1,7 @@
 #include "settings/ui/ToolDialog.h"
 #include "screens/UserDialogs.h"
-#include "screens/ui/ClosePicture.h"
+#include "widgetkit/ClosePicture.h"
+#include "widgetkit/Palette.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,8 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString Cream = QStringLiteral("#FFFBF0");
 
 QPushButton* bandButton(QWidget* band, const char* name, QStyle::StandardPixmap icon, const QString& caption)
 {
@@ -35,7 +34,7 @@ ToolDialog::ToolDialog(QWidget* parent, const QString& objectName, const QString
     setObjectName(objectName);
     setWindowTitle(title);
     setModal(true);
-    setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(objectName, Cream));
+    setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(objectName, Palette::Cream));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

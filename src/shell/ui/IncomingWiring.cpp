@@ -7,14 +7,14 @@
 #include "incoming/ui/TformCertificate.h"
 #include "mailaccess/ui/TProgressForm.h"
 #include "screens/Pictures.h"
-#include "screens/ScreenModes.h"
-#include "screens/ui/DialogPlacement.h"
-#include "screens/ui/ListRows.h"
 #include "settings/ui/CheckListModel.h"
 #include "settings/ui/EmailDialogs.h"
 #include "settings/ui/SettingsDialogWindows.h"
+#include "shell/ModeTable.h"
 #include "shell/ui/LinkPanel.h"
 #include "shell/ui/TformMain.h"
+#include "widgetkit/DialogPlacement.h"
+#include "widgetkit/ListRows.h"
 
 #include <QAction>
 #include <QStackedWidget>

@@ -1,17 +1,17 @@
 #include "shell/ui/SettingsWiring.h"
 
-#include "screens/ScreenModes.h"
 #include "settings/ContactMessageController.h"
 #include "settings/MailSourcesController.h"
 #include "settings/SecureListController.h"
 #include "settings/TagController.h"
 #include "settings/TagNotificationController.h"
 #include "settings/TagPostController.h"
-#include "screens/ui/ListRows.h"
 #include "settings/ui/MailSourcesList.h"
 #include "settings/ui/SecureListWidgets.h"
 #include "settings/ui/SettingsDialogWindows.h"
+#include "shell/ModeTable.h"
 #include "shell/ui/TformMain.h"
+#include "widgetkit/ListRows.h"
 
 #include <QAction>
 #include <QCoreApplication>

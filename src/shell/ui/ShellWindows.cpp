@@ -1,10 +1,11 @@
 #include "shell/ui/ShellWindows.h"
 
 #include "platform/EventTurns.h"
-#include "screens/ui/ClosePicture.h"
 #include "shell/Commands.h"
 #include "shell/ui/PictureList.h"
-#include "screens/ui/FlatStyle.h"
+#include "widgetkit/ClosePicture.h"
+#include "widgetkit/FlatStyle.h"
+#include "widgetkit/Palette.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,8 +28,6 @@ QLabel* picture(QWidget* parent, const QString& name, const QRect& where)
     label->setAccessibleName(QStringLiteral("Quillet")); // the product's pictures
     return label;
 }
-
-const QString Cream = QStringLiteral("#FFFBF0");
 
 // How long the loading window waits for the window manager to put it on screen.
 constexpr int MapWaitMs = 1000;
@@ -57,7 +56,7 @@ TformLoading::TformLoading(QWidget* mainWindow)
     setFixedSize(313, 57);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(Cream));
+    pal.setColor(QPalette::Window, QColor(Palette::Cream));
     setPalette(pal);
 }
 
@@ -87,7 +86,7 @@ TformAbout::TformAbout(QWidget* mainWindow)
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("panAboutTop"));
     top->setGeometry(1, 1, 323, 26);
-    top->setStyleSheet(QStringLiteral("#panAboutTop { background: %1; }").arg(Cream));
+    top->setStyleSheet(QStringLiteral("#panAboutTop { background: %1; }").arg(Palette::Cream));
     picture(top, QStringLiteral("kind-info"), QRect(4, 5, 16, 16))->setScaledContents(true);
     auto* title = new QLabel(tr("ABOUT QUILLET"), top);
     title->setObjectName(QStringLiteral("panTopTitle"));
@@ -111,7 +110,7 @@ TformAbout::TformAbout(QWidget* mainWindow)
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("panAboutBottom"));
     bottom->setGeometry(1, 237, 323, 38);
-    bottom->setStyleSheet(QStringLiteral("#panAboutBottom { background: %1; }").arg(Cream));
+    bottom->setStyleSheet(QStringLiteral("#panAboutBottom { background: %1; }").arg(Palette::Cream));
     auto* ok = new QPushButton(tr("OK"), bottom);
     ok->setObjectName(QStringLiteral("btControl_OK"));
     ok->setGeometry(323 - 116 - 8, 6, 116, 25);

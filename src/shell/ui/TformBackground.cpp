@@ -1,6 +1,6 @@
 #include "shell/ui/TformBackground.h"
 
-#include "screens/ui/DialogPlacement.h"
+#include "widgetkit/DialogPlacement.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

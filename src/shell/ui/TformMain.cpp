@@ -7,21 +7,22 @@
 #include "records/Store.h"
 #include "shell/Commands.h"
 #include "shell/MenuTables.h"
-#include "screens/ScreenModes.h"
-#include "shell/WindowSizes.h"
+#include "shell/ModeTable.h"
 #include "shell/ui/BackgroundWiring.h"
 #include "shell/ui/IncomingWiring.h"
 #include "shell/ui/LinkPanel.h"
-#include "shell/ui/MenuKeys.h"
 #include "shell/ui/MainScreen.h"
+#include "shell/ui/MenuKeys.h"
 #include "shell/ui/OuterFrame.h"
 #include "shell/ui/SettingsWiring.h"
 #include "shell/ui/ShellAccessibility.h"
 #include "shell/ui/ShellDialogs.h"
-#include "screens/ui/FlatStyle.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/TfrmMsgBox.h"
 #include "shell/ui/WorkPages.h"
+#include "shell/WindowSizes.h"
+#include "widgetkit/FlatStyle.h"
+#include "widgetkit/Palette.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -458,7 +459,7 @@ void TformMain::CreatePanel()
         panel->Images = &m_pictureList;
         if (spec.look == PanelLook::Category) {
             panel->HeaderColor = QColor(0xFF, 0xEF, 0xC6);
-            panel->LinkAreaColor = QColor(0xFF, 0xFB, 0xF0);
+            panel->LinkAreaColor = QColor(Palette::Cream);
         }
         if (spec.look == PanelLook::Headerless || spec.look == PanelLook::Counters) {
             panel->ShowHeader = false;

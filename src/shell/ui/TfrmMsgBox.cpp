@@ -3,7 +3,7 @@
 
 #include "shell/Commands.h"
 #include "shell/ui/PictureList.h"
-#include "screens/ui/FlatStyle.h"
+#include "widgetkit/FlatStyle.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 
 #include "incoming/ui/MessageWidgets.h"
 
-#include "screens/ScreenModes.h"
+#include "shell/ModeTable.h"
 #include "shell/ui/PictureList.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The one placement rule of the dialogs: centred over the main window the first time in a run,
 // at its top-left corner every later time, whatever the user did with it in between.
-#include "screens/ui/DialogPlacement.h"
+#include "widgetkit/DialogPlacement.h"
 
 #include <QDialog>
 #include <QMainWindow>

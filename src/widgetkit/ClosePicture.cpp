@@ -1,4 +1,4 @@
-#include "screens/ui/ClosePicture.h"
+#include "widgetkit/ClosePicture.h"
 
 #include <QPainter>
 

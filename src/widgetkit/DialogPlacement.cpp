@@ -1,4 +1,4 @@
-#include "screens/ui/DialogPlacement.h"
+#include "widgetkit/DialogPlacement.h"
 
 #include <QVariant>
 #include <QWidget>

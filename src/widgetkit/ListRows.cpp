@@ -1,4 +1,4 @@
-#include "screens/ui/ListRows.h"
+#include "widgetkit/ListRows.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

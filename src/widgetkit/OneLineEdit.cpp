@@ -1,4 +1,4 @@
-#include "screens/ui/OneLineEdit.h"
+#include "widgetkit/OneLineEdit.h"
 
 #include "records/RecordLine.h"
 

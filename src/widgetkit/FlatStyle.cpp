@@ -1,4 +1,4 @@
-#include "screens/ui/FlatStyle.h"
+#include "widgetkit/FlatStyle.h"
 
 QString flatButtonStyle(const QString& face, const QString& hot, const QString& border)
 {

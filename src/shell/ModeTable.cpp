@@ -1,4 +1,4 @@
-#include "screens/ScreenModes.h"
+#include "shell/ModeTable.h"
 
 namespace {
 
