@@ -137,7 +137,7 @@ const QList<PopupSpec>& popupTable()
           {s("Select all messages"), s("actCheckSpam_SelectAll")},
           {s("Unselect all messages"), s("actCheckSpam_UnselectAll")}},
          {s("lvMsgSpam_List"), pageObjectName(Page::SpamMessage)}},
-        {s("popMenuArc"), s("popArc"), HoldRows, {s("lvMsgArc_List"), s("rtfMsgArc_Text")}},
+        {s("popMenuArc"), s("popArc"), HoldRows, {s("lvMsgArc_List"), s("rtfMsgArc_Text"), s("rtfMsgArc_Html")}},
         {s("popMenuEmails"), s("popEmails"),
          EmailRows + QList<MenuRow>{Separator, {s("Select all"), s("actEmail_SelectAll")},
                                     {s("Unselect all"), s("actEmail_UnselectAll")}},

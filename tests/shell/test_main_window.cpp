@@ -562,7 +562,8 @@ TEST(MainWindow, PopupMenusOpenOnTheirControls)
         {"pgWorkArea06", "popMenuClean"},   {"lvMsgListed_List", "popMenuListed"},
         {"pgWorkArea10", "popMenuListed"},  {"lvMsgSpam_List", "popMenuSpam"},
         {"pgWorkArea11", "popMenuSpam"},    {"lvMsgArc_List", "popMenuArc"},
-        {"rtfMsgArc_Text", "popMenuArc"},   {"lvEmail_List", "popMenuEmails"},
+        {"rtfMsgArc_Text", "popMenuArc"},   {"rtfMsgArc_Html", "popMenuArc"},
+        {"lvEmail_List", "popMenuEmails"},
     };
     ShellFixture f;
     TformMain& main = f.start();

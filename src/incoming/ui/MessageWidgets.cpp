@@ -1,4 +1,5 @@
 #include "incoming/ui/MessageWidgets.h"
+#include "incoming/ui/MessageBody.h"
 #include "records/QuilletError.h"
 #include <QCheckBox>
 #include <QHeaderView>
@@ -141,6 +142,8 @@ WidgetMessagePage::WidgetMessagePage(QWidget* page, const QString& fromBox, cons
       m_body(named<QPlainTextEdit>(page, bodyBox)), m_check(named<QCheckBox>(page, checkBox))
 {
     m_body->document()->setUndoRedoEnabled(false); // the parts added keep no copy for undoing
+    for (QWidget* up = m_body->parentWidget(); up && up != page && !m_area; up = up->parentWidget())
+        m_area = qobject_cast<MessageBody*>(up);
     m_nextPart.setInterval(0);
     QObject::connect(&m_nextPart, &QTimer::timeout, m_body, [this] { showNextPart(); });
 }
@@ -171,6 +174,8 @@ void WidgetMessagePage::show(const QString& from, const QString& subject, const 
         m_rest = body;
         m_nextPart.start();
     }
+    if (m_area)
+        m_area->present(body);
     m_from->setText(from);
     m_from->setCursorPosition(0);
     m_subject->setText(subject);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 
+class MessageBody;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -52,6 +53,8 @@ public:
     void setChecked(bool checked) override;
     // Parts of a large body are still to come.
     bool filling() const { return m_nextPart.isActive(); }
+    // The body's source box with its formatted view, when the page has one.
+    MessageBody* body() const { return m_area; }
 
 private:
     void showNextPart();
@@ -59,6 +62,7 @@ private:
     QLineEdit* m_from;
     QLineEdit* m_subject;
     QPlainTextEdit* m_body;
+    MessageBody* m_area = nullptr;
     QCheckBox* m_check;
     QTimer m_nextPart;
     QString m_rest; // the body being shown, from m_restAt on still to come

@@ -2,7 +2,9 @@
 
 #include "incoming/AgentMailAccess.h"
 #include "incoming/IncomingCommands.h"
+#include "incoming/MessageLinks.h"
 #include "incoming/SenderActions.h"
+#include "incoming/ui/MessageBody.h"
 #include "incoming/ui/MessageWidgets.h"
 #include "incoming/ui/TformCertificate.h"
 #include "mailaccess/ui/TProgressForm.h"
@@ -43,6 +45,7 @@ public:
     MessageListView& list(ViewKind kind) override { return *m_lists[int(kind)]; }
     MessagePage& page(ViewKind kind) override { return *m_pages[int(kind)]; }
     TreeMessageList& treeList(ViewKind kind) { return *m_lists[int(kind)]; }
+    WidgetMessagePage& widgetPage(ViewKind kind) { return *m_pages[int(kind)]; }
 
 private:
     std::unique_ptr<TreeMessageList> m_lists[4];
@@ -83,7 +86,8 @@ public:
         : QObject(&main), views(main), access(main.state(), main.progressForm()),
           certificates(new TformCertificate(&main)),
           commands(main.state(), main.dialogs(), access, main.mainScreen(), views, certificates),
-          pickList(settingsDialogs), senders(main.state(), main.dialogs(), views, pickList)
+          pickList(settingsDialogs), senders(main.state(), main.dialogs(), views, pickList),
+          links(main.dialogs(), [&main](const QUrl& url) { return main.openUrl(url); })
     {
         setObjectName(QStringLiteral("incomingParts"));
     }
@@ -94,6 +98,7 @@ public:
     IncomingCommands commands;
     MainPickList pickList;
     SenderActions senders;
+    LinkOpener links;
 };
 
 // The keyboard reaches what a click does in a message list: moving with the arrow keys makes
@@ -228,6 +233,15 @@ IncomingWired wireIncoming(TformMain& main, SettingsDialogWindows& settingsDialo
                 main.runCommand([&viewer] { viewer.doubleClick(); });
         });
         new ListKeys(main, parts->views.treeList(kind), viewer, parts);
+
+        // A link of a message is a command too: its target is shown before anything opens it.
+        if (MessageBody* body = parts->views.widgetPage(kind).body()) {
+            LinkOpener& links = parts->links;
+            body->onLink([&main, &links](const QUrl& target, const QString& shown) {
+                if (!main.commandsHeld())
+                    main.runCommand([&links, target, shown] { links.choose(target, shown); });
+            });
+        }
     }
     return {parts->views, *parts->certificates};
 }

@@ -407,7 +407,7 @@ void TformMain::createMenus()
     web->setObjectName(QStringLiteral("menuHelp_Web"));
     connect(web, &QAction::triggered, this, [this] {
         const QUrl url(m_options.makerUrl);
-        m_options.openUrl ? m_options.openUrl(url) : QDesktopServices::openUrl(url);
+        openUrl(url);
     });
     help->addSeparator();
     QAction* about = help->addAction(withMnemonic(tr("About..."), m_mnemonics[help]));
@@ -550,12 +550,17 @@ QString TformMain::helpFolder() const
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+bool TformMain::openUrl(const QUrl& url)
+{
+    return m_options.openUrl ? m_options.openUrl(url) : QDesktopServices::openUrl(url);
+}
+
 void TformMain::ShowUserManual(const QString& fileName)
 {
     const QString path = JoinPath(helpFolder(), fileName.toLower());
     if (QFile::exists(path)) {
         const QUrl url = QUrl::fromLocalFile(path);
-        m_options.openUrl ? m_options.openUrl(url) : QDesktopServices::openUrl(url);
+        openUrl(url);
         return;
     }
     dialogs().refuse(QStringLiteral("User Manual has not been found. Please download it from our "

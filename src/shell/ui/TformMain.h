@@ -102,6 +102,8 @@ public:
     void EnableLinks(const QList<QAction*>& commands);
     void DisableLinks(const QList<QAction*>& commands);
     void ShowUserManual(const QString& fileName);
+    // Hands url to the desktop (or to what the options put in its place).
+    bool openUrl(const QUrl& url);
     QString helpFolder() const;
     void showHelp(const QString& topicId);
     void applyWindowSizeItem(int itemIndex);

@@ -1,5 +1,6 @@
 #include "shell/ui/WorkPages.h"
 
+#include "incoming/ui/MessageBody.h"
 #include "incoming/ui/MessageWidgets.h"
 
 #include "shell/ModeTable.h"
@@ -76,7 +77,7 @@ QWidget* listPage(QWidget* parent, int index, const char* view)
     return page;
 }
 
-// One message: "From :", "Subject :", the text, and the check box "select this message".
+// One message: "From :", "Subject :", the body, and the check box "select this message".
 QWidget* messagePage(QWidget* parent, int index, const char* key)
 {
     const QString k = QLatin1String(key);
@@ -92,11 +93,7 @@ QWidget* messagePage(QWidget* parent, int index, const char* key)
         e->setReadOnly(true);
     from->setAccessibleName(QObject::tr("From"));
     subject->setAccessibleName(QObject::tr("Subject"));
-    auto* text = new QPlainTextEdit(page);
-    text->setObjectName(QStringLiteral("rtf%1_Text").arg(k));
-    text->setReadOnly(true);
-    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text->setAccessibleName(QObject::tr("Message text"));
+    auto* text = new MessageBody(page, QStringLiteral("rtf%1_Text").arg(k));
     auto* check = new QCheckBox(QObject::tr("select this message"), page);
     check->setObjectName(QStringLiteral("cb%1_Del").arg(k));
     QFont bold = check->font();
