@@ -14,19 +14,22 @@ inline const QString TooLarge =
     QStringLiteral("This message is too large to show formatted, so its source is shown.");
 inline const QString LeftOutName = QStringLiteral("Addresses not loaded");
 
-// The one line over a formatted message: what was left out of it and why.
+// The one line over a formatted message: what was left out of it.
 inline QString leftOut(int remote, int own)
 {
     QStringList parts;
     if (remote > 0)
         parts << (remote == 1 ? QStringLiteral("1 picture or style from the internet was not loaded")
-                              : QStringLiteral("%1 pictures or styles from the internet were not loaded").arg(remote))
-                     + QStringLiteral(" (loading it would tell the sender that you read this)");
+                              : QStringLiteral("%1 pictures or styles from the internet were not loaded").arg(remote));
     if (own > 0)
         parts << (own == 1 ? QStringLiteral("1 picture of the message is not shown")
                            : QStringLiteral("%1 pictures of the message are not shown").arg(own));
     return parts.join(QStringLiteral("; ")) + u'.';
 }
+// Why, on pointing at that line.
+inline const QString WhyLeftOut = QStringLiteral(
+    "Quillet fetches nothing a message names: loading a picture from the internet would tell the sender "
+    "that you read the message, and when.");
 inline QString hoveredLink(const QString& target) { return QStringLiteral("Link to: %1").arg(target); }
 // Put after a link whose text shows another address than the one it leads to.
 inline QString leadsElsewhere(const QString& host)
@@ -34,16 +37,20 @@ inline QString leadsElsewhere(const QString& host)
     return host.isEmpty() ? QStringLiteral(" [link goes elsewhere]") : QStringLiteral(" [link goes to %1]").arg(host);
 }
 
+// The question comes first: it stays in sight however long the address is.
 inline QString confirmOpen(const QString& host, const QString& target, bool mail)
 {
     if (mail)
-        return QStringLiteral("This link writes to:\n\n%1\n\nOpen it in your mail program?").arg(target);
-    return QStringLiteral("This link leads to %1:\n\n%2\n\nOpen it in your web browser?").arg(host, target);
+        return QStringLiteral("Write to this address with your mail program?\n\n%1").arg(target);
+    return QStringLiteral("Open this link in your web browser?\n\n%1\n\nIt leads to %2.").arg(target, host);
 }
 inline QString confirmOpenElsewhere(const QString& shown, const QString& host, const QString& target, bool mail)
 {
-    return QStringLiteral("The link's text shows %1, but the link goes elsewhere.\n\n").arg(shown)
-        + confirmOpen(host, target, mail);
+    if (mail)
+        return QStringLiteral("Write to this address with your mail program?\n\n%1\n\nThe link's text shows %2.")
+            .arg(target, shown);
+    return QStringLiteral("Open this link in your web browser?\n\n%1\n\nIt leads to %2, although its text shows %3.")
+        .arg(target, host, shown);
 }
 inline QString notOpened(const QString& target)
 {

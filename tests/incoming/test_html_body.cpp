@@ -129,8 +129,7 @@ const QList<HtmlCase>& cases()
          {"Spring sale", "All tulips half price.", "See the offer"},
          {"Spring</", "padding"},
          {"%NET%/paper.jpg", "%NET%/logo.png", "%NET%/open.gif?u=42"},
-         "3 pictures or styles from the internet were not loaded (loading it would tell the sender that you read "
-         "this)."},
+         "3 pictures or styles from the internet were not loaded."},
         {"script",
          R"x(<html><head><script src="%NET%/lib.js"></script></head>
             <body onload="location='%NET%/onload'"><p>Before</p>
@@ -167,8 +166,7 @@ const QList<HtmlCase>& cases()
          {"cell one", "cell two", "unclosed bold italic"},
          {},
          {"%NET%/a.png"},
-         "1 picture or style from the internet was not loaded (loading it would tell the sender that you read "
-         "this)."},
+         "1 picture or style from the internet was not loaded."},
         {"files of this computer",
          R"x(<html><head><link rel="stylesheet" href="file://%DIR%/red.css"><style>@import url(file://%DIR%/red.css);</style>
             </head><body><p>Files</p><img src="file://%DIR%/red.png" width="40" height="40">
@@ -176,8 +174,7 @@ const QList<HtmlCase>& cases()
          {"Files"},
          {},
          {"file://%DIR%/red.css", "file://%DIR%/red.png", "%DIR%/red.png"},
-         "3 pictures or styles from the internet were not loaded (loading it would tell the sender that you read "
-         "this)."},
+         "3 pictures or styles from the internet were not loaded."},
     };
     return table;
 }
@@ -351,6 +348,12 @@ TEST(HtmlBody, ALinkShowsItsTargetAndAClickOnlyReportsIt)
     EXPECT_EQ(at.charFormat().toolTip(), "https://news.example/offer");
     QTest::mouseMove(view->viewport(), QPoint(2, view->viewport()->height() - 2));
     QTRY_COMPARE(page.notice(), ReadingTexts::NothingLeftOut);
+    // The line is itself again when the pointer never comes back, as under a question.
+    QTest::mouseMove(view->viewport(), offer);
+    QTRY_COMPARE(page.notice(), ReadingTexts::hoveredLink("https://news.example/offer"));
+    page.body->showSource(true);
+    EXPECT_EQ(page.notice(), ReadingTexts::NothingLeftOut);
+    page.body->showSource(false);
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, offer);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointAt(view, QStringLiteral("www.bank.example")));

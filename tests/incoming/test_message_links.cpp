@@ -79,8 +79,8 @@ TEST_F(LinkOpenerTest, TheTargetIsShownAndOpenedOnlyWhenConfirmed)
     opener.choose(target, {});
     EXPECT_EQ(opened, QList<QUrl>{target});
     const Shown question{Box::KindQuestion, Box::TitleConfirm,
-                         "This link leads to tracker.example:\n\nhttps://tracker.example/r?id=1\n\n"
-                         "Open it in your web browser?"};
+                         "Open this link in your web browser?\n\nhttps://tracker.example/r?id=1\n\n"
+                         "It leads to tracker.example."};
     EXPECT_EQ(dialogs.shown, (QList<Shown>{question, question}));
 }
 
@@ -90,16 +90,15 @@ TEST_F(LinkOpenerTest, ALinkShowingAnotherAddressSaysSoBeforeTheQuestion)
     opener.choose(QUrl(QStringLiteral("https://evil.example/login")), QStringLiteral("www.bank.example"));
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].text, "The link's text shows www.bank.example, but the link goes elsewhere.\n\n"
-                                     "This link leads to evil.example:\n\nhttps://evil.example/login\n\n"
-                                     "Open it in your web browser?");
+    EXPECT_EQ(dialogs.shown[0].text, "Open this link in your web browser?\n\nhttps://evil.example/login\n\n"
+                                     "It leads to evil.example, although its text shows www.bank.example.");
 }
 
 TEST_F(LinkOpenerTest, AMailLinkAsksForTheMailProgram)
 {
     opener.choose(QUrl(QStringLiteral("mailto:news@shop.example")), {});
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].text, "This link writes to:\n\nmailto:news@shop.example\n\nOpen it in your mail program?");
+    EXPECT_EQ(dialogs.shown[0].text, "Write to this address with your mail program?\n\nmailto:news@shop.example");
     EXPECT_EQ(opened.size(), 1);
 }
 

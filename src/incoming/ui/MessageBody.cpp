@@ -95,6 +95,7 @@ MessageBody::MessageBody(QWidget* parent, const QString& sourceName) : QWidget(p
     connect(m_formatted, &HtmlMessageView::linkChosen, this, [this](const QUrl& target, const QString& shown) {
         if (m_chosen)
             m_chosen(target, shown);
+        m_notice->setText(m_noticeText); // the pointer may have left the link for the question
     });
 }
 
@@ -109,6 +110,7 @@ void MessageBody::present(const QString& body)
         m_leftOutButton->hide();
         m_noticeText = ReadingTexts::TooLarge;
         m_notice->setText(m_noticeText);
+        m_notice->setToolTip(QString());
         m_html = false;
         m_stack->setCurrentWidget(m_source);
         return;
@@ -128,6 +130,7 @@ bool MessageBody::isFormatted() const
 void MessageBody::showSource(bool source)
 {
     m_sourceWanted = source;
+    m_notice->setText(m_noticeText);
     m_switch->setText(source ? ReadingTexts::ShowMessage : ReadingTexts::ShowSource);
     m_stack->setCurrentWidget(source || !m_html ? static_cast<QWidget*>(m_source) : m_formatted);
 }
@@ -139,7 +142,7 @@ void MessageBody::setNotice()
     m_noticeText = leftOut.isEmpty() ? ReadingTexts::NothingLeftOut
                                      : ReadingTexts::leftOut(int(leftOut.size()) - own, own);
     m_notice->setText(m_noticeText);
-    m_notice->setToolTip(m_noticeText);
+    m_notice->setToolTip(leftOut.isEmpty() ? QString() : ReadingTexts::WhyLeftOut);
     m_leftOutButton->setVisible(!leftOut.isEmpty());
     m_leftOutList->setPlainText(leftOut.join(u'\n'));
 }

@@ -20,7 +20,7 @@ class MessageBody : public QWidget
     Q_OBJECT
 public:
     // A larger HTML body is shown as its source only: laying it out would hold the window.
-    static constexpr qsizetype FormatLimit = 1024 * 1024;
+    static constexpr qsizetype FormatLimit = 512 * 1024;
 
     // sourceName: the source box's name, "<base>_Text".
     MessageBody(QWidget* parent, const QString& sourceName);
