@@ -334,7 +334,8 @@ TEST(HtmlBody, ALinkShowsItsTargetAndAClickOnlyReportsIt)
 {
     Page page;
     page.show(QStringLiteral("<p>Sign in at <a href=\"https://evil.example/login\">www.bank.example</a> today "
-                             "or <a href=\"https://news.example/offer\" title=\"https://bank.example\">See the offer</a></p>"));
+                             "or <a href=\"https://news.example/offer\" title=\"https://bank.example\">See the offer</a></p>"
+                             "<p>Skip to <a href=\"#end\">the end</a>.</p><p><a name=\"end\"></a>End</p>"));
     HtmlMessageView* view = page.formatted();
     QList<QPair<QUrl, QString>> chosen;
     page.body->onLink([&chosen](const QUrl& target, const QString& shown) { chosen.append({target, shown}); });
@@ -357,6 +358,7 @@ TEST(HtmlBody, ALinkShowsItsTargetAndAClickOnlyReportsIt)
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, offer);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointAt(view, QStringLiteral("www.bank.example")));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointAt(view, QStringLiteral("the end")));
     EXPECT_EQ(chosen, (QList<QPair<QUrl, QString>>{{QUrl("https://news.example/offer"), QString()},
                                                    {QUrl("https://evil.example/login"), "www.bank.example"}}));
     EXPECT_TRUE(view->toPlainText().contains("www.bank.example [link goes to evil.example] today"));

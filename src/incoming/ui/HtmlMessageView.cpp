@@ -76,8 +76,14 @@ HtmlMessageView::HtmlMessageView(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setUndoRedoEnabled(false);
-    connect(this, &QTextBrowser::anchorClicked, this,
-            [this](const QUrl& target) { emit linkChosen(target, otherAddressShownFor(target)); });
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& target) {
+        // A link to a place in the message itself only moves there.
+        if (target.isRelative() && target.path().isEmpty() && target.hasFragment()) {
+            scrollToAnchor(target.fragment());
+            return;
+        }
+        emit linkChosen(target, otherAddressShownFor(target));
+    });
 }
 
 void HtmlMessageView::showHtml(const QString& html)

@@ -25,6 +25,7 @@ public:
     QString otherAddressShownFor(const QUrl& target) const;
 
 signals:
+    // A link out of the message was clicked (or taken with the keyboard).
     void linkChosen(const QUrl& target, const QString& otherAddressShown);
     // A resource first asked for while the message is drawn, after showHtml.
     void leftOutGrew();
