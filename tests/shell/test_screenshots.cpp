@@ -2,6 +2,7 @@
 // and checks the colours that make the look.
 #include "ShellFixture.h"
 
+#include "incoming/ui/TformCertificate.h"
 #include "shell/ModeTable.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/TfrmMsgBox.h"
@@ -121,4 +122,35 @@ TEST(Screenshots, SmallWindows)
     background->show();
     save(background, "background-checks");
     background->hide();
+}
+
+// Every dialog as it first shows, before anything is filled in.
+TEST(Screenshots, Dialogs)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    for (const char* name : {"TformFormIncomSet", "TformSendSettings", "TformMessageEditor", "TformNotification",
+                             "TformEmailEdit", "TformEmailList", "TformChangePassword", "TformTagAccount",
+                             "TformTagServiceWait", "TformBackground"}) {
+        auto* dialog = f.find<QWidget>(QLatin1String(name));
+        ASSERT_NE(dialog, nullptr) << name;
+        dialog->show();
+        save(dialog, QStringLiteral("dialog-") + QLatin1String(name));
+        dialog->hide();
+    }
+    auto* certificate = f.find<TformCertificate>("TformCertificate");
+    CertificateView view;
+    view.source = QStringLiteral("pop.example.org");
+    view.changed = true;
+    view.subject = QStringLiteral("CN=pop.example.org");
+    view.names = QStringLiteral("pop.example.org");
+    view.issuer = QStringLiteral("CN=Example CA");
+    view.validFrom = QStringLiteral("2026-01-01 00:00:00 UTC");
+    view.validUntil = QStringLiteral("2027-01-01 00:00:00 UTC");
+    view.fingerprint = QStringLiteral("AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89");
+    view.problems = {QStringLiteral("The certificate is self-signed")};
+    certificate->prepare(view);
+    certificate->show();
+    save(certificate, QStringLiteral("dialog-TformCertificate"));
+    certificate->hide();
 }
