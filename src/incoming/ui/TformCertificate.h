@@ -1,15 +1,13 @@
 #pragma once
 #include "incoming/CertificateDialogs.h"
-
-#include <QDialog>
-#include <optional>
+#include "widgetkit/DialogFrame.h"
 
 class QLabel;
-class QPushButton;
 
 // The certificate dialog: what a server presented and why it is not trusted, with the choice to
-// trust exactly this certificate for that source. Its result word is in the hidden lblResult.
-class TformCertificate : public QDialog, public CertificateDialogs
+// trust exactly this certificate for that source. Cancel is where the focus starts, so that Enter
+// never trusts by accident.
+class TformCertificate : public DialogFrame, public CertificateDialogs
 {
     Q_OBJECT
 public:
@@ -18,19 +16,10 @@ public:
     // Fills the dialog from view, shows it modally and returns "ok" (trust) or "cancel".
     QString showCertificate(const CertificateView& view) override;
     void prepare(const CertificateView& view);
-    QString answer() const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void finish(const QString& answer);
     QLabel* field(const char* name);
 
     QLabel* m_intro;
     QLabel* m_warning;
-    QPushButton* m_ok;
-    QPushButton* m_cancel;
-    QLabel* m_result;
-    bool m_shownBefore = false;
 };

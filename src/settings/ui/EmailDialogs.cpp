@@ -29,7 +29,7 @@ QLineEdit* entryField(QVBoxLayout* layout, const char* name, const QString& capt
 } // namespace
 
 TformEmailEdit::TformEmailEdit(QWidget* parent, UserDialogs& dialogs)
-    : ToolDialog(parent, QStringLiteral("TformEmailEdit"), tr("CHANGE E-MAIL"), tr("OK")), m_dialogs(dialogs)
+    : DialogFrame(parent, QStringLiteral("TformEmailEdit"), tr("CHANGE E-MAIL"), tr("OK")), m_dialogs(dialogs)
 {
     setEnterPressesOk(true);
     setFixedSize(329, 153);
@@ -49,13 +49,13 @@ bool TformEmailEdit::acceptOk()
 
 void TformEmailEdit::showEvent(QShowEvent* event)
 {
-    ToolDialog::showEvent(event);
+    DialogFrame::showEvent(event);
     m_email->setFocus();
     m_email->selectAll();
 }
 
 TformEmailList::TformEmailList(QWidget* parent)
-    : ToolDialog(parent, QStringLiteral("TformEmailList"), tr("SECURE E-MAIL LIST"), tr("OK"))
+    : DialogFrame(parent, QStringLiteral("TformEmailList"), tr("SECURE E-MAIL LIST"), tr("OK"))
 {
     setFixedSize(429, 323);
     m_list = new QTreeView;
@@ -67,6 +67,6 @@ TformEmailList::TformEmailList(QWidget* parent)
 
 void TformEmailList::showEvent(QShowEvent* event)
 {
-    ToolDialog::showEvent(event);
+    DialogFrame::showEvent(event);
     m_list->setFocus();
 }

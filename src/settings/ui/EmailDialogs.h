@@ -1,5 +1,5 @@
 #pragma once
-#include "settings/ui/ToolDialog.h"
+#include "widgetkit/DialogFrame.h"
 
 class CheckListModel;
 class QLineEdit;
@@ -8,7 +8,7 @@ class UserDialogs;
 
 // The e-mail entry dialog: an address and its associated name, each kept on one line and free
 // of the field separator as it is typed or pasted. OK refuses an empty address.
-class TformEmailEdit : public ToolDialog
+class TformEmailEdit : public DialogFrame
 {
     Q_OBJECT
 public:
@@ -29,7 +29,7 @@ private:
 
 // The pick-list dialog: rows of an address and a name with check boxes, which the caller
 // fills and reads; the dialog itself never changes the rows.
-class TformEmailList : public ToolDialog
+class TformEmailList : public DialogFrame
 {
     Q_OBJECT
 public:

@@ -38,8 +38,7 @@ bool SettingsDialogWindows::editEmail(const QString& title, EmailEntry& entry)
     dialog.setTitle(title);
     dialog.emailField()->setText(entry.email);
     dialog.nameField()->setText(entry.name);
-    placeDialog(&dialog, m_main);
-    if (!dialog.runModal())
+    if (dialog.run() != Box::AnswerOk)
         return false;
     entry = {dialog.emailField()->text(), dialog.nameField()->text()};
     return true;
@@ -59,13 +58,11 @@ QString SettingsDialogWindows::chooseSaveFile(const QString& folder, const QStri
 
 bool SettingsDialogWindows::editMessage(MessageDraft& draft)
 {
-    placeDialog(m_messageEditor, m_main);
     return m_messageEditor->edit(draft);
 }
 
 bool SettingsDialogWindows::editNotification(NotificationDraft& draft)
 {
-    placeDialog(m_notification, m_main);
     return m_notification->edit(draft);
 }
 
@@ -93,8 +90,7 @@ bool SettingsDialogWindows::editPop3Server(const QString& title, Pop3ServerField
     m_pop3->setTitle(title);
     m_pop3->setFields(fields);
     m_pop3->setCheck(check);
-    placeDialog(m_pop3, m_main);
-    if (!m_pop3->runModal())
+    if (m_pop3->run() != Box::AnswerOk)
         return false;
     fields = m_pop3->fields();
     return true;
@@ -117,8 +113,7 @@ bool SettingsDialogWindows::editSending(SendingFields& fields,
 {
     m_sending->setFields(fields);
     m_sending->setCheck(check);
-    placeDialog(m_sending, m_main);
-    if (!m_sending->runModal())
+    if (m_sending->run() != Box::AnswerOk)
         return false;
     fields = m_sending->fields();
     return true;

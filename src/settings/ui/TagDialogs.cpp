@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -43,19 +44,21 @@ QLabel* fieldLabel(const QString& text, QWidget* buddy, const QRect& where, QWid
 } // namespace
 
 TformChangePassword::TformChangePassword(QWidget* mainWindow)
-    : SettingsDialogFrame(mainWindow, QStringLiteral("TformChangePassword"), tr("CHANGE ANTI-SPAM TAG"), QSize(409, 391))
+    : DialogFrame(mainWindow, QStringLiteral("TformChangePassword"), tr("CHANGE ANTI-SPAM TAG"), tr("OK"))
 {
-    m_tag = oneLineField(QStringLiteral("txtChangePsw_Psw"), tr("Anti-spam tag"), this);
-    m_tag->setGeometry(130, 40, 258, 22);
+    setFixedSize(409, 391);
+    QWidget* area = bodyArea();
+    m_tag = oneLineField(QStringLiteral("txtChangePsw_Psw"), tr("Anti-spam tag"), area);
+    m_tag->setGeometry(130, 14, 258, 22);
     m_tag->setMaxLength(int(TagTexts::MaxTagLength));
-    fieldLabel(tr("Anti-spam tag :"), m_tag, QRect(16, 40, 110, 22), this);
+    fieldLabel(tr("Anti-spam tag :"), m_tag, QRect(16, 14, 110, 22), area);
 
     m_model = new CheckListModel({TagTexts::HistoryCaption}, this);
-    m_list = new QTableView(this);
+    m_list = new QTableView(area);
     m_list->setObjectName(QStringLiteral("lvChangePsw_List"));
     m_list->setAccessibleName(TagTexts::HistoryCaption);
     m_list->setModel(m_model);
-    m_list->setGeometry(16, 76, 377, 236);
+    m_list->setGeometry(16, 50, 377, 236);
     m_list->setShowGrid(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -66,11 +69,11 @@ TformChangePassword::TformChangePassword(QWidget* mainWindow)
     m_list->horizontalHeader()->setSectionsClickable(false);
     m_list->setStyleSheet(QStringLiteral("QTableView { background: white; gridline-color: #D8D8D8; }"));
 
-    auto* link = new LinkLabel(QStringLiteral("lbChangePsw_Delete"), tr("Delete selected anti-spam tags"), this);
-    link->setGeometry(16, 320, 260, 20);
+    auto* link = new LinkLabel(QStringLiteral("lbChangePsw_Delete"), tr("Delete selected anti-spam tags"), area);
+    link->setGeometry(16, 294, 260, 20);
     connect(link, &LinkLabel::clicked, this, &TformChangePassword::deleteTicked);
 
-    okButton()->setDefault(true); // Enter in the field is OK: the tag stays one line
+    setEnterPressesOk(true); // Enter in the field is OK: the tag stays one line
 }
 
 QString TformChangePassword::run(TagDialogSession& session)
@@ -81,7 +84,7 @@ QString TformChangePassword::run(TagDialogSession& session)
     fillHistory();
     m_tag->setFocus();
     m_tag->selectAll();
-    const QString result = SettingsDialogFrame::run();
+    const QString result = DialogFrame::run();
     m_session = nullptr;
     return result;
 }
@@ -94,15 +97,16 @@ void TformChangePassword::fillHistory()
     m_model->setRows(rows);
 }
 
-void TformChangePassword::okClicked()
+bool TformChangePassword::acceptOk()
 {
     if (!m_session)
-        return;
+        return false;
     if (m_session->ok(m_tag->text()))
-        return accept();
+        return true;
     // Back in the field, so that what is typed next goes into it, not to OK again.
     m_tag->setFocus();
     m_tag->selectAll();
+    return false;
 }
 
 void TformChangePassword::deleteTicked()
@@ -114,17 +118,18 @@ void TformChangePassword::deleteTicked()
 }
 
 TformTagAccount::TformTagAccount(QWidget* mainWindow)
-    : SettingsDialogFrame(mainWindow, QStringLiteral("TformTagAccount"), tr("POST TAG ONLINE"), QSize(409, 176))
+    : DialogFrame(mainWindow, QStringLiteral("TformTagAccount"), tr("POST TAG ONLINE"), tr("Post"))
 {
-    m_text = new QLabel(this);
+    setFixedSize(409, 176);
+    QWidget* area = bodyArea();
+    m_text = new QLabel(area);
     m_text->setObjectName(QStringLiteral("lblTagAccount_Text"));
     m_text->setWordWrap(true);
-    m_text->setGeometry(16, 36, 377, 48);
-    m_id = oneLineField(QStringLiteral("txtTagAccount_Id"), tr("Account identifier"), this);
-    m_id->setGeometry(130, 94, 258, 22);
-    fieldLabel(tr("Account identifier :"), m_id, QRect(16, 94, 112, 22), this);
-    okButton()->setText(tr("Post"));
-    okButton()->setDefault(true);
+    m_text->setGeometry(16, 10, 377, 48);
+    m_id = oneLineField(QStringLiteral("txtTagAccount_Id"), tr("Account identifier"), area);
+    m_id->setGeometry(130, 68, 258, 22);
+    fieldLabel(tr("Account identifier :"), m_id, QRect(16, 68, 112, 22), area);
+    setEnterPressesOk(true);
 }
 
 QString TformTagAccount::run(TagAccountSession& session)
@@ -135,19 +140,20 @@ QString TformTagAccount::run(TagAccountSession& session)
     m_id->setText(session.accountId());
     m_id->setFocus();
     m_id->selectAll();
-    const QString result = SettingsDialogFrame::run();
+    const QString result = DialogFrame::run();
     m_session = nullptr;
     return result;
 }
 
-void TformTagAccount::okClicked()
+bool TformTagAccount::acceptOk()
 {
     if (!m_session)
-        return;
+        return false;
     if (m_session->ok(m_id->text()))
-        return accept();
+        return true;
     m_id->setFocus();
     m_id->selectAll();
+    return false;
 }
 
 TformTagServiceWait::TformTagServiceWait(QWidget* mainWindow)

@@ -1,9 +1,11 @@
 #pragma once
-#include "settings/ui/SettingsDialogFrame.h"
+#include "settings/ui/LinkLabel.h"
+#include "widgetkit/DialogFrame.h"
 
 #include <functional>
 
 class CheckListModel;
+class QLabel;
 class QLineEdit;
 class QTableView;
 class TagAccountSession;
@@ -11,7 +13,7 @@ class TagDialogSession;
 
 // The anti-spam tag dialog: the tag field, the earlier tags with check boxes and the link that
 // deletes the ticked ones. What OK and the link do is the session's (settings/TagController.h).
-class TformChangePassword : public SettingsDialogFrame
+class TformChangePassword : public DialogFrame
 {
     Q_OBJECT
 public:
@@ -19,7 +21,7 @@ public:
     QString run(TagDialogSession& session);
 
 protected:
-    void okClicked() override;
+    bool acceptOk() override;
 
 private:
     void fillHistory();
@@ -32,7 +34,7 @@ private:
 };
 
 // The account identifier at the tag web service, asked before each posting.
-class TformTagAccount : public SettingsDialogFrame
+class TformTagAccount : public DialogFrame
 {
     Q_OBJECT
 public:
@@ -40,7 +42,7 @@ public:
     QString run(TagAccountSession& session);
 
 protected:
-    void okClicked() override;
+    bool acceptOk() override;
 
 private:
     TagAccountSession* m_session = nullptr;

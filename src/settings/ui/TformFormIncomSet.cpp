@@ -29,7 +29,7 @@ int portOf(const QString& text)
 } // namespace
 
 TformFormIncomSet::TformFormIncomSet(QWidget* mainWindow, std::function<void(const QString&)> refuse)
-    : ToolDialog(mainWindow, QStringLiteral("TformFormIncomSet"), tr("POP3 SERVER SETTINGS"), tr("OK")),
+    : DialogFrame(mainWindow, QStringLiteral("TformFormIncomSet"), tr("POP3 SERVER SETTINGS"), tr("OK")),
       m_refuse(std::move(refuse))
 {
     setEnterPressesOk(true);
@@ -272,7 +272,7 @@ bool TformFormIncomSet::acceptOk()
 
 void TformFormIncomSet::showEvent(QShowEvent* event)
 {
-    ToolDialog::showEvent(event);
+    DialogFrame::showEvent(event);
     m_name->setFocus();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "settings/ui/ToolDialog.h"
+#include "widgetkit/DialogFrame.h"
 #include "settings/SettingsDialogs.h"
 
 #include <functional>
@@ -17,7 +17,7 @@ class QPushButton;
 // folder and the move of Likely spam), the certificate trusted for the source when it has one,
 // then "set this server as active". A setting added for a source goes into serverForm() as one
 // more row.
-class TformFormIncomSet : public ToolDialog
+class TformFormIncomSet : public DialogFrame
 {
     Q_OBJECT
 public:

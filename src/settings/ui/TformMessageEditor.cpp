@@ -1,4 +1,5 @@
 #include "settings/ui/TformMessageEditor.h"
+#include "screens/UserDialogs.h"
 #include "settings/ContactMessageController.h"
 
 #include <QLineEdit>
@@ -6,7 +7,7 @@
 #include <QVBoxLayout>
 
 TformMessageEditor::TformMessageEditor(QWidget* parent, UserDialogs& dialogs)
-    : ToolDialog(parent, QStringLiteral("TformMessageEditor"), tr("MESSAGE EDITOR"), tr("Send")), m_dialogs(dialogs)
+    : DialogFrame(parent, QStringLiteral("TformMessageEditor"), tr("MESSAGE EDITOR"), tr("Send")), m_dialogs(dialogs)
 {
     m_subject = addLineField(body(), QStringLiteral("txtMessage_Subject"), tr("  Subject :"));
     m_text = addTextField(body(), QStringLiteral("txtMessage_Text"), tr("Text :"));
@@ -18,7 +19,7 @@ bool TformMessageEditor::edit(MessageDraft& draft)
     m_subject->clear();
     m_text->clear();
     m_subject->setFocus();
-    if (!runModal())
+    if (run() != Box::AnswerOk)
         return false;
     draft.subject = m_subject->text();
     draft.text = m_text->toPlainText();

@@ -1,5 +1,5 @@
 #pragma once
-#include "settings/ui/ToolDialog.h"
+#include "widgetkit/DialogFrame.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -7,7 +7,7 @@ class UserDialogs;
 struct MessageDraft;
 
 // The message editor of "Prepare message": a subject and a text; "Send" refuses an empty text.
-class TformMessageEditor : public ToolDialog
+class TformMessageEditor : public DialogFrame
 {
     Q_OBJECT
 public:

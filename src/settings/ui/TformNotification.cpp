@@ -1,5 +1,6 @@
 #include "settings/ui/TformNotification.h"
 #include "settings/ui/CheckListModel.h"
+#include "screens/UserDialogs.h"
 #include "settings/TagNotificationController.h"
 
 #include <QAction>
@@ -20,7 +21,7 @@ constexpr int ListPage = 1;
 } // namespace
 
 TformNotification::TformNotification(QWidget* parent, UserDialogs& dialogs)
-    : ToolDialog(parent, QStringLiteral("TformNotification"), tr("ANTI-SPAM TAG NOTIFICATION"), tr("Send")),
+    : DialogFrame(parent, QStringLiteral("TformNotification"), tr("ANTI-SPAM TAG NOTIFICATION"), tr("Send")),
       m_dialogs(dialogs)
 {
     m_tabs = new QTabBar(this);
@@ -94,7 +95,7 @@ bool TformNotification::edit(NotificationDraft& draft)
     showPage(TextPage);
     // The dialog is shown again for each sending: it must not open on the button that closed it.
     m_subject->setFocus();
-    if (!runModal())
+    if (run() != Box::AnswerOk)
         return false;
     draft = currentDraft();
     return true;

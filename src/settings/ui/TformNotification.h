@@ -1,5 +1,5 @@
 #pragma once
-#include "settings/ui/ToolDialog.h"
+#include "widgetkit/DialogFrame.h"
 
 class QLineEdit;
 class CheckListModel;
@@ -13,7 +13,7 @@ struct NotificationDraft;
 
 // The notification dialog of "Send tag by e-mail": the text and subject on one page, the
 // secure list with check boxes on the other, chosen by a flat tab strip.
-class TformNotification : public ToolDialog
+class TformNotification : public DialogFrame
 {
     Q_OBJECT
 public:

@@ -11,7 +11,7 @@
 #include <QIntValidator>
 
 TformSendSettings::TformSendSettings(QWidget* mainWindow, std::function<void(const QString&)> refuse)
-    : ToolDialog(mainWindow, QStringLiteral("TformSendSettings"), tr("SENDING MAIL"), tr("OK")),
+    : DialogFrame(mainWindow, QStringLiteral("TformSendSettings"), tr("SENDING MAIL"), tr("OK")),
       m_refuse(std::move(refuse))
 {
     setEnterPressesOk(true);
@@ -126,6 +126,6 @@ bool TformSendSettings::acceptOk()
 
 void TformSendSettings::showEvent(QShowEvent* event)
 {
-    ToolDialog::showEvent(event);
+    DialogFrame::showEvent(event);
     (m_useSmtp->isChecked() ? static_cast<QWidget*>(m_host) : m_useSendmail)->setFocus();
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "settings/SettingsDialogs.h"
-#include "settings/ui/ToolDialog.h"
+#include "widgetkit/DialogFrame.h"
 
 #include <functional>
 
@@ -12,7 +12,7 @@ class QRadioButton;
 // How mail leaves this computer: the sendmail program (its path), or an SMTP submission server
 // (host, port, encryption, login, password, sender address). OK asks the check; a refusal is
 // shown and the dialog stays open.
-class TformSendSettings : public ToolDialog
+class TformSendSettings : public DialogFrame
 {
     Q_OBJECT
 public:

@@ -15,7 +15,7 @@
 #include "shell/ModeTable.h"
 #include "shell/ui/LinkPanel.h"
 #include "shell/ui/TformMain.h"
-#include "widgetkit/DialogPlacement.h"
+#include "screens/UserDialogs.h"
 #include "widgetkit/ListRows.h"
 
 #include <QAction>
@@ -68,8 +68,7 @@ public:
         model->setCaptions(captions);
         for (const PickRow& row : rows)
             model->appendRow(row.caption, row.detail, row.checked);
-        placeDialog(&dialog, m_dialogs.mainWindow());
-        if (!dialog.runModal())
+        if (dialog.run() != Box::AnswerOk)
             return std::nullopt;
         return model->ticks();
     }

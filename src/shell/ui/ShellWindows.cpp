@@ -1,18 +1,11 @@
 #include "shell/ui/ShellWindows.h"
 
 #include "platform/EventTurns.h"
-#include "shell/Commands.h"
 #include "shell/ui/PictureList.h"
-#include "widgetkit/ClosePicture.h"
-#include "widgetkit/FlatStyle.h"
 #include "widgetkit/Palette.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -77,62 +70,30 @@ void TformLoading::showMessage(const QString& title)
 }
 
 TformAbout::TformAbout(QWidget* mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint)
+    : DialogFrame(mainWindow, QStringLiteral("TformAbout"), tr("ABOUT QUILLET"), tr("OK"),
+                  {.frameless = true, .cancelButton = false})
 {
-    setObjectName(QStringLiteral("TformAbout"));
-    setModal(true);
     setFixedSize(325, 276);
-
-    auto* top = new QWidget(this);
-    top->setObjectName(QStringLiteral("panAboutTop"));
-    top->setGeometry(1, 1, 323, 26);
-    top->setStyleSheet(QStringLiteral("#panAboutTop { background: %1; }").arg(Palette::Cream));
-    picture(top, QStringLiteral("kind-info"), QRect(4, 5, 16, 16))->setScaledContents(true);
-    auto* title = new QLabel(tr("ABOUT QUILLET"), top);
-    title->setObjectName(QStringLiteral("panTopTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setGeometry(24, 4, 323 - 48, 18);
-    title->setStyleSheet(QStringLiteral("background: #EBDBCB; color: #755435; font-weight: bold;"));
-    auto* close = new ClosePicture(PictureList().pixmap(Picture::Cancel), top);
-    connect(close, &ClosePicture::clicked, this, &QDialog::reject);
-    close->move(323 - 4 - 16, 5);
-
-    auto* middle = new QWidget(this);
+    setTitlePicture(windowPicture(QStringLiteral("kind-info")));
+    body()->setContentsMargins(0, 0, 0, 0);
+    auto* middle = new QWidget(bodyArea());
     middle->setObjectName(QStringLiteral("panAboutPicture"));
-    middle->setGeometry(1, 27, 323, 210);
+    middle->setFixedSize(323, 210);
+    middle->setAttribute(Qt::WA_StyledBackground);
     middle->setStyleSheet(QStringLiteral("#panAboutPicture { background: white; }"));
     picture(middle, QStringLiteral("product"), QRect(6, 2, 310, 160));
     auto* version = new QLabel(tr("Version 1.0.2"), middle);
     version->setStyleSheet(QStringLiteral("color: grey;"));
     version->setGeometry(10, 164, 120, 41);
     picture(middle, QStringLiteral("banner"), QRect(323 - 186 - 6, 164, 186, 41));
-
-    auto* bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("panAboutBottom"));
-    bottom->setGeometry(1, 237, 323, 38);
-    bottom->setStyleSheet(QStringLiteral("#panAboutBottom { background: %1; }").arg(Palette::Cream));
-    auto* ok = new QPushButton(tr("OK"), bottom);
-    ok->setObjectName(QStringLiteral("btControl_OK"));
-    ok->setGeometry(323 - 116 - 8, 6, 116, 25);
-    ok->setStyleSheet(flatButtonStyle(QStringLiteral("#F4ECE3"), QStringLiteral("#E6D6C4"),
-                                      QStringLiteral("#A09683")));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    body()->addWidget(middle);
 }
 
-void TformAbout::showEvent(QShowEvent* event)
+void TformAbout::place()
 {
-    if (!m_shownBefore && parentWidget()) {
-        m_shownBefore = true;
+    if (!m_shownBefore && parentWidget())
         move(parentWidget()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
-    }
-    QDialog::showEvent(event);
-}
-
-void TformAbout::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setPen(QColor(0x80, 0x00, 0x00)); // maroon frame
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    m_shownBefore = true;
 }
 
 HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window)

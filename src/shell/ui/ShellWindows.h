@@ -1,5 +1,6 @@
 #pragma once
-#include <QDialog>
+#include "widgetkit/DialogFrame.h"
+
 #include <QWidget>
 
 class QTextBrowser;
@@ -23,16 +24,16 @@ public:
     void showMessage(const QString& title);
 };
 
-// The about window: borderless, closed by its "OK" button or its close picture.
-class TformAbout : public QDialog
+// The about window: borderless, closed by its "OK" button or its close picture. Centred over
+// the main window the first time, then where the user left it.
+class TformAbout : public DialogFrame
 {
     Q_OBJECT
 public:
     explicit TformAbout(QWidget* mainWindow);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void place() override;
 
 private:
     bool m_shownBefore = false;

@@ -1,6 +1,6 @@
 #include "shell/ui/TformBackground.h"
 
-#include "widgetkit/DialogPlacement.h"
+#include "screens/UserDialogs.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 TformBackground::TformBackground(QWidget* parent, std::function<void()> showHelp)
-    : ToolDialog(parent, QStringLiteral("TformBackground"), tr("Background checks"), tr("OK"))
+    : DialogFrame(parent, QStringLiteral("TformBackground"), tr("Background checks"), tr("OK"))
 {
     auto* row = new QHBoxLayout;
     m_every = new QCheckBox(tr("&Check for new messages every"), this);
@@ -57,8 +57,7 @@ std::optional<BackgroundChoice> TformBackground::ask(const BackgroundChoice& cur
     m_minutes->setValue(current.minutes > 0 ? current.minutes : 15);
     m_atLogin->setChecked(current.startAtLogin);
     m_every->setFocus();
-    placeDialog(this, parentWidget());
-    if (!runModal())
+    if (run() != Box::AnswerOk)
         return std::nullopt;
     return BackgroundChoice{m_every->isChecked() ? m_minutes->value() : 0, m_atLogin->isChecked()};
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "settings/ui/ToolDialog.h"
+#include "widgetkit/DialogFrame.h"
 #include "shell/BackgroundController.h"
 
 #include <functional>
@@ -9,7 +9,7 @@ class QSpinBox;
 
 // "Background checks": how often the quiet check runs, and whether Quillet starts in the tray
 // at login. Its Help button opens the help topic of the feature.
-class TformBackground : public ToolDialog, public BackgroundDialog
+class TformBackground : public DialogFrame, public BackgroundDialog
 {
     Q_OBJECT
 public:

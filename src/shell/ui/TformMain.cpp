@@ -412,7 +412,7 @@ void TformMain::createMenus()
     help->addSeparator();
     QAction* about = help->addAction(withMnemonic(tr("About..."), m_mnemonics[help]));
     about->setObjectName(QStringLiteral("menuHelp_About"));
-    connect(about, &QAction::triggered, this, [this] { m_about->exec(); });
+    connect(about, &QAction::triggered, this, [this] { m_about->run(); });
 }
 
 void TformMain::createKeys()

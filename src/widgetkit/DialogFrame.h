@@ -1,0 +1,75 @@
+#pragma once
+#include <QDialog>
+
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPixmap;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The one frame of the program's dialogs: a modal window whose title bar has no minimise or
+// maximise button (or that has no title bar: Frameless), the title band panTopTitle with the
+// close picture imgCloseForm, the dialog's own controls in the middle, and the bottom band with
+// btControl_Cancel and btControl_OK. run() places the dialog, shows it and returns its result
+// word, "ok" or "cancel", which the hidden lblResult also holds.
+class DialogFrame : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class Look { Brown, Blue };
+    struct Options
+    {
+        Look look = Look::Brown;
+        bool frameless = false;    // no window-manager title bar: the band is the only title
+        bool closePicture = true;  // imgCloseForm in the title band
+        bool cancelButton = true;  // btControl_Cancel beside OK
+    };
+
+    DialogFrame(QWidget* parent, const QString& objectName, const QString& title, const QString& okCaption);
+    DialogFrame(QWidget* parent, const QString& objectName, const QString& title, const QString& okCaption,
+                const Options& options);
+
+    // Places the dialog (place()), shows it modally and returns its result word.
+    QString run();
+    QString resultWord() const;
+    // The text of the title band (and of the window), for dialogs that change it per showing.
+    void setTitle(const QString& title);
+    QString title() const;
+
+protected:
+    // Where the dialog puts its controls: a column, or the area itself for fixed positions.
+    QVBoxLayout* body() const { return m_body; }
+    QWidget* bodyArea() const { return m_bodyArea; }
+    QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    // A picture at the left end of the title band.
+    void setTitlePicture(const QPixmap& picture);
+    // A labelled one-line field in a row of its own, and a labelled text field with a vertical
+    // scroll bar that takes the room left; both added to layout.
+    static QLineEdit* addLineField(QBoxLayout* layout, const QString& name, const QString& label);
+    static QPlainTextEdit* addTextField(QBoxLayout* layout, const QString& name, const QString& label);
+    // "OK" asks this; true closes the dialog with "ok", false keeps it open.
+    virtual bool acceptOk() { return true; }
+    // Where run() shows the dialog: by the dialogs' placement rule (widgetkit/DialogPlacement.h).
+    virtual void place();
+    // Enter in a field presses OK; off where Enter could send something by accident.
+    void setEnterPressesOk(bool on) { m_enterPressesOk = on; }
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override; // the window's own close: "cancel"
+    void finish(const QString& word);
+
+private:
+    void pressOk();
+
+    QWidget* m_top;
+    QLabel* m_title;
+    QLabel* m_picture = nullptr;
+    QWidget* m_bodyArea;
+    QVBoxLayout* m_body;
+    QPushButton* m_ok;
+    QPushButton* m_cancel = nullptr;
+    QLabel* m_result;
+    bool m_enterPressesOk = false;
+};
