@@ -8,10 +8,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <optional>
 
 namespace {
 
@@ -45,11 +49,31 @@ QPushButton* bandButton(QWidget* band, const char* name, QStyle::StandardPixmap 
     return button;
 }
 
-Qt::WindowFlags frameFlags(bool frameless)
+// The title band: dragging it moves its window, through the window manager where it can.
+class TitleBand : public QWidget
 {
-    // A title bar with only the close button the window manager adds, as a dialog has; or none.
-    return frameless ? Qt::Tool | Qt::FramelessWindowHint : Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-}
+public:
+    explicit TitleBand(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("panTop")); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        QWindow* w = window()->windowHandle();
+        m_dragFrom = (w && w->startSystemMove()) ? std::nullopt
+                                                  : std::optional(event->globalPosition().toPoint() - window()->pos());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (m_dragFrom)
+            window()->move(event->globalPosition().toPoint() - *m_dragFrom);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { m_dragFrom.reset(); }
+
+private:
+    std::optional<QPoint> m_dragFrom;
+};
 
 } // namespace
 
@@ -60,25 +84,21 @@ DialogFrame::DialogFrame(QWidget* parent, const QString& objectName, const QStri
 
 DialogFrame::DialogFrame(QWidget* parent, const QString& objectName, const QString& title, const QString& okCaption,
                          const Options& options)
-    : QDialog(parent, frameFlags(options.frameless))
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     const Colours colours = coloursOf(options.look);
     setObjectName(objectName);
     setWindowTitle(title);
     setModal(true);
-    // A window without the window manager's frame draws its own line round it; so do the blue ones.
-    const bool bordered = options.frameless || options.look == Look::Blue;
-    setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; %3 }")
-                      .arg(objectName, Palette::Cream,
-                           bordered ? QStringLiteral("border: 1px solid %1;").arg(colours.frame) : QString()));
+    // Without the window manager's frame the window draws its own line round it.
+    setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; border: 1px solid %3; }")
+                      .arg(objectName, Palette::Cream, colours.frame));
 
     auto* outer = new QVBoxLayout(this);
-    const int edge = bordered ? 1 : 0;
-    outer->setContentsMargins(edge, edge, edge, edge);
+    outer->setContentsMargins(1, 1, 1, 1);
     outer->setSpacing(0);
 
-    m_top = new QWidget(this);
-    m_top->setObjectName(QStringLiteral("panTop"));
+    m_top = new TitleBand(this);
     auto* topRow = new QHBoxLayout(m_top);
     topRow->setContentsMargins(4, 4, 4, 4);
     m_title = new QLabel(title, m_top);

@@ -9,9 +9,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
-// The one frame of the program's dialogs: a modal window whose title bar has no minimise or
-// maximise button (or that has no title bar: Frameless), the title band panTopTitle with the
-// close picture imgCloseForm, the dialog's own controls in the middle, and the bottom band with
+// The one frame of the program's dialogs: a modal window whose title bar is its own title band
+// panTopTitle, with the close picture imgCloseForm and no minimise or maximise button (window
+// managers add those to any title bar of theirs, whatever the window asks for); dragging the
+// band moves the window. Below it the dialog's own controls, and the bottom band with
 // btControl_Cancel and btControl_OK. run() places the dialog, shows it and returns its result
 // word, "ok" or "cancel", which the hidden lblResult also holds.
 class DialogFrame : public QDialog
@@ -22,7 +23,6 @@ public:
     struct Options
     {
         Look look = Look::Brown;
-        bool frameless = false;    // no window-manager title bar: the band is the only title
         bool closePicture = true;  // imgCloseForm in the title band
         bool cancelButton = true;  // btControl_Cancel beside OK
     };

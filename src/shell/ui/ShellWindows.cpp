@@ -71,7 +71,7 @@ void TformLoading::showMessage(const QString& title)
 
 TformAbout::TformAbout(QWidget* mainWindow)
     : DialogFrame(mainWindow, QStringLiteral("TformAbout"), tr("ABOUT QUILLET"), tr("OK"),
-                  {.frameless = true, .cancelButton = false})
+                  {.cancelButton = false})
 {
     setFixedSize(325, 276);
     setTitlePicture(windowPicture(QStringLiteral("kind-info")));
