@@ -2,20 +2,17 @@
 
 #include "widgetkit/ClosePicture.h"
 #include "widgetkit/DialogPlacement.h"
+#include "widgetkit/DragBand.h"
 #include "widgetkit/Palette.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QWindow>
-
-#include <optional>
 
 namespace {
 
@@ -49,32 +46,6 @@ QPushButton* bandButton(QWidget* band, const char* name, QStyle::StandardPixmap 
     return button;
 }
 
-// The title band: dragging it moves its window, through the window manager where it can.
-class TitleBand : public QWidget
-{
-public:
-    explicit TitleBand(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("panTop")); }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() != Qt::LeftButton)
-            return;
-        QWindow* w = window()->windowHandle();
-        m_dragFrom = (w && w->startSystemMove()) ? std::nullopt
-                                                  : std::optional(event->globalPosition().toPoint() - window()->pos());
-    }
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        if (m_dragFrom)
-            window()->move(event->globalPosition().toPoint() - *m_dragFrom);
-    }
-    void mouseReleaseEvent(QMouseEvent*) override { m_dragFrom.reset(); }
-
-private:
-    std::optional<QPoint> m_dragFrom;
-};
-
 } // namespace
 
 DialogFrame::DialogFrame(QWidget* parent, const QString& objectName, const QString& title, const QString& okCaption)
@@ -98,7 +69,8 @@ DialogFrame::DialogFrame(QWidget* parent, const QString& objectName, const QStri
     outer->setContentsMargins(1, 1, 1, 1);
     outer->setSpacing(0);
 
-    m_top = new TitleBand(this);
+    m_top = new DragBand(this);
+    m_top->setObjectName(QStringLiteral("panTop"));
     auto* topRow = new QHBoxLayout(m_top);
     topRow->setContentsMargins(4, 4, 4, 4);
     m_title = new QLabel(title, m_top);

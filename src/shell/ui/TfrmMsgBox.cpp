@@ -3,11 +3,11 @@
 
 #include "shell/Commands.h"
 #include "shell/ui/PictureList.h"
+#include "widgetkit/DragBand.h"
 #include "widgetkit/FlatStyle.h"
+#include "widgetkit/Palette.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QWindow>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,35 +38,14 @@ QLabel* kindPicture(QWidget* parent, const char* name, const char* picture, cons
 
 // The box's own title bar: no text and no buttons, which window managers do not offer (they
 // add buttons to any window that asks for none). Dragging it moves the box.
-class CaptionBar : public QWidget
+QWidget* captionBar(QWidget* parent)
 {
-public:
-    explicit CaptionBar(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("panCaption"));
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#panCaption { background: #2D69AC; }"));
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() != Qt::LeftButton)
-            return;
-        QWindow* w = window()->windowHandle();
-        m_dragFrom = (w && w->startSystemMove()) ? std::nullopt
-                                                  : std::optional(event->globalPosition().toPoint() - window()->pos());
-    }
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        if (m_dragFrom)
-            window()->move(event->globalPosition().toPoint() - *m_dragFrom);
-    }
-    void mouseReleaseEvent(QMouseEvent*) override { m_dragFrom.reset(); }
-
-private:
-    std::optional<QPoint> m_dragFrom;
-};
+    auto* bar = new DragBand(parent);
+    bar->setObjectName(QStringLiteral("panCaption"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#panCaption { background: %1; }").arg(Palette::FrameBlue));
+    return bar;
+}
 
 constexpr int CaptionHeight = 18;
 // The designed client area and text area; a longer text makes both grow.
@@ -107,7 +86,7 @@ TfrmMsgBox::TfrmMsgBox(QWidget* mainWindow)
     setObjectName(QStringLiteral("TfrmMsgBox"));
     setWindowTitle(QStringLiteral(" ")); // an empty title would read as the program's name
     setModal(true);
-    m_caption = new CaptionBar(this);
+    m_caption = captionBar(this);
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("panClient"));
     setStyleSheet(QStringLiteral("QDialog#TfrmMsgBox { background: #E7EEF8; border: 1px solid #2D69AC; }"));
