@@ -114,7 +114,7 @@ DialogFrame::DialogFrame(QWidget* parent, const QString& objectName, const QStri
     m_result->hide();
 }
 
-void DialogFrame::setTitlePicture(const QPixmap& picture)
+void DialogFrame::setTitlePicture(const QPixmap& picture, const QString& accessibleName)
 {
     if (!m_picture) {
         m_picture = new QLabel(m_top);
@@ -123,6 +123,7 @@ void DialogFrame::setTitlePicture(const QPixmap& picture)
         static_cast<QHBoxLayout*>(m_top->layout())->insertWidget(0, m_picture);
     }
     m_picture->setPixmap(picture);
+    m_picture->setAccessibleName(accessibleName);
 }
 
 QLineEdit* DialogFrame::addLineField(QBoxLayout* layout, const QString& name, const QString& label)

@@ -37,6 +37,8 @@ public:
     // The text of the title band (and of the window), for dialogs that change it per showing.
     void setTitle(const QString& title);
     QString title() const;
+    // Escape, Cancel, the close picture and any other close: "cancel".
+    void reject() override;
 
 protected:
     // Where the dialog puts its controls: a column, or the area itself for fixed positions.
@@ -44,8 +46,8 @@ protected:
     QWidget* bodyArea() const { return m_bodyArea; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
-    // A picture at the left end of the title band.
-    void setTitlePicture(const QPixmap& picture);
+    // A picture at the left end of the title band, named for assistive tools.
+    void setTitlePicture(const QPixmap& picture, const QString& accessibleName);
     // A labelled one-line field in a row of its own, and a labelled text field with a vertical
     // scroll bar that takes the room left; both added to layout.
     static QLineEdit* addLineField(QBoxLayout* layout, const QString& name, const QString& label);
@@ -57,7 +59,6 @@ protected:
     // Enter in a field presses OK; off where Enter could send something by accident.
     void setEnterPressesOk(bool on) { m_enterPressesOk = on; }
     void keyPressEvent(QKeyEvent* event) override;
-    void reject() override; // the window's own close: "cancel"
     void finish(const QString& word);
 
 private:

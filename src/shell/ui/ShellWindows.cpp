@@ -74,7 +74,7 @@ TformAbout::TformAbout(QWidget* mainWindow)
                   {.cancelButton = false})
 {
     setFixedSize(325, 276);
-    setTitlePicture(windowPicture(QStringLiteral("kind-info")));
+    setTitlePicture(windowPicture(QStringLiteral("kind-info")), QStringLiteral("Quillet")); // the product's pictures
     body()->setContentsMargins(0, 0, 0, 0);
     auto* middle = new QWidget(bodyArea());
     middle->setObjectName(QStringLiteral("panAboutPicture"));
