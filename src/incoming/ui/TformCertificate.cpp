@@ -29,6 +29,7 @@ TformCertificate::TformCertificate(QWidget* mainWindow)
 {
     setObjectName(QStringLiteral("TformCertificate"));
     setModal(true);
+    setWindowTitle(tr("SERVER CERTIFICATE")); // what the window list and a screen reader call it
     setFixedWidth(520);
     setStyleSheet(QStringLiteral("QDialog#TformCertificate { background: %1; border: 1px solid %2; }"
                                  "QLabel#panTopTitle { background: %3; color: white; font-weight: bold; }"
@@ -36,7 +37,7 @@ TformCertificate::TformCertificate(QWidget* mainWindow)
                                  "#panButtons { background: %4; }")
                       .arg(Palette::Cream, Palette::FrameBlue, Palette::TitleBlue, Palette::BandBlue));
 
-    auto* title = new QLabel(tr("SERVER CERTIFICATE"), this);
+    auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("panTopTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFixedHeight(18);

@@ -5,7 +5,7 @@
 
 class CheckListModel;
 class QLineEdit;
-class QTableView;
+class QTreeView;
 class TagAccountSession;
 class TagDialogSession;
 
@@ -27,7 +27,7 @@ private:
 
     TagDialogSession* m_session = nullptr;
     QLineEdit* m_tag;
-    QTableView* m_list;
+    QTreeView* m_list;
     CheckListModel* m_model;
 };
 
