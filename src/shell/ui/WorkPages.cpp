@@ -127,7 +127,7 @@ TLink* homeHeading(QAction* command, QWidget* page)
     heading->setFont(font);
     const QColor navy(0x00, 0x00, 0x80);
     heading->normalColor = heading->focusColor = navy;
-    heading->hotColor = QColor(0xEB, 0x1D, 0x05); // the side bar's hot colour
+    heading->hotColor = QColor(0xD0, 0x1B, 0x04); // the side bar's hot colour
     heading->underlineOnHover = true;
     heading->setTextColor(navy);
     heading->setCursor(Qt::PointingHandCursor);
