@@ -168,12 +168,18 @@ public:
             return;
         const QModelIndex tick = tickCell();
         const bool ticked = tick.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
-        // The same change as a click on the row's box, so whatever follows a click follows.
-        m_view->model()->setData(tick, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-        QAccessible::State changed;
-        changed.checked = true;
-        QAccessibleStateChangeEvent event(this, changed);
-        QAccessible::updateAccessibility(&event);
+        QTreeView* view = m_view;
+        const int row = m_row, column = m_column;
+        // The same change as a click on the row's box, so whatever follows a click follows. That
+        // may refill the list, and a refill drops this cell: nothing of it is used after.
+        view->model()->setData(tick, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+        if (QAccessibleInterface* cell = list ? list->tableInterface()->cellAt(row, column) : nullptr) {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(cell, changed);
+            QAccessible::updateAccessibility(&event);
+        }
     }
 
 private:
@@ -300,7 +306,13 @@ public:
         return true;
     }
     bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override { m_cells.clear(); }
+    // A cell stands for a place (row, column), so a change of data keeps it; rows or columns
+    // that come or go renumber the places, and the cells made so far are dropped.
+    void modelChange(QAccessibleTableModelChangeEvent* event) override
+    {
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+            m_cells.clear();
+    }
 
 private:
     // The view numbers its cells past the caption row only while the captions are shown.
