@@ -187,6 +187,26 @@ private:
     }
 };
 
+// Tells assistive tools that a pop-up menu came into the program's tree or left it, so that a
+// tool that keeps a copy of the tree (every AT-SPI client does) sees it at all.
+class PopupAnnouncer : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool shown = event->type() == QEvent::Show;
+        if ((shown || event->type() == QEvent::Hide) && qobject_cast<QMenu*>(watched)
+            && static_cast<QWidget*>(watched)->isWindow() && QAccessible::isActive()) {
+            QAccessibleEvent change(watched, shown ? QAccessible::ObjectCreated : QAccessible::ObjectDestroyed);
+            QAccessible::updateAccessibility(&change);
+        }
+        return false;
+    }
+};
+
 QAccessibleInterface* shellFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("TLink")) {
@@ -219,6 +239,7 @@ void installShellAccessibility()
         return;
     installed = true;
     QAccessible::installFactory(shellFactory);
+    qApp->installEventFilter(new PopupAnnouncer(qApp));
 }
 
 void keepFocusVisible(QWidget* window)
