@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTableView>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 
@@ -94,7 +94,7 @@ TEST(NotificationDialog, ChecksSwitchToTheirPageAndTheTicksComeBack)
     TformNotification dialog(nullptr, box);
     auto* tabs = child<QTabBar>(dialog, "tabWorkZone");
     auto* pages = child<QStackedWidget>(dialog, "pageWorkZone");
-    auto* list = child<QTableView>(dialog, "lvNotification");
+    auto* list = child<QTreeView>(dialog, "lvNotification");
     auto* text = child<QPlainTextEdit>(dialog, "txtNotification");
     ASSERT_TRUE(tabs && pages && list && text);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Notification text"));

@@ -10,7 +10,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
+#include <QTreeView>
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST_F(TagWindowTest, ANewTagEnteredInTheDialogSortsTheNextCheck)
 {
     whenShown<TformChangePassword>([](TformChangePassword* dialog) {
         EXPECT_EQ(dialog->findChild<QLineEdit*>("txtChangePsw_Psw")->text(), "sunflower");
-        EXPECT_EQ(dialog->findChild<QTableView*>("lvChangePsw_List")->model()->rowCount(), 0);
+        EXPECT_EQ(dialog->findChild<QTreeView*>("lvChangePsw_List")->model()->rowCount(), 0);
         type(dialog, "txtChangePsw_Psw", "tulip");
         click(dialog, "btControl_OK");
     });
@@ -101,7 +101,7 @@ TEST_F(TagWindowTest, TickedEarlierTagsAreDeletedThroughTheLinkAndKeptByCancel)
 {
     SaveStore(folder.filePath("dbpsw.vdb"), {"one", "two", "three"});
     whenShown<TformChangePassword>([](TformChangePassword* dialog) {
-        auto* list = dialog->findChild<QTableView*>("lvChangePsw_List");
+        auto* list = dialog->findChild<QTreeView*>("lvChangePsw_List");
         QAbstractItemModel* model = list->model();
         ASSERT_EQ(model->rowCount(), 3);
         EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), TagTexts::HistoryCaption);

@@ -5,6 +5,7 @@
 
 #include "incoming/ui/MessageListModel.h"
 #include "records/TMailUnit.h"
+#include "settings/ui/CheckListModel.h"
 #include "shell/MenuTables.h"
 #include "shell/ModeTable.h"
 #include "shell/ui/LinkPanel.h"
@@ -128,6 +129,141 @@ TEST(Accessibility, EveryCommandReachableByMouseHasANameAndAnAction)
             << qPrintable(widget->objectName()) << " " << widget->metaObject()->className() << " in "
             << qPrintable(widget->parentWidget() ? widget->parentWidget()->objectName() : QString());
     }
+}
+
+// Each command of the side bar is one object in the tree (its link; the picture beside it is
+// drawing), and the headings of the home page are links that run the command of their name.
+TEST(Accessibility, EachLinkIsOneObjectAndTheHomeHeadingsAreLinks)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    for (const ModeScreen& row : modeTable())
+        main.setMode(row.mode);
+    main.setMode(Mode::Main);
+    for (TLinkPanel* panel : main.sideBar()->findChildren<TLinkPanel*>()) {
+        SCOPED_TRACE(qPrintable(panel->objectName()));
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(panel);
+        QStringList names;
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            EXPECT_EQ(qobject_cast<TLinkImage*>(child->object()), nullptr) << "a picture read beside its link";
+            EXPECT_EQ(node->indexOfChild(child), i);
+            names.append(child->text(QAccessible::Name));
+        }
+        EXPECT_EQ(names.size(), QSet<QString>(names.cbegin(), names.cend()).size()) << qPrintable(names.join(", "));
+    }
+
+    QString fired;
+    for (QAction* command : main.commands()) {
+        QObject::disconnect(command, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(command, &QAction::triggered, [&fired, command] { fired = command->objectName(); });
+    }
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const struct
+    {
+        const char* command;
+        const char* caption;
+    } headings[] = {
+        {"actMain_Mailing", "Mailing agents"}, {"actMain_EmailList", "Secure list"},
+        {"actSetup_Password", "Anti-spam tag"}, {"actMain_Check", "Incoming mail"},
+        {"actMain_Database", "Mail on hold"},
+    };
+    for (const auto& h : headings) {
+        SCOPED_TRACE(h.command);
+        auto* heading = main.pageWorkArea()->widget(Page::Home)->findChild<TLink*>(QStringLiteral("lbHome_") + h.command);
+        ASSERT_NE(heading, nullptr);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(heading);
+        EXPECT_EQ(node->role(), QAccessible::Button);
+        EXPECT_EQ(node->text(QAccessible::Name), h.caption);
+        EXPECT_EQ(heading->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_TRUE(heading->focusPolicy() & Qt::TabFocus);
+        fired.clear();
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(fired, h.command);
+        fired.clear();
+        heading->setFocus();
+        QTest::keyClick(heading, Qt::Key_Return);
+        EXPECT_EQ(fired, h.command);
+        fired.clear();
+        QTest::mouseClick(heading, Qt::LeftButton);
+        EXPECT_EQ(fired, h.command);
+    }
+}
+
+// A screen reader ticks a row of every list of the main window through the row's Toggle action.
+TEST(Accessibility, ScreenReaderTicksTheRowsOfEveryList)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    QStringList lines;
+    for (const char* name : {"Ann", "Bob", "Cy"}) {
+        TMailUnit unit;
+        unit.Source = QStringLiteral("msexpress");
+        unit.MessageId = QLatin1String(name);
+        unit.FromName = QLatin1String(name);
+        unit.Subject = QStringLiteral("About ") + QLatin1String(name);
+        unit.Date = QDateTime(QDate(2026, 3, 4), QTime(15, 16, 17));
+        unit.Category = QStringLiteral("spam");
+        lines.append(MailUnitToStr(unit));
+    }
+    const std::pair<const char*, std::function<void(QTreeView*)>> lists[] = {
+        {"lvMsgSpam_List", [&](QTreeView* v) { qobject_cast<MessageListModel*>(v->model())->fill(lines); }},
+        {"lvMsgArc_List", [&](QTreeView* v) { qobject_cast<MessageListModel*>(v->model())->fill(lines); }},
+        {"lvEmail_List",
+         [](QTreeView* v) {
+             qobject_cast<CheckListModel*>(v->model())->setRows({{"ann@example.org", "Ann"}, {"bob@example.org", "Bob"}});
+         }},
+        {"lvPOP3_List",
+         [](QTreeView* v) {
+             auto* model = qobject_cast<QStandardItemModel*>(v->model());
+             for (const char* caption : {"pop.example.org", "imap.example.org"}) {
+                 auto* item = new QStandardItem(QLatin1String(caption));
+                 item->setCheckable(true);
+                 model->appendRow({item, new QStandardItem(QStringLiteral("a server"))});
+             }
+         }},
+    };
+    for (const auto& [name, fill] : lists) {
+        SCOPED_TRACE(name);
+        auto* view = f.find<QTreeView>(QLatin1String(name));
+        ASSERT_NE(view, nullptr);
+        fill(view);
+        expectToggleTicksRow(view);
+    }
+    EXPECT_EQ(main.state().SelectedIndex, -1) << "ticking chose a message";
+}
+
+// A list's pop-up menu is in the tree while it is shown, with its items, and gone after.
+TEST(Accessibility, PopupMenusAreInTheTreeWhileShown)
+{
+    ShellFixture f;
+    TformMain& main = f.start();
+    QMenu* popup = main.popup(QStringLiteral("popMenuEmails"));
+    ASSERT_NE(popup, nullptr);
+    QAccessibleInterface* program = QAccessible::queryAccessibleInterface(qApp);
+    const auto popupsInTree = [program] {
+        QList<QAccessibleInterface*> found;
+        for (int i = 0; i < program->childCount(); ++i)
+            if (program->child(i) && program->child(i)->role() == QAccessible::PopupMenu)
+                found.append(program->child(i));
+        return found;
+    };
+    EXPECT_TRUE(popupsInTree().isEmpty());
+    popup->popup(main.mapToGlobal(QPoint(100, 100)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    const QList<QAccessibleInterface*> shown = popupsInTree();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->object(), popup);
+    EXPECT_EQ(program->indexOfChild(shown[0]), program->childCount() - 1);
+    EXPECT_EQ(shown[0]->parent(), program);
+    QStringList items;
+    for (int i = 0; i < shown[0]->childCount(); ++i)
+        items.append(shown[0]->child(i)->text(QAccessible::Name));
+    EXPECT_TRUE(items.contains(QStringLiteral("Select all"))) << qPrintable(items.join(", "));
+    EXPECT_TRUE(items.contains(QStringLiteral("Unselect all")));
+    popup->hide();
+    EXPECT_TRUE(popupsInTree().isEmpty());
 }
 
 TEST(Accessibility, MessageBoxAndItsKindPictureAreNamed)
@@ -274,6 +410,8 @@ TEST(Keyboard, BackOnTheMainScreenTheFocusIsOnItsFirstLink)
     QWidget* first = main.focusWidget();
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(first->isVisible() && (first->focusPolicy() & Qt::TabFocus)) << qPrintable(first->objectName());
+    EXPECT_NE(qobject_cast<TLinkPanel*>(first->parentWidget()), nullptr) << "not a link of the side bar: "
+                                                                         << qPrintable(first->objectName());
     const struct
     {
         const char* enter;

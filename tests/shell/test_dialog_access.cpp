@@ -10,7 +10,9 @@
 #include "settings/ui/TformFormIncomSet.h"
 #include "settings/ui/TformSendSettings.h"
 #include "settings/ui/TformMessageEditor.h"
+#include "settings/ui/CheckListModel.h"
 #include "settings/ui/TformNotification.h"
+#include "shell/ui/ShellAccessibility.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/TfrmMsgBox.h"
 #include "support/ScriptedDialogs.h"
@@ -20,6 +22,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTreeView>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -54,6 +58,8 @@ void expectNamedAndReachable(QWidget* window)
     QList<QAccessibleInterface*> tree;
     walkAccessibleTree(QAccessible::queryAccessibleInterface(window), tree);
     for (QAccessibleInterface* node : tree) {
+        // The hidden label that carries the answer word to the code is not read.
+        EXPECT_FALSE(node->object() && node->object()->objectName() == QLatin1String("lblResult"));
         auto* widget = qobject_cast<QWidget*>(node->object());
         if (!widget || !widget->isVisibleTo(window))
             continue;
@@ -103,6 +109,7 @@ void expectNamedAndReachable(QWidget* window)
 
 TEST(DialogAccess, EveryWindowIsNamedAndWalkedByTab)
 {
+    installShellAccessibility();
     QWidget main;
     main.resize(600, 460);
     main.show();
@@ -221,4 +228,102 @@ TEST(DialogAccess, TheWaitingWindowIsADialogNamedByItsWork)
     EXPECT_EQ(self->role(), QAccessible::Dialog);
     EXPECT_EQ(self->text(QAccessible::Name), "Sending messages");
     wait.finish();
+}
+
+// The certificate window is named by its title, as the other windows are.
+TEST(DialogAccess, TheCertificateWindowIsNamed)
+{
+    installShellAccessibility();
+    QWidget main;
+    TformCertificate window(&main);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&window);
+    EXPECT_EQ(node->role(), QAccessible::Dialog);
+    EXPECT_EQ(node->text(QAccessible::Name), "SERVER CERTIFICATE");
+}
+
+// Over the tree alone, a screen reader hears which tab of the notification is selected, turns the
+// page, ticks an address through its row's Toggle action and finds the list's pop-up menu.
+TEST(DialogAccess, NotificationTabsTicksAndMenuForAScreenReader)
+{
+    installShellAccessibility();
+    QWidget main;
+    EventLog log;
+    FakeDialogs dialogs(log);
+    TformNotification dialog(&main, dialogs);
+    NotificationDraft draft;
+    draft.addresses = {QStringLiteral("ann@example.org"), QStringLiteral("bob@example.org")};
+    draft.names = {QStringLiteral("Ann"), QStringLiteral("Bob")};
+    draft.ticked = {false, false};
+    draft.tag = QStringLiteral("blue heron");
+    draft.text = QStringLiteral("My new tag is blue heron.");
+    QTimer::singleShot(0, &dialog, [&] {
+        auto* tabs = dialog.findChild<QTabBar*>(QStringLiteral("tabWorkZone"));
+        QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(tabs);
+        EXPECT_EQ(strip->role(), QAccessible::PageTabList);
+        ASSERT_EQ(strip->childCount(), 2);
+        const auto selected = [strip] {
+            QStringList names;
+            for (int i = 0; i < strip->childCount(); ++i) {
+                EXPECT_EQ(strip->child(i)->role(), QAccessible::PageTab);
+                EXPECT_TRUE(strip->child(i)->state().selectable);
+                EXPECT_EQ(strip->indexOfChild(strip->child(i)), i);
+                if (strip->child(i)->state().selected)
+                    names.append(strip->child(i)->text(QAccessible::Name));
+            }
+            return names;
+        };
+        EXPECT_EQ(selected(), QStringList{"Notification text"});
+        strip->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(selected(), QStringList{"E-mail list"});
+
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("lvNotification"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isVisible());
+        expectToggleTicksRow(list);
+        QAccessibleInterface* row1 = QAccessible::queryAccessibleInterface(list)->tableInterface()->cellAt(1, 0);
+        row1->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+
+        auto* popup = dialog.findChild<QMenu*>(QStringLiteral("popSelect"));
+        emit list->customContextMenuRequested(QPoint(5, 5));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        QAccessibleInterface* program = QAccessible::queryAccessibleInterface(qApp);
+        bool found = false;
+        for (int i = 0; i < program->childCount(); ++i)
+            found = found || program->child(i)->object() == popup;
+        EXPECT_TRUE(found) << "the pop-up menu is not in the tree";
+        popup->hide();
+        dialog.findChild<QAbstractButton*>(QStringLiteral("btControl_OK"))->click();
+    });
+    ASSERT_TRUE(dialog.edit(draft));
+    EXPECT_EQ(draft.ticked, (QList<bool>{false, true}));
+}
+
+// The other check lists of the dialogs tick through the tree as the notification's does.
+TEST(DialogAccess, DialogListsAreTickedThroughTheirRows)
+{
+    installShellAccessibility();
+    QWidget main;
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"lvEmailList",
+         [&] {
+             auto* w = new TformEmailList(&main);
+             w->rows()->setRows({{"ann@example.org", "Ann"}, {"bob@example.org", "Bob"}});
+             return w;
+         }},
+        {"lvChangePsw_List",
+         [&] {
+             auto* w = new TformChangePassword(&main);
+             auto* list = w->findChild<QTreeView*>(QStringLiteral("lvChangePsw_List"));
+             qobject_cast<CheckListModel*>(list->model())->setRows({{"old tag"}, {"older tag"}});
+             return w;
+         }},
+    };
+    for (const auto& [name, make] : windows) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QWidget> window(make());
+        window->show();
+        auto* list = window->findChild<QTreeView*>(QLatin1String(name));
+        ASSERT_NE(list, nullptr);
+        expectToggleTicksRow(list);
+    }
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <cmath>
@@ -212,7 +213,7 @@ TEST(LinkPanels, HoverAndFocusColours)
     TformMain& main = f.start();
     TLinkPanel* menu = panel(main, "panMainMenu_Main");
     TLink* link = menu->links()[1];
-    const QColor linkColor(0x31, 0x6A, 0xC5), hot(0xEB, 0x1D, 0x05);
+    const QColor linkColor = menu->LinkColor, hot = menu->HotColor;
     EXPECT_EQ(link->textColor(), linkColor);
 
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
@@ -295,26 +296,42 @@ TEST(LinkPanels, HeaderOfACategoryPanelOpensHelpAndKeepsTheScreen)
     EXPECT_EQ(f.helpOpened.size(), 2);
 }
 
-// A greyed link stays readable: at least 3:1 against the link area of every panel of the side
-// bar (relative luminance as the web content guidelines define it).
-TEST(LinkPanels, DisabledLinksKeepAReadableContrast)
+// Link text stays readable on every panel of the side bar and on the home page (relative
+// luminance as the web content guidelines define it): at least 4.5:1 for an enabled link in each
+// of its colours, 3:1 for a greyed one.
+TEST(LinkPanels, LinksKeepAReadableContrast)
 {
     const auto luminance = [](const QColor& c) {
         const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
         return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
     };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const auto expectReadable = [&](const TLink* link, const QColor& ground, const QString& where) {
+        SCOPED_TRACE(qPrintable(where + QLatin1Char(' ') + link->text()));
+        const std::pair<const char*, QColor> enabled[] = {
+            {"normal", link->normalColor}, {"focused", link->focusColor}, {"under the pointer", link->hotColor}};
+        for (const auto& [look, colour] : enabled)
+            EXPECT_GE(contrast(colour, ground), 4.5) << look;
+        EXPECT_GE(contrast(link->palette().color(QPalette::Disabled, QPalette::WindowText), ground), 3.0) << "greyed";
+    };
     ShellFixture f;
     TformMain& main = f.start();
+    for (const ModeScreen& row : modeTable())
+        main.setMode(row.mode);
     const QList<TLinkPanel*> panels = main.sideBar()->findChildren<TLinkPanel*>();
     ASSERT_FALSE(panels.isEmpty());
     for (TLinkPanel* p : panels) {
-        for (TLink* link : p->links()) {
-            if (link->readOnly)
-                continue;
-            const double text = luminance(link->palette().color(QPalette::Disabled, QPalette::WindowText));
-            const double area = luminance(p->LinkAreaColor);
-            EXPECT_GE((std::max(text, area) + 0.05) / (std::min(text, area) + 0.05), 3.0)
-                << qPrintable(p->objectName()) << " " << qPrintable(link->text());
-        }
+        if (p->headerText())
+            expectReadable(p->headerText(), p->HeaderColor, p->objectName());
+        for (TLink* link : p->links())
+            if (!link->readOnly)
+                expectReadable(link, p->LinkAreaColor, p->objectName());
     }
+    const QList<TLink*> headings = main.pageWorkArea()->widget(Page::Home)->findChildren<TLink*>();
+    ASSERT_EQ(headings.size(), 5);
+    for (TLink* heading : headings)
+        expectReadable(heading, Qt::white, QStringLiteral("home"));
 }

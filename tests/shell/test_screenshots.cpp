@@ -3,13 +3,28 @@
 #include "ShellFixture.h"
 
 #include "incoming/ui/TformCertificate.h"
+#include "mailaccess/CertificateView.h"
+#include "settings/SettingsDialogs.h"
+#include "settings/TagNotificationController.h"
+#include "settings/ui/CheckListModel.h"
+#include "settings/ui/EmailDialogs.h"
+#include "settings/ui/TagDialogs.h"
+#include "settings/ui/TformFormIncomSet.h"
+#include "settings/ui/TformNotification.h"
+#include "settings/ui/TformSendSettings.h"
 #include "shell/ModeTable.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/TfrmMsgBox.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -153,4 +168,107 @@ TEST(Screenshots, Dialogs)
     certificate->show();
     save(certificate, QStringLiteral("dialog-TformCertificate"));
     certificate->hide();
+}
+
+// The pictures of the user manual's first hour, in its order (scripts/screenshot --manual copies
+// them into help/pictures): a fresh account with no Maildir, no mail spool and no sendmail.
+TEST(Screenshots, FirstHourForTheManual)
+{
+    ShellFixture f;
+    // The places a new account has, and has not yet.
+    qputenv("MAILDIR", "/home/alice/Maildir");
+    qputenv("MAIL", "/var/mail/alice");
+    TformMain& main = f.start();
+    const QString dir = QStringLiteral("first-hour/");
+    QDir(shotDir()).mkpath(dir);
+    save(&main, dir + "01-home");
+
+    f.act("actMain_Mailing")->trigger();
+    save(&main, dir + "02-mailing-agents");
+
+    TformFormIncomSet server(&main, [](const QString&) {});
+    Pop3ServerFields pop3;
+    pop3.name = QStringLiteral("My provider");
+    pop3.host = QStringLiteral("pop.example.net");
+    pop3.port = QStringLiteral("995");
+    pop3.login = QStringLiteral("alice");
+    pop3.password = QStringLiteral("secret");
+    pop3.encryption = Pop3Encryption::Tls;
+    server.setFields(pop3);
+    server.show();
+    save(&server, dir + "03-pop3-server");
+    server.hide();
+
+    TformCertificate certificate(&main);
+    CertificateView view;
+    view.source = QStringLiteral("My provider (pop.example.net:995)");
+    view.subject = QStringLiteral("CN=pop.example.net, O=Example Mail");
+    view.names = QStringLiteral("pop.example.net");
+    view.issuer = QStringLiteral("CN=pop.example.net, O=Example Mail");
+    view.validFrom = QStringLiteral("2026-01-05 00:00:00 UTC");
+    view.validUntil = QStringLiteral("2027-01-05 00:00:00 UTC");
+    view.fingerprint = QStringLiteral("3F:A1:09:6C:D2:44:8B:E0:17:5A:C3:99:02:7D:EE:41:"
+                                      "B8:60:2F:93:1C:D5:7A:08:64:F2:AB:3E:90:C7:15:5D");
+    view.problems = {QStringLiteral("the certificate is self-signed")};
+    certificate.prepare(view);
+    certificate.show();
+    save(&certificate, dir + "04-certificate");
+    certificate.hide();
+
+    TformSendSettings sending(&main, [](const QString&) {});
+    SendingFields smtp;
+    smtp.smtp = true;
+    smtp.sendmail = QStringLiteral("/usr/sbin/sendmail");
+    smtp.server.host = QStringLiteral("smtp.example.net");
+    smtp.server.login = QStringLiteral("alice");
+    smtp.server.password = QStringLiteral("secret");
+    smtp.server.from = QStringLiteral("alice@example.net");
+    sending.setFields(smtp);
+    sending.show();
+    save(&sending, dir + "05-smtp-server");
+    sending.hide();
+
+    TformChangePassword tag(&main);
+    tag.findChild<QLineEdit*>(QStringLiteral("txtChangePsw_Psw"))->setText(QStringLiteral("blue heron"));
+    tag.show();
+    save(&tag, dir + "06-tag");
+    tag.hide();
+
+    EventLog log;
+    FakeDialogs dialogs(log);
+    TformEmailEdit contact(&main, dialogs);
+    contact.emailField()->setText(QStringLiteral("bob@example.org"));
+    contact.nameField()->setText(QStringLiteral("Bob"));
+    contact.show();
+    save(&contact, dir + "07-contact");
+    contact.hide();
+
+    f.act("actMailing_Cancel")->trigger();
+    f.act("actMain_EmailList")->trigger();
+    auto* secure = f.find<QTreeView>("lvEmail_List");
+    qobject_cast<CheckListModel*>(secure->model())
+        ->setRows({{"ann@example.org", "Ann"}, {"bob@example.org", "Bob"}});
+    save(&main, dir + "08-secure-list");
+
+    TformNotification notification(&main, dialogs);
+    NotificationDraft draft;
+    draft.addresses = {QStringLiteral("ann@example.org"), QStringLiteral("bob@example.org")};
+    draft.names = {QStringLiteral("Ann"), QStringLiteral("Bob")};
+    draft.ticked = {true, true};
+    draft.tag = QStringLiteral("blue heron");
+    draft.subject = QStringLiteral("My anti-spam tag");
+    draft.text = QStringLiteral("Hello,\n\nPlease put the words blue heron in the subject of your messages to me, "
+                                "so that they reach me past my spam filter.\n\nAlice");
+    QTimer::singleShot(0, &notification, [&] {
+        save(&notification, dir + "09-notification-text");
+        notification.findChild<QTabBar*>(QStringLiteral("tabWorkZone"))->setCurrentIndex(1);
+        save(&notification, dir + "10-notification-list");
+        notification.reject();
+    });
+    notification.edit(draft);
+
+    TformTagServiceWait wait(&main);
+    wait.start(QStringLiteral("Sending messages"), QStringLiteral("Sending 2 messages ..."), [] {});
+    save(&wait, dir + "11-sending");
+    wait.finish();
 }

@@ -78,10 +78,12 @@ MailSourcesList::MailSourcesList(QWidget* page, std::function<QIcon(int)> pictur
         choose = new QPushButton(SettingsTexts::ChooseLocal, local);
         choose->setObjectName(QStringLiteral("bt") + QLatin1String(name) + QStringLiteral("_Choose"));
         choose->setAccessibleName(QObject::tr("Choose %1").arg(label.chopped(2).trimmed()));
-        rows->addWidget(caption, r, 0);
-        rows->addWidget(path, r, 1);
-        rows->addWidget(state, r, 2);
-        rows->addWidget(choose, r, 3);
+        // The path has the width of the section to itself and its state goes under it: side by
+        // side, at the window's first size, both were cut off.
+        rows->addWidget(caption, 2 * r, 0);
+        rows->addWidget(path, 2 * r, 1);
+        rows->addWidget(choose, 2 * r, 2);
+        rows->addWidget(state, 2 * r + 1, 1);
     };
     addRow(0, SettingsTexts::MaildirLabel, SettingsTexts::MaildirHint, "Maildir", m_maildir, m_maildirState,
            m_chooseMaildir);
@@ -91,8 +93,9 @@ MailSourcesList::MailSourcesList(QWidget* page, std::function<QIcon(int)> pictur
     m_createMaildir = new QPushButton(SettingsTexts::CreateMaildir, local);
     m_createMaildir->setObjectName(QStringLiteral("btMaildir_Create"));
     m_createMaildir->setAccessibleName(QObject::tr("Create the Maildir"));
-    rows->addWidget(m_createMaildir, 0, 4);
+    rows->addWidget(m_createMaildir, 1, 2);
     rows->setColumnStretch(1, 1);
+    rows->setVerticalSpacing(2);
     page->layout()->addWidget(local);
 }
 

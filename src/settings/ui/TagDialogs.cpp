@@ -1,4 +1,5 @@
 #include "settings/ui/TagDialogs.h"
+#include "settings/ui/SecureListWidgets.h"
 #include "settings/ui/CheckListModel.h"
 
 #include "settings/TagController.h"
@@ -11,7 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
+#include <QTreeView>
 
 namespace {
 
@@ -53,21 +54,12 @@ TformChangePassword::TformChangePassword(QWidget* mainWindow)
     m_tag->setMaxLength(int(TagTexts::MaxTagLength));
     fieldLabel(tr("Anti-spam tag :"), m_tag, QRect(16, 14, 110, 22), area);
 
-    m_model = new CheckListModel({TagTexts::HistoryCaption}, this);
-    m_list = new QTableView(area);
+    m_list = new QTreeView(area);
     m_list->setObjectName(QStringLiteral("lvChangePsw_List"));
     m_list->setAccessibleName(TagTexts::HistoryCaption);
-    m_list->setModel(m_model);
+    m_model = setCheckList(m_list, {TagTexts::HistoryCaption});
     m_list->setGeometry(16, 50, 377, 236);
-    m_list->setShowGrid(true);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->verticalHeader()->hide();
-    m_list->verticalHeader()->setDefaultSectionSize(20);
-    m_list->horizontalHeader()->setStretchLastSection(true);
-    m_list->horizontalHeader()->setSectionsClickable(false);
-    m_list->setStyleSheet(QStringLiteral("QTableView { background: white; gridline-color: #D8D8D8; }"));
+    m_list->header()->setSectionsClickable(false);
 
     auto* link = new LinkLabel(QStringLiteral("lbChangePsw_Delete"), tr("Delete selected anti-spam tags"), area);
     link->setGeometry(16, 294, 260, 20);

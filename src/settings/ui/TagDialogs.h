@@ -7,7 +7,7 @@
 class CheckListModel;
 class QLabel;
 class QLineEdit;
-class QTableView;
+class QTreeView;
 class TagAccountSession;
 class TagDialogSession;
 
@@ -29,7 +29,7 @@ private:
 
     TagDialogSession* m_session = nullptr;
     QLineEdit* m_tag;
-    QTableView* m_list;
+    QTreeView* m_list;
     CheckListModel* m_model;
 };
 

@@ -1,18 +1,18 @@
 #include "settings/ui/TformNotification.h"
 #include "settings/ui/CheckListModel.h"
 #include "screens/UserDialogs.h"
+#include "settings/ui/SecureListWidgets.h"
 #include "settings/TagNotificationController.h"
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,18 +51,10 @@ TformNotification::TformNotification(QWidget* parent, UserDialogs& dialogs)
     listPage->setObjectName(QStringLiteral("pgEmailList"));
     auto* listLayout = new QVBoxLayout(listPage);
     listLayout->setContentsMargins(0, 6, 0, 0);
-    m_rows = new CheckListModel({tr("E-mail"), tr("Name")}, this);
-    m_list = new QTableView(listPage);
+    m_list = new QTreeView(listPage);
     m_list->setObjectName(QStringLiteral("lvNotification"));
     m_list->setAccessibleName(tr("E-mail list"));
-    m_list->setModel(m_rows);
-    m_list->setShowGrid(true);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->verticalHeader()->hide();
-    m_list->verticalHeader()->setDefaultSectionSize(20);
-    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_rows = setCheckList(m_list, {tr("E-mail"), tr("Name")});
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     listLayout->addWidget(m_list, 1);
     m_pages->addWidget(listPage);
@@ -91,7 +83,6 @@ bool TformNotification::edit(NotificationDraft& draft)
     m_rows->setRows({});
     for (qsizetype row = 0; row < draft.addresses.size(); ++row)
         m_rows->appendRow({draft.addresses[row], draft.names.value(row)}, draft.ticked.value(row));
-    m_list->setColumnWidth(0, 250);
     showPage(TextPage);
     // The dialog is shown again for each sending: it must not open on the button that closed it.
     m_subject->setFocus();

@@ -7,7 +7,7 @@ class QMenu;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTabBar;
-class QTableView;
+class QTreeView;
 class UserDialogs;
 struct NotificationDraft;
 
@@ -40,7 +40,7 @@ private:
     QStackedWidget* m_pages;
     QLineEdit* m_subject;
     QPlainTextEdit* m_text;
-    QTableView* m_list;
+    QTreeView* m_list;
     CheckListModel* m_rows;
     QMenu* m_popup;
 };

@@ -82,9 +82,10 @@ public:
     QColor HeaderColor{0xEE, 0xFF, 0xFF};
     QColor LinkAreaColor{0xE4, 0xED, 0xFA};
     QColor FrameColor{Qt::white};
-    QColor LinkColor{0x31, 0x6A, 0xC5};
-    QColor HotColor{0xEB, 0x1D, 0x05};
-    QColor FocusColor{0x31, 0x6A, 0xC5};
+    // A shade darker than the first design's blue and red, for 4.5:1 on every link area.
+    QColor LinkColor{0x2F, 0x66, 0xBF};
+    QColor HotColor{0xD0, 0x1B, 0x04};
+    QColor FocusColor{0x2F, 0x66, 0xBF};
     bool UnderlineOnHover = true;
     bool FocusOnClick = true;
     bool FirstLinkTabStop = true;

@@ -1,8 +1,11 @@
 #pragma once
 
-// Makes the side bar's links, pictures and panels known to assistive tools: a link or a
-// clickable picture is a button named after its command, described by its hint, with a press
-// action that runs the command; a counter row is plain text; a panel is a named group.
+// Makes the side bar's links and panels known to assistive tools: a link is a button named after
+// its command, described by its hint, with a press action that runs the command; a counter row
+// is plain text; a panel is a named group of its links (the pictures beside them are drawing).
+// Also: check lists whose rows are ticked through their Toggle action, tab strips that say
+// which tab is selected, dialogs without their hidden answer label, and the pop-up menu on
+// show among the program's windows.
 void installShellAccessibility();
 
 class QWidget;

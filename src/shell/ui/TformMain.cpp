@@ -317,7 +317,7 @@ void TformMain::createWorkArea()
 
 void TformMain::createPages()
 {
-    for (QWidget* page : buildWorkPages(m_pages))
+    for (QWidget* page : buildWorkPages(m_pages, [this](const QString& name) { return command(name); }))
         m_pages->addWidget(page);
 }
 
@@ -503,9 +503,45 @@ void TformMain::setMode(const QString& modeName)
     if (screen->menus)
         for (const QString& name : ModeMenus)
             m_menus.value(name)->menuAction()->setVisible(screen->menus->contains(name));
-    // The page left may have held the focus: it then rests on a page that takes no keys.
-    if (isVisible())
-        keepFocusVisible(this);
+    const bool home = screen->page && *screen->page == Page::Home;
+    if (home)
+        putHomeLinksAfterSideBar();
+    if (!isVisible())
+        return;
+    // The page left may have held the focus: it then rests on a page that takes no keys. Back
+    // home, it goes where the program starts it, on the side bar, not on the next thing after
+    // the page left (a heading of the home page).
+    if (home && !m_sideBar->isAncestorOf(focusWidget()))
+        if (QWidget* first = firstSideBarStop())
+            first->setFocus(Qt::OtherFocusReason);
+    keepFocusVisible(this);
+}
+
+QWidget* TformMain::firstSideBarStop() const
+{
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        if (m_sideBar->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    return nullptr;
+}
+
+// The side bar's links are made when first shown, after the pages: without this the headings of
+// the home page would come first in Tab order, and the program would start on them.
+void TformMain::putHomeLinksAfterSideBar()
+{
+    if (m_homeLinksOrdered)
+        return;
+    QWidget* last = nullptr;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        if (qobject_cast<TLink*>(w) && m_sideBar->isAncestorOf(w) && w->isVisibleTo(this))
+            last = w;
+    if (!last)
+        return; // not laid out yet
+    for (TLink* heading : m_pages->widget(Page::Home)->findChildren<TLink*>()) {
+        QWidget::setTabOrder(last, heading);
+        last = heading;
+    }
+    m_homeLinksOrdered = true;
 }
 
 // ---- shell commands

@@ -160,6 +160,8 @@ private:
     QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption, const QString& command);
     void addMenuRows(QMenu* menu, const QString& itemPrefix, const QList<MenuRow>& rows);
     void bindPopup(QWidget* widget, QMenu* popup);
+    void putHomeLinksAfterSideBar();
+    QWidget* firstSideBarStop() const;
     QSize screenSize() const;
 
     MainOptions m_options;
@@ -194,6 +196,7 @@ private:
     OuterFrame* m_frame; // sizes by the outer size, the window manager's frame included
     bool m_startedUp = false;
     bool m_frameWatched = false;
+    bool m_homeLinksOrdered = false;
     bool m_quietWork = false;
     bool m_quitting = false;
     std::function<void()> m_closeToTray;

@@ -4,6 +4,7 @@
 #include "incoming/ui/MessageWidgets.h"
 
 #include "shell/ModeTable.h"
+#include "shell/ui/LinkPanel.h"
 #include "shell/ui/PictureList.h"
 
 #include <QCheckBox>
@@ -109,7 +110,32 @@ QWidget* messagePage(QWidget* parent, int index, const char* key)
     return page;
 }
 
-QWidget* homePage(QWidget* parent)
+// A heading of the home page runs the command of the same name, as the link it looks like does
+// in the side bar: navy and bold as designed, red and underlined under the pointer, framed when
+// focused, and a button with the command's name and hint for a screen reader.
+TLink* homeHeading(QAction* command, QWidget* page)
+{
+    auto* heading = new TLink(command, page);
+    heading->setObjectName(QStringLiteral("lbHome_") + command->objectName());
+    QFont font(QStringLiteral("Verdana"));
+    font.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(13);
+    font.setBold(true);
+    heading->setFont(font);
+    const QColor navy(0x00, 0x00, 0x80);
+    heading->normalColor = heading->focusColor = navy;
+    heading->hotColor = QColor(0xD0, 0x1B, 0x04); // the side bar's hot colour
+    heading->underlineOnHover = true;
+    heading->setTextColor(navy);
+    heading->setCursor(Qt::PointingHandCursor);
+    heading->setFocusPolicy(Qt::StrongFocus);
+    heading->setContentsMargins(0, 10, 0, 0);
+    heading->setIndent(QFontMetrics(font).horizontalAdvance(QStringLiteral("  "))); // the designed two blanks
+    heading->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return heading;
+}
+
+QWidget* homePage(QWidget* parent, const CommandLookup& command)
 {
     QWidget* page = emptyPage(parent, Page::Home);
     auto* layout = new QVBoxLayout(page);
@@ -125,25 +151,24 @@ QWidget* homePage(QWidget* parent)
         s->setStyleSheet(QStringLiteral("background: #E4EDFA;"));
         return s;
     };
-    const QString headingStyle = QStringLiteral(
-        "color: navy; font-family: Verdana, 'DejaVu Sans'; font-size: 13px; font-weight: bold; margin-top: 10px;");
     // Quieter than the headings but readable: 5.9:1 on white, where the style's own disabled
     // grey gives under 2:1.
     const QString textStyle = QStringLiteral(
         "QLabel { font-family: Verdana, 'DejaVu Sans'; font-size: 11px; margin-left: 14px; }"
         " QLabel:disabled { color: #5E6470; }");
+    // The command of each heading (its caption is the heading's) and the heading's description.
     const QList<QPair<QString, QString>> sections = {
-        {QStringLiteral("  Mailing agents"),
+        {QStringLiteral("actMain_Mailing"),
          QStringLiteral("Choose the mail programs you would like to check for spam.")},
-        {QStringLiteral("  Secure list "),
+        {QStringLiteral("actMain_EmailList"),
          QStringLiteral("Create a list of e-mail addresses from which you would like to \nreceive mail.")},
-        {QStringLiteral("  Anti-spam tag"),
+        {QStringLiteral("actSetup_Password"),
          QStringLiteral("Choose a word or a phrase that will indicate that the received \nmessage is not spam. ")},
-        {QStringLiteral("  Incoming mail"),
+        {QStringLiteral("actMain_Check"),
          QStringLiteral("Check all the mail that is located in the designated mail programs. \n"
                         "The messages will be sorted into three categories - Tagged mail, \n"
                         "Permitted mail and Likely spam. ")},
-        {QStringLiteral("  Mail on hold"),
+        {QStringLiteral("actMain_Database"),
          QStringLiteral("Mail that you have transferred to a temporary storage, so that \n"
                         "you can deal with it later.")},
     };
@@ -151,8 +176,7 @@ QWidget* homePage(QWidget* parent)
     for (int i = 0; i < sections.size(); ++i) {
         if (i == 3)
             layout->addWidget(strip(QStringLiteral("home-strip2")));
-        auto* heading = new QLabel(sections[i].first, page);
-        heading->setStyleSheet(headingStyle);
+        TLink* heading = homeHeading(command(sections[i].first), page);
         auto* text = new QLabel(sections[i].second, page);
         text->setStyleSheet(textStyle);
         text->setEnabled(false); // shown as disabled text, as designed
@@ -201,10 +225,10 @@ void setMessageColumns(QTreeView* view)
     setMessageListColumns(view);
 }
 
-QList<QWidget*> buildWorkPages(QWidget* parent)
+QList<QWidget*> buildWorkPages(QWidget* parent, const CommandLookup& command)
 {
     return {
-        homePage(parent),
+        homePage(parent, command),
         mailSourcesPage(parent),
         listPage(parent, Page::TaggedList, "lvMsgClean_List"),
         listPage(parent, Page::PermittedList, "lvMsgListed_List"),
