@@ -1,8 +1,8 @@
 // Filling a category list view of 100,000 rows by the row rule, as after a check: the model
-// is rebuilt from the lines and the view, shown on the offscreen platform, lays out and paints.
+// is rebuilt from the messages and the view, shown on the offscreen platform, lays out and paints.
 #include "OffscreenMain.h"
 #include "incoming/ui/MessageWidgets.h"
-#include "records/TMailUnit.h"
+#include "records/MessageRecord.h"
 #include <QApplication>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
@@ -11,10 +11,10 @@ namespace {
 
 constexpr int RowCount = 100000;
 
-const QStringList& lines()
+const MessageRecordList& messages()
 {
-    static const QStringList l = [] {
-        QStringList result;
+    static const MessageRecordList l = [] {
+        MessageRecordList result;
         result.reserve(RowCount);
         for (int i = 0; i < RowCount; ++i) {
             TMailUnit unit;
@@ -27,7 +27,7 @@ const QStringList& lines()
             unit.Attachments = i % 10 == 0 ? QStringLiteral("1") : QString();
             unit.Date = QDateTime(QDate(2026, 12, 14), QTime(9, 0).addSecs(i % 86400));
             unit.Category = CategorySpam;
-            result.append(MailUnitToStr(unit));
+            result.append(RecordOf(unit));
         }
         return result;
     }();
@@ -40,9 +40,9 @@ void BM_FillCategoryView(benchmark::State& state)
     view.resize(800, 600);
     view.show();
     TreeMessageList list(&view, QIcon());
-    lines();
+    messages();
     for (auto _ : state) {
-        list.fill(lines());
+        list.fill(messages());
         view.repaint(); // lays out and paints the rows on show
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(list.rowCount());
@@ -58,7 +58,7 @@ void BM_SelectAllAndCollect(benchmark::State& state)
     view.resize(800, 600);
     view.show();
     TreeMessageList list(&view, QIcon());
-    list.fill(lines());
+    list.fill(messages());
     for (auto _ : state) {
         list.setAllChecked(true);
         view.repaint();

@@ -36,7 +36,7 @@ public:
 class AllTicked : public MessageListView
 {
 public:
-    void fill(const QStringList& lines) override { m_rows = int(lines.size()); }
+    void fill(const MessageRecordList& messages) override { m_rows = int(messages.size()); }
     int rowCount() const override { return m_rows; }
     bool isChecked(int) const override { return true; }
     void setChecked(int, bool) override {}
@@ -93,7 +93,7 @@ private:
     TformEmailList& m_dialog;
 };
 
-QString messageLine(int i, int senders)
+MessageRecord message(int i, int senders)
 {
     TMailUnit unit;
     unit.Source = QStringLiteral("pop.example.org");
@@ -104,7 +104,7 @@ QString messageLine(int i, int senders)
     unit.Body = QStringLiteral("A body of a few lines.\r\nSecond line.\r\n").repeated(10);
     unit.Date = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
     unit.Category = CategoryListed;
-    return MailUnitToStr(unit);
+    return RecordOf(unit);
 }
 
 QStringList secureLines(int count)
@@ -132,7 +132,7 @@ void BM_RemoveFromSecureList(benchmark::State& state)
     const int senders = int(state.range(1));
     Fixture f;
     for (int i = 0; i < messages; ++i)
-        f.state.PermittedList.append(messageLine(i, senders));
+        f.state.PermittedList.append(message(i, senders));
     f.views.list(ViewKind::Listed).fill(f.state.PermittedList);
     const QStringList listed = secureLines(int(state.range(2)));
     FillingPickList* none = nullptr;
@@ -157,7 +157,7 @@ void BM_UnlistedAddressesPickList(benchmark::State& state)
     const int messages = int(state.range(0));
     Fixture f;
     for (int i = 0; i < messages; ++i)
-        f.state.TaggedList.append(messageLine(i, messages));
+        f.state.TaggedList.append(message(i, messages));
     TformEmailList dialog(nullptr);
     FillingPickList pick(dialog);
     for (auto _ : state) {

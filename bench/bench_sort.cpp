@@ -66,7 +66,7 @@ void BM_Categorize(benchmark::State& state)
 }
 BENCHMARK(BM_Categorize)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// What the check does: build the rule, sort, and write every line into its category list.
+// What the check does: build the rule, sort, and keep every message in its category list.
 void BM_SortIntoLists(benchmark::State& state)
 {
     const QStringList secure = secureList(10000);
@@ -74,7 +74,7 @@ void BM_SortIntoLists(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         TMailUnitList copy = messages();
-        QStringList tagged, permitted, spam;
+        MessageRecordList tagged, permitted, spam;
         state.ResumeTiming();
         SortMessages(copy, MailSorter(QStringLiteral("tulip"), history, secure), tagged, permitted, spam);
         benchmark::DoNotOptimize(spam.size());

@@ -1,7 +1,7 @@
 #include "incoming/HoldController.h"
 #include "incoming/IncomingTexts.h"
 #include "incoming/SelectionRemover.h"
-#include "records/Store.h"
+#include "records/MessageRecord.h"
 
 HoldController::HoldController(RunState& state, UserDialogs& dialogs, Screen& screen, IncomingViews& views)
     : m_state(state), m_dialogs(dialogs), m_screen(screen), m_viewer(state, dialogs, screen, views, ViewKind::Hold)
@@ -13,7 +13,7 @@ void HoldController::enter()
     MessageListView& list = m_viewer.list();
     m_state.HoldList.clear();
     list.fill({});
-    LoadStore(m_state.HoldListPath, m_state.HoldList);
+    LoadMessageStore(m_state.HoldListPath, m_state.HoldList);
     if (m_state.HoldList.isEmpty()) {
         m_dialogs.refuse(IncomingTexts::NoMessagesOnHold);
         return;
@@ -41,7 +41,7 @@ void HoldController::deleteSelection()
     if (!m_dialogs.confirm(IncomingTexts::confirmDelete(ticked.size())))
         return;
     m_state.HoldList = WithoutRows(m_state.HoldList, ticked);
-    SaveStore(m_state.HoldListPath, m_state.HoldList);
+    SaveMessageStore(m_state.HoldListPath, m_state.HoldList);
     m_viewer.list().fill(m_state.HoldList);
     m_dialogs.inform(IncomingTexts::Deleted);
 }

@@ -2,18 +2,19 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include "records/MessageRecord.h"
 
 // The four message screens: the three categories and the mail on hold.
 enum class ViewKind { Clean, Listed, Spam, Hold };
 
-// A message list view: row i shows line i of its list, each row with a check box.
+// A message list view: row i shows message i of its list, each row with a check box.
 class MessageListView
 {
 public:
     virtual ~MessageListView() = default;
-    // Rebuilds every row from lines by the row rule; every row starts unticked. A line whose
-    // date cannot be read throws QuilletError, after the rows before it are shown.
-    virtual void fill(const QStringList& lines) = 0;
+    // Rebuilds every row from messages by the row rule; every row starts unticked. A message
+    // whose date cannot be read throws QuilletError, after the rows before it are shown.
+    virtual void fill(const MessageRecordList& messages) = 0;
     virtual int rowCount() const = 0;
     virtual bool isChecked(int row) const = 0;
     virtual void setChecked(int row, bool checked) = 0;

@@ -76,9 +76,8 @@ SourceReading ReadActiveSources(const QStringList& sourceList, MailAccess& acces
 MailSorter PrepareSorting(RunState& state)
 {
     reloadIfPresent(state.SecureListPath, state.SecureList);
-    state.SettingValue = GetSetting(state.SettingsList, KeyPassword);
     reloadIfPresent(state.TagHistoryPath, state.TagHistoryList);
-    return MailSorter(state.SettingValue, state.TagHistoryList, state.SecureList);
+    return MailSorter(GetSetting(state.SettingsList, KeyPassword), state.TagHistoryList, state.SecureList);
 }
 
 QString FailureReport(const QList<SourceFailure>& failures)
@@ -133,7 +132,7 @@ QList<SourceFailure> MailCheck::readAndShow(UserDialogs* loading)
     moveSpamOfImapSources(loading, reading.failures);
 
     for (ViewKind kind : {ViewKind::Clean, ViewKind::Listed, ViewKind::Spam})
-        m_views.list(kind).fill(m_state.*viewerValues(kind).lines);
+        m_views.list(kind).fill(m_state.*viewerValues(kind).messages);
     setCounters();
     return reading.failures;
 }
@@ -149,8 +148,7 @@ void MailCheck::moveSpamOfImapSources(UserDialogs* loading, QList<SourceFailure>
         return;
     QList<int> rows;
     for (int row = 0; row < m_state.SpamList.size(); ++row) {
-        TMailUnit unit;
-        StrToMailUnit(unit, m_state.SpamList.at(row));
+        const TMailUnit& unit = m_state.SpamList.at(row).unit;
         // Only this check's own messages, which name their source.
         for (const RPOP3Host& source : moving)
             if (unit.Reserved1 == source.Id)
@@ -158,10 +156,9 @@ void MailCheck::moveSpamOfImapSources(UserDialogs* loading, QList<SourceFailure>
     }
     if (rows.isEmpty())
         return;
-    const JunkMove move = MoveLinesToJunk(m_state.SpamList, rows, m_state, m_access, loading);
+    const JunkMove move = MoveToJunk(m_state.SpamList, rows, m_state, m_access, loading);
     for (qsizetype i = 0; i < move.stayedRows.size(); ++i) {
-        TMailUnit unit;
-        StrToMailUnit(unit, m_state.SpamList.at(move.stayedRows[i]));
+        const TMailUnit& unit = m_state.SpamList.at(move.stayedRows[i]).unit;
         const RPOP3Host* source = MessageSource(unit, moving);
         failures.append({source ? sourceName(*source) : unit.Source,
                          IncomingTexts::notMovedAfterCheck(unit.Subject, move.stayedReasons[i]), QString(),

@@ -33,7 +33,7 @@ bool HasActiveSource(const QStringList& sourceList);
 SourceReading ReadActiveSources(const QStringList& sourceList, MailAccess& access, UserDialogs* dialogs);
 
 // The sorting rule as it stands now: the secure list and the tag history read again from their
-// files when they exist, and the tag of the settings (kept in SettingValue).
+// files when they exist, and the tag of the settings.
 MailSorter PrepareSorting(RunState& state);
 
 // "name: reason" lines under one heading, for the one message after a check.

@@ -19,15 +19,15 @@ QString MailSorter::category(const TMailUnit& message) const
     return m_history.foundIn(message.Body) ? CategoryListed : CategorySpam;
 }
 
-void SortMessages(TMailUnitList& messages, const MailSorter& sorter, QStringList& tagged,
-                  QStringList& permitted, QStringList& spam)
+void SortMessages(TMailUnitList& messages, const MailSorter& sorter, MessageRecordList& tagged,
+                  MessageRecordList& permitted, MessageRecordList& spam)
 {
     for (TMailUnit& message : messages) {
         message.Category = sorter.category(message);
-        QStringList& target = message.Category == CategoryClean    ? tagged
+        MessageRecordList& target = message.Category == CategoryClean    ? tagged
                               : message.Category == CategoryListed ? permitted
                                                                    : spam;
-        target.append(MailUnitToStr(message));
+        target.append(RecordOf(message));
         EventTurns::turn();
     }
 }

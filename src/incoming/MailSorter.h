@@ -1,5 +1,6 @@
 #pragma once
 #include "incoming/TagFinder.h"
+#include "records/MessageRecord.h"
 #include "records/TMailUnit.h"
 #include <QSet>
 #include <QString>
@@ -22,6 +23,6 @@ private:
     QSet<QString> m_secure;  // addresses, looked up by hash rather than scanned per message
 };
 
-// Sorts messages in order: sets each Category and appends its line to the matching list.
-void SortMessages(TMailUnitList& messages, const MailSorter& sorter, QStringList& tagged,
-                  QStringList& permitted, QStringList& spam);
+// Sorts messages in order: sets each Category and appends its record to the matching list.
+void SortMessages(TMailUnitList& messages, const MailSorter& sorter, MessageRecordList& tagged,
+                  MessageRecordList& permitted, MessageRecordList& spam);

@@ -1,4 +1,5 @@
 #pragma once
+#include "records/MessageRecord.h"
 #include "records/TMailUnit.h"
 #include <QList>
 #include <QString>
@@ -15,10 +16,9 @@ struct MessageRow
 
 MessageRow MakeRow(const TMailUnit& unit);
 
-// The rows of lines, read one after another into one scratch unit as every list reader does,
-// so a line that does not read repeats the row before it. A date that cannot be read throws
-// QuilletError; rows then holds the rows before that line.
-void MakeRows(const QStringList& lines, QList<MessageRow>& rows);
+// The rows of messages; a record whose line does not read repeats the row before it. A date
+// that cannot be read throws QuilletError; rows then holds the rows before that record.
+void MakeRows(const MessageRecordList& messages, QList<MessageRow>& rows);
 
 // The time of day of date in the system's long time format, without a time zone.
 QString LongTimeText(const QDateTime& date);

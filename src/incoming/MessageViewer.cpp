@@ -69,7 +69,7 @@ void MessageViewer::move(int step)
         return refuse(step < 0 ? IncomingTexts::NoCurrentBack : IncomingTexts::NoCurrentForward);
     const int left = m_state.SelectedIndex;
     const int target = left + step;
-    if (target < 0 || target >= lines().size()) {
+    if (target < 0 || target >= messages().size()) {
         refuse(step < 0 ? IncomingTexts::FirstMessage : IncomingTexts::LastMessage);
         list().selectRow(left);
         return;
@@ -96,7 +96,7 @@ void MessageViewer::setAll(bool checked)
 bool MessageViewer::hasCurrentLine()
 {
     const int index = m_state.SelectedIndex;
-    return index >= 0 && index < lines().size() && index < list().rowCount();
+    return index >= 0 && index < messages().size() && index < list().rowCount();
 }
 
 void MessageViewer::refuse(const QString& text)
@@ -106,6 +106,9 @@ void MessageViewer::refuse(const QString& text)
 
 void MessageViewer::fillPage()
 {
-    StrToMailUnit(m_scratch, lines().at(m_state.SelectedIndex));
+    const MessageRecord& message = messages().at(m_state.SelectedIndex);
+    message.requireDate();
+    if (message.reads)
+        m_scratch = message.unit;
     page().show(FromBoxText(m_scratch), m_scratch.Subject, m_scratch.Body);
 }

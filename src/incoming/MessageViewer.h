@@ -32,7 +32,7 @@ public:
     void unselectAll() { setAll(false); }
 
 private:
-    QStringList& lines() { return m_state.*m_values.lines; }
+    MessageRecordList& messages() { return m_state.*m_values.messages; }
     // The current row when it still designates a line; a list rebuilt since the row was chosen
     // may have become shorter, and that counts as no message chosen.
     bool hasCurrentLine();
@@ -46,5 +46,5 @@ private:
     Screen& m_screen;
     IncomingViews& m_views;
     const ViewerValues& m_values;
-    TMailUnit m_scratch; // as in every list reader: a line that does not read shows the previous one
+    TMailUnit m_scratch; // as in every list reader: a line that does not read shows the one shown before
 };

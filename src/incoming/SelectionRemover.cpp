@@ -12,39 +12,20 @@
 
 namespace {
 
-constexpr int MessageFieldCount = 14;
-
-// The message ids of the store's lines; a line that is not a message line has no id.
-QSet<QString> heldIds(const QStringList& holdList)
+// The message ids of the store's messages; a line that is not a message line has no id.
+QSet<QString> heldIds(const MessageRecordList& held)
 {
     QSet<QString> ids;
-    for (const QString& line : holdList) {
-        const SplitFields split = SplitRecordLine(line);
-        if (!split.complete || split.fields.size() < MessageFieldCount)
+    for (const MessageRecord& message : held) {
+        if (!message.reads)
             continue;
-        TMailUnit unit;
-        StrToMailUnit(unit, line); // a date that does not read ends the command here
-        ids.insert(unit.MessageId);
+        message.requireDate(); // a date that does not read ends the command here
+        ids.insert(message.unit.MessageId);
     }
     return ids;
 }
 
 } // namespace
-
-QStringList WithoutRows(const QStringList& lines, const QList<int>& ticked)
-{
-    QStringList kept;
-    kept.reserve(lines.size() - ticked.size());
-    int next = 0;
-    for (int row = 0; row < lines.size(); ++row) {
-        if (next < ticked.size() && ticked.at(next) == row) {
-            ++next;
-            continue;
-        }
-        kept.append(lines.at(row));
-    }
-    return kept;
-}
 
 SelectionRemover::SelectionRemover(RunState& state, UserDialogs& dialogs, MailAccess& access,
                                    Screen& screen, IncomingViews& views)
@@ -59,7 +40,7 @@ void SelectionRemover::deleteSelection(ViewKind kind)
                  IncomingTexts::confirmDelete, ticked))
         return;
     const int chosen = int(ticked.size());
-    const QStringList stayed = deleteAtSources(m_state.*viewerValues(kind).lines, ticked, IncomingTexts::DeletingLoading);
+    const QStringList stayed = deleteAtSources(m_state.*viewerValues(kind).messages, ticked, IncomingTexts::DeletingLoading);
     removeTicked(kind, ticked);
     if (stayed.isEmpty())
         m_dialogs.inform(IncomingTexts::Deleted);
@@ -73,36 +54,40 @@ void SelectionRemover::holdSelection(ViewKind kind)
     if (!confirm(kind, IncomingTexts::NothingToHold, IncomingTexts::NoneSelectedToHold,
                  IncomingTexts::confirmHold, ticked))
         return;
-    const QStringList& lines = m_state.*viewerValues(kind).lines;
+    const MessageRecordList& messages = m_state.*viewerValues(kind).messages;
 
     m_state.HoldList.clear();
-    LoadStore(m_state.HoldListPath, m_state.HoldList);
+    LoadMessageStore(m_state.HoldListPath, m_state.HoldList);
     // Only the store as loaded counts: two ticked copies of one message are both kept.
     const QSet<QString> alreadyHeld = heldIds(m_state.HoldList);
-    QStringList setAside;
-    TMailUnit unit;
+    QStringList setAside; // as stored
     for (int row : ticked) {
-        StrToMailUnit(unit, lines.at(row));
-        if (!alreadyHeld.contains(unit.MessageId))
-            setAside.append(lines.at(row));
+        if (!alreadyHeld.contains(messages.at(row).unit.MessageId)) {
+            m_state.HoldList.append(messages.at(row));
+            setAside.append(MessageRecordLine(messages.at(row)));
+        }
     }
-    m_state.HoldList.append(setAside);
-    SaveStore(m_state.HoldListPath, m_state.HoldList);
+    SaveMessageStore(m_state.HoldListPath, m_state.HoldList);
 
     const int chosen = int(ticked.size());
     const QList<int> chosenRows = ticked;
-    const QStringList stayed = deleteAtSources(lines, ticked, IncomingTexts::TransferLoading);
+    const QStringList stayed = deleteAtSources(messages, ticked, IncomingTexts::TransferLoading);
     if (!stayed.isEmpty()) {
         // What is still at its source is not on hold: the next check brings it again.
         // Only this command's own additions leave the store, never a copy held before.
+        // Messages are the same when their stored lines are.
+        QStringList held = MessageRecordLines(m_state.HoldList);
         for (int row : chosenRows) {
-            if (ticked.contains(row) || !setAside.contains(lines.at(row)))
+            const QString line = MessageRecordLine(messages.at(row));
+            if (ticked.contains(row) || !setAside.contains(line))
                 continue;
-            const qsizetype at = m_state.HoldList.lastIndexOf(lines.at(row));
-            if (at >= 0)
+            const qsizetype at = held.lastIndexOf(line);
+            if (at >= 0) {
+                held.removeAt(at);
                 m_state.HoldList.removeAt(at);
+            }
         }
-        SaveStore(m_state.HoldListPath, m_state.HoldList);
+        SaveMessageStore(m_state.HoldListPath, m_state.HoldList);
     }
     removeTicked(kind, ticked);
     if (stayed.isEmpty())
@@ -114,15 +99,15 @@ void SelectionRemover::holdSelection(ViewKind kind)
 bool SelectionRemover::confirm(ViewKind kind, const QString& empty, const QString& noneTicked,
                                QString (*question)(int), QList<int>& ticked)
 {
-    const QStringList& lines = m_state.*viewerValues(kind).lines;
-    if (lines.isEmpty()) {
+    const MessageRecordList& messages = m_state.*viewerValues(kind).messages;
+    if (messages.isEmpty()) {
         m_dialogs.refuse(empty);
         return false;
     }
     ticked.clear();
     // A row past the end of the list stands for no line: it is never acted on.
     for (int row : m_views.list(kind).checkedRows())
-        if (row < lines.size())
+        if (row < messages.size())
             ticked.append(row);
     if (ticked.isEmpty()) {
         m_dialogs.refuse(noneTicked);
@@ -156,8 +141,8 @@ QList<RPOP3Host> ServerSources(const QStringList& sourceList)
     return sources;
 }
 
-JunkMove MoveLinesToJunk(const QStringList& lines, const QList<int>& rows, const RunState& state, MailAccess& access,
-                         UserDialogs* dialogs)
+JunkMove MoveToJunk(const MessageRecordList& messages, const QList<int>& rows, const RunState& state,
+                    MailAccess& access, UserDialogs* dialogs)
 {
     JunkMove result;
     const QList<RPOP3Host> sources = ServerSources(state.SourceList);
@@ -171,8 +156,7 @@ JunkMove MoveLinesToJunk(const QStringList& lines, const QList<int>& rows, const
         result.stayedReasons << why;
     };
     for (int row : rows) {
-        TMailUnit unit;
-        StrToMailUnit(unit, lines.at(row));
+        const TMailUnit& unit = messages.at(row).unit;
         units.insert(row, unit);
         const RPOP3Host* source = MessageSource(unit, sources);
         if (source && IsImapSource(state.SettingsList, source->Id))
@@ -210,11 +194,11 @@ JunkMove MoveLinesToJunk(const QStringList& lines, const QList<int>& rows, const
 void SelectionRemover::moveToJunk()
 {
     QList<int> ticked;
-    const QStringList& lines = m_state.SpamList;
-    if (lines.isEmpty())
+    const MessageRecordList& messages = m_state.SpamList;
+    if (messages.isEmpty())
         return m_dialogs.refuse(IncomingTexts::NothingToMove);
     for (int row : m_views.list(ViewKind::Spam).checkedRows())
-        if (row < lines.size())
+        if (row < messages.size())
             ticked.append(row);
     if (ticked.isEmpty())
         return m_dialogs.refuse(IncomingTexts::NoneSelectedToMove);
@@ -222,16 +206,19 @@ void SelectionRemover::moveToJunk()
     JunkMove move;
     {
         CommandHold hold(m_screen);
-        move = MoveLinesToJunk(lines, ticked, m_state, m_access, &m_dialogs);
+        move = MoveToJunk(messages, ticked, m_state, m_access, &m_dialogs);
     }
     // A copy kept on hold of a message now in the Junk folder would come back as a duplicate.
-    QStringList held;
-    if (!move.moved.isEmpty() && LoadStore(m_state.HoldListPath, held)) {
-        qsizetype removed = 0;
+    // Messages are the same when their stored lines are.
+    MessageRecordList held;
+    if (!move.moved.isEmpty() && LoadMessageStore(m_state.HoldListPath, held)) {
+        QSet<QString> movedLines;
         for (int row : move.moved)
-            removed += held.removeAll(lines.at(row));
+            movedLines.insert(MessageRecordLine(messages.at(row)));
+        const qsizetype removed = held.removeIf(
+            [&](const MessageRecord& message) { return movedLines.contains(MessageRecordLine(message)); });
         if (removed > 0) {
-            SaveStore(m_state.HoldListPath, held);
+            SaveMessageStore(m_state.HoldListPath, held);
             m_state.HoldList = held;
         }
     }
@@ -245,7 +232,7 @@ void SelectionRemover::moveToJunk()
 
 bool SelectionRemover::canMoveToJunk() const
 {
-    const QStringList& lines = m_state.SpamList;
+    const MessageRecordList& messages = m_state.SpamList;
     const QList<int> ticked = m_views.list(ViewKind::Spam).checkedRows();
     if (ticked.isEmpty())
         return false;
@@ -256,29 +243,26 @@ bool SelectionRemover::canMoveToJunk() const
     if (imap.isEmpty())
         return false;
     for (int row : ticked) {
-        if (row >= lines.size())
+        if (row >= messages.size())
             continue;
-        TMailUnit unit;
-        try {
-            if (StrToMailUnit(unit, lines.at(row)) && MessageSource(unit, imap))
-                return true;
-        } catch (const QuilletError&) {
-            // a line whose date does not read: the command itself says so when it runs
-        }
+        // a message whose date does not read: the command itself says so when it runs
+        const MessageRecord& message = messages.at(row);
+        if (message.reads && message.dateError.isEmpty() && MessageSource(message.unit, imap))
+            return true;
     }
     return false;
 }
 
-QStringList SelectionRemover::deleteAtSources(const QStringList& lines, QList<int>& ticked, const QString& loadingTitle)
+QStringList SelectionRemover::deleteAtSources(const MessageRecordList& messages, QList<int>& ticked,
+                                              const QString& loadingTitle)
 {
     CommandHold hold(m_screen);
     QStringList expressIds;
     QStringList outlookIds;
     QList<int> pop3Rows;
     QList<TMailUnit> pop3;
-    TMailUnit unit;
     for (int row : ticked) {
-        StrToMailUnit(unit, lines.at(row));
+        const TMailUnit& unit = messages.at(row).unit;
         if (unit.Source == AgentIdExpress) {
             expressIds.append(unit.MessageId);
         } else if (unit.Source == AgentIdOutlook) {
@@ -354,7 +338,7 @@ QStringList SelectionRemover::deleteAtSources(const QStringList& lines, QList<in
 
 void SelectionRemover::removeTicked(ViewKind kind, const QList<int>& ticked)
 {
-    QStringList& lines = m_state.*viewerValues(kind).lines;
-    lines = WithoutRows(lines, ticked);
-    m_views.list(kind).fill(lines);
+    MessageRecordList& messages = m_state.*viewerValues(kind).messages;
+    messages = WithoutRows(messages, ticked);
+    m_views.list(kind).fill(messages);
 }

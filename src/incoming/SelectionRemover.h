@@ -26,7 +26,7 @@ private:
                  QString (*question)(int), QList<int>& ticked);
     // Deletes the ticked rows' messages at their sources; ticked keeps the rows that went, and
     // the result says, one line each, which stayed and why.
-    QStringList deleteAtSources(const QStringList& lines, QList<int>& ticked, const QString& loadingTitle);
+    QStringList deleteAtSources(const MessageRecordList& messages, QList<int>& ticked, const QString& loadingTitle);
     void removeTicked(ViewKind kind, const QList<int>& ticked);
 
     RunState& m_state;
@@ -42,7 +42,7 @@ QList<RPOP3Host> ServerSources(const QStringList& sourceList);
 // messages named theirs, the one source on its host. Null when none or several could be meant.
 const RPOP3Host* MessageSource(const TMailUnit& message, const QList<RPOP3Host>& sources);
 
-// What a move of message lines to the Junk folders of their IMAP sources did: the rows that
+// What a move of messages to the Junk folders of their IMAP sources did: the rows that
 // moved, one line per row that stayed and the message's subject and why, and the folder used.
 struct JunkMove
 {
@@ -52,10 +52,24 @@ struct JunkMove
     QStringList stayedReasons; // why alone, in the order of stayedRows
     QString folder;
 };
-// Moves the messages of rows (ascending) of lines, grouped by source, showing the loading
-// window for each source when dialogs is given.
-JunkMove MoveLinesToJunk(const QStringList& lines, const QList<int>& rows, const RunState& state, MailAccess& access,
-                         UserDialogs* dialogs);
+// Moves the messages of rows (ascending), grouped by source, showing the loading window for
+// each source when dialogs is given.
+JunkMove MoveToJunk(const MessageRecordList& messages, const QList<int>& rows, const RunState& state,
+                    MailAccess& access, UserDialogs* dialogs);
 
-// lines without the lines of ticked (row numbers in ascending order); the rest keep their order.
-QStringList WithoutRows(const QStringList& lines, const QList<int>& ticked);
+// list without the items of ticked (row numbers in ascending order); the rest keep their order.
+template<typename T>
+QList<T> WithoutRows(const QList<T>& list, const QList<int>& ticked)
+{
+    QList<T> kept;
+    kept.reserve(list.size() - ticked.size());
+    qsizetype next = 0;
+    for (qsizetype row = 0; row < list.size(); ++row) {
+        if (next < ticked.size() && ticked.at(next) == row) {
+            ++next;
+            continue;
+        }
+        kept.append(list.at(row));
+    }
+    return kept;
+}

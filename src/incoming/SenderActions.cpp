@@ -33,13 +33,6 @@ QString confirmAdd(qsizetype n)
                           "Do you want to proceed?").arg(n);
 }
 
-TMailUnit message(const QString& line)
-{
-    TMailUnit unit;
-    StrToMailUnit(unit, line);
-    return unit;
-}
-
 QSet<QString> listedAddresses(const QStringList& secureList)
 {
     QSet<QString> addresses;
@@ -65,9 +58,8 @@ void SenderActions::unlistedAddresses()
     reloadSecureList();
     const QSet<QString> listed = listedAddresses(m_state.SecureList);
     QList<PickRow> rows;
-    TMailUnit unit;
-    for (const QString& line : std::as_const(m_state.TaggedList)) {
-        StrToMailUnit(unit, line);
+    for (const MessageRecord& message : std::as_const(m_state.TaggedList)) {
+        const TMailUnit& unit = message.unit;
         if (!listed.contains(unit.FromAddress))
             rows.append({unit.FromAddress, unit.FromName, true});
     }
@@ -88,8 +80,8 @@ void SenderActions::unlistedAddresses()
 
 void SenderActions::removeFromSecureList()
 {
-    const QStringList& lines = m_state.PermittedList;
-    const QList<int> ticked = confirmedRows(ViewKind::Listed, lines, NoneTickedToRemove, confirmRemove);
+    const MessageRecordList& messages = m_state.PermittedList;
+    const QList<int> ticked = confirmedRows(ViewKind::Listed, messages, NoneTickedToRemove, confirmRemove);
     if (ticked.isEmpty())
         return;
     reloadSecureList();
@@ -101,7 +93,7 @@ void SenderActions::removeFromSecureList()
     // sender ticked n times loses its last n lines; counted first, then one pass from the end.
     QHash<QString, qsizetype> ticksOf;
     for (int row : ticked)
-        ++ticksOf[message(lines.value(row)).FromAddress];
+        ++ticksOf[messages.value(row).unit.FromAddress];
     QStringList& list = m_state.SecureList;
     std::vector<bool> removed(list.size());
     qsizetype removedCount = 0;
@@ -125,14 +117,14 @@ void SenderActions::removeFromSecureList()
 
 void SenderActions::addToSecureList()
 {
-    const QStringList& lines = m_state.SpamList;
-    const QList<int> ticked = confirmedRows(ViewKind::Spam, lines, NoneTickedToAdd, confirmAdd);
+    const MessageRecordList& messages = m_state.SpamList;
+    const QList<int> ticked = confirmedRows(ViewKind::Spam, messages, NoneTickedToAdd, confirmAdd);
     if (ticked.isEmpty())
         return;
     reloadSecureList();
     QSet<QString> listed = listedAddresses(m_state.SecureList);
     for (int row : ticked) {
-        const TMailUnit unit = message(lines.value(row));
+        const TMailUnit& unit = messages.at(row).unit;
         if (listed.contains(unit.FromAddress))
             continue;
         listed.insert(unit.FromAddress);
@@ -142,16 +134,16 @@ void SenderActions::addToSecureList()
     m_dialogs.inform(Added);
 }
 
-QList<int> SenderActions::confirmedRows(ViewKind kind, const QStringList& lines, const QString& noneTicked,
+QList<int> SenderActions::confirmedRows(ViewKind kind, const MessageRecordList& messages, const QString& noneTicked,
                                         QString (*question)(qsizetype))
 {
-    if (lines.isEmpty()) {
+    if (messages.isEmpty()) {
         m_dialogs.refuse(NoMessages);
         return {};
     }
     QList<int> ticked = m_views.list(kind).checkedRows();
     // A tick past the end of the list names no message.
-    ticked.removeIf([&lines](int row) { return row < 0 || row >= lines.size(); });
+    ticked.removeIf([&messages](int row) { return row < 0 || row >= messages.size(); });
     if (ticked.isEmpty()) {
         m_dialogs.refuse(noneTicked);
         return {};

@@ -20,7 +20,7 @@ public:
 
 private:
     // The ticked rows of kind after the refusals and the confirmation; empty when refused.
-    QList<int> confirmedRows(ViewKind kind, const QStringList& lines, const QString& noneTicked,
+    QList<int> confirmedRows(ViewKind kind, const MessageRecordList& messages, const QString& noneTicked,
                              QString (*question)(qsizetype));
     void reloadSecureList();
     void saveSecureList();

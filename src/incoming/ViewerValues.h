@@ -9,7 +9,7 @@
 struct ViewerValues
 {
     ViewKind kind;
-    QStringList RunState::*lines; // the list whose line i row i shows
+    MessageRecordList RunState::*messages; // the list whose message i row i shows
     QString enterMode;
     QString listMode;
     QString itemMode;

@@ -1,10 +1,12 @@
 #pragma once
+#include "records/MessageRecord.h"
 #include "records/RPOP3Host.h"
 #include <QString>
 #include <QStringList>
 
 // The state of one run of the program, owned by the main window and worked on by the
-// commands. Lists hold store lines; paths are the store files in AppFolder.
+// commands. The message lists hold records; the other lists hold store lines; paths are the
+// store files in AppFolder.
 struct RunState
 {
     QString AppFolder;
@@ -13,7 +15,6 @@ struct RunState
 
     QStringList SettingsList;
     QString SettingsPath;
-    QString SettingValue;
 
     RPOP3Host CurrentHost;
     QStringList SourceList;
@@ -25,11 +26,11 @@ struct RunState
     QStringList SecureList;
     QString SecureListPath;
 
-    QStringList TaggedList;
-    QStringList PermittedList;
-    QStringList SpamList;
+    MessageRecordList TaggedList;
+    MessageRecordList PermittedList;
+    MessageRecordList SpamList;
 
-    QStringList HoldList;
+    MessageRecordList HoldList;
     QString HoldListPath;
 
     int SelectedIndex = -1;

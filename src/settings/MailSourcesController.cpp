@@ -191,7 +191,6 @@ const QStringList& MailSourcesController::selectionCommands()
 void MailSourcesController::enter()
 {
     m_screen.enterMode(Mode::MailServers);
-    m_state.SettingValue = GetSetting(m_state.SettingsList, KeyOutgoing);
     createList();
 }
 
@@ -199,12 +198,13 @@ void MailSourcesController::createList()
 {
     QList<SourceRow> rows;
     QString outgoing = OutgoingNone;
+    const QString outgoingId = GetSetting(m_state.SettingsList, KeyOutgoing);
     RPOP3Host source;
     for (const QString& line : m_state.SourceList) {
         ReadPOP3Host(line, source); // a damaged row is listed too, so that it can be removed
         SourceRow row{source.Name.isEmpty() ? source.Host : source.Name, source.Active == Yes,
                       source.isAgent() ? Picture::Agent : Picture::Pop3Server, rowMeaning(source.Id)};
-        if (!m_state.SettingValue.isEmpty() && source.Id == m_state.SettingValue) {
+        if (!outgoingId.isEmpty() && source.Id == outgoingId) {
             row.picture = Picture::OutgoingAgent;
             if (source.isAgent())
                 outgoing = agentName(source.Id);
@@ -287,7 +287,6 @@ void MailSourcesController::setOutgoing()
     saveChecked();
     RPOP3Host source;
     ReadPOP3Host(m_state.SourceList.at(m_state.SourceIndex), source); // an agent's row: only its Id counts
-    m_state.SettingValue = source.Id;
     SetSetting(m_state.SettingsList, KeyOutgoing, source.Id);
     createList();
 }

@@ -56,7 +56,6 @@ TagController::TagController(RunState& state, UserDialogs& dialogs, SettingsDial
 void TagController::changeTag()
 {
     const QString oldTag = GetSetting(m_state.SettingsList, KeyPassword);
-    m_state.SettingValue = oldTag;
     LoadStore(m_state.TagHistoryPath, m_state.TagHistoryList);
     // Cancel drops the dialog's deletions: from the file, or from this copy when there is none.
     const QStringList historyBefore = m_state.TagHistoryList;

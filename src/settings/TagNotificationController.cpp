@@ -67,19 +67,19 @@ void TagNotificationController::inform()
     const QString agentId = GetSetting(m_state.SettingsList, KeyOutgoing);
     if (agentId.isEmpty())
         return m_dialogs.refuse(TagNotificationText::NoAgent);
-    m_state.SettingValue = GetSetting(m_state.SettingsList, KeyPassword);
-    if (m_state.SettingValue.isEmpty())
+    const QString tag = GetSetting(m_state.SettingsList, KeyPassword);
+    if (tag.isEmpty())
         return m_dialogs.refuse(TagNotificationText::NoTag);
-    if (m_state.SettingValue.size() > TagTexts::MaxTagLength)
-        return m_dialogs.refuse(TagTexts::StoredTooLong(m_state.SettingValue.size()));
+    if (tag.size() > TagTexts::MaxTagLength)
+        return m_dialogs.refuse(TagTexts::StoredTooLong(tag.size()));
     LoadStore(m_state.SecureListPath, m_state.SecureList);
     if (m_state.SecureList.isEmpty())
         return m_dialogs.refuse(TagNotificationText::NoSecureList);
 
     NotificationDraft draft;
-    draft.text = notificationText(m_state.AppFolder, m_state.SettingValue);
+    draft.text = notificationText(m_state.AppFolder, tag);
     draft.subject = TagNotificationText::Subject;
-    draft.tag = m_state.SettingValue;
+    draft.tag = tag;
     for (const QString& line : std::as_const(m_state.SecureList)) {
         draft.addresses.append(SecureAddress(line));
         draft.names.append(SecureName(line));

@@ -4,50 +4,38 @@
 
 namespace {
 
-// Fields of a message line: Source, MessageId, FromAddress, FromName, SenderAddress,
-// SenderName, Subject, Date, Body, ...
-constexpr int IdentityFields = 7;
-
-// The source, id, sender and subject of a line: enough to know a message again, read without
-// the body so a large message costs nothing here. Not the date: the Maildir's messages are
-// dated when they are read.
-QString identity(const QString& line, QStringList* fields = nullptr)
+// The source, id, sender and subject of a message: enough to know it again. Not the body, so
+// a large message costs little here, and not the date: the Maildir's messages are dated when
+// they are read. A listed message's fields hold no separator, so the joined text is unambiguous.
+QString identity(const TMailUnit& unit)
 {
-    qsizetype end = -1;
-    for (int i = 0; i < IdentityFields; ++i) {
-        const qsizetype next = line.indexOf(FieldSeparator, end + 1);
-        if (next < 0)
-            break;
-        if (fields)
-            fields->append(line.mid(end + 1, next - end - 1));
-        end = next;
-    }
-    return line.left(end + 1);
+    return QStringList{unit.Source, unit.MessageId, unit.FromAddress, unit.FromName, unit.SenderAddress,
+                       unit.SenderName, unit.Subject}
+        .join(FieldSeparator);
 }
 
-QString senderOf(const QString& line)
+QString senderOf(const TMailUnit& unit)
 {
-    QStringList fields;
-    identity(line, &fields);
-    const QString address = fields.value(2).trimmed();
-    const QString name = QString(fields.value(3)).replace(LineBreakMark, QLatin1Char(' ')).trimmed();
+    const QString address = unit.FromAddress.trimmed();
+    const QString name = QString(unit.FromName).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).trimmed();
     return name.isEmpty() ? address : name;
 }
 
 } // namespace
 
-NewMail NewMailTracker::update(const QStringList& tagged, const QStringList& permitted, const QStringList& spam)
+NewMail NewMailTracker::update(const MessageRecordList& tagged, const MessageRecordList& permitted,
+                               const MessageRecordList& spam)
 {
     NewMail news;
     QSet<QString> now;
-    auto take = [&](const QStringList& lines, int* count) {
-        for (const QString& line : lines) {
-            const QString key = identity(line);
+    auto take = [&](const MessageRecordList& messages, int* count) {
+        for (const MessageRecord& message : messages) {
+            const QString key = identity(message.unit);
             now.insert(key);
             if (!count || m_known.contains(key))
                 continue;
             ++*count;
-            const QString sender = senderOf(line);
+            const QString sender = senderOf(message.unit);
             if (news.senders.size() < SendersNamed && !sender.isEmpty() && !news.senders.contains(sender))
                 news.senders.append(sender);
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include "records/MessageRecord.h"
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -24,9 +25,9 @@ public:
     // How many senders the news names.
     static constexpr int SendersNamed = 3;
 
-    // The message lines of the last check's category lists; returns what of Tagged and
-    // Permitted mail no earlier call had seen. A message that left the sources is forgotten.
-    NewMail update(const QStringList& tagged, const QStringList& permitted, const QStringList& spam);
+    // The last check's category lists; returns what of Tagged and Permitted mail no earlier
+    // call had seen. A message that left the sources is forgotten.
+    NewMail update(const MessageRecordList& tagged, const MessageRecordList& permitted, const MessageRecordList& spam);
 
 private:
     QSet<QString> m_known;

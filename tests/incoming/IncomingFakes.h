@@ -22,13 +22,13 @@
 class FakeList : public MessageListView
 {
 public:
-    void fill(const QStringList& newLines) override
+    void fill(const MessageRecordList& newMessages) override
     {
-        lines = newLines;
-        checks = QList<bool>(lines.size(), false);
+        messages = newMessages;
+        checks = QList<bool>(messages.size(), false);
         ++fills;
     }
-    int rowCount() const override { return lines.size(); }
+    int rowCount() const override { return messages.size(); }
     bool isChecked(int row) const override { return checks.value(row); }
     void setChecked(int row, bool checked) override { checks[row] = checked; }
     void setAllChecked(bool checked) override { checks.fill(checked); }
@@ -50,7 +50,7 @@ public:
             checks[row] = true;
     }
 
-    QStringList lines;
+    MessageRecordList messages;
     QList<bool> checks;
     int selected = -1;
     int selections = 0;
@@ -214,11 +214,18 @@ struct IncomingFixture
     // Puts the given messages into a category list and its view, as a check would.
     void setCategory(ViewKind kind, const QList<TMailUnit>& units)
     {
-        QStringList& lines = state.*viewerValues(kind).lines;
-        lines.clear();
+        MessageRecordList& messages = state.*viewerValues(kind).messages;
+        messages.clear();
         for (const TMailUnit& unit : units)
-            lines.append(MailUnitToStr(unit));
-        screen.list(kind).fill(lines);
+            messages.append(RecordOf(unit));
+        screen.list(kind).fill(messages);
+    }
+    QStringList ids(const MessageRecordList& messages) const
+    {
+        QStringList result;
+        for (const MessageRecord& message : messages)
+            result.append(message.unit.MessageId);
+        return result;
     }
     QStringList ids(const QStringList& lines) const
     {

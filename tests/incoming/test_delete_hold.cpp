@@ -68,7 +68,7 @@ TEST_F(DeleteHoldTest, TickedRowsOneAndThreeOfFiveLeaveTheCategory)
     commands.deleteSelection(ViewKind::Spam);
 
     EXPECT_EQ(spamIds(), (QStringList{"m0", "m2", "m4"}));
-    EXPECT_EQ(spamList().lines, state.SpamList);
+    EXPECT_EQ(spamList().messages, state.SpamList);
     EXPECT_EQ(spamList().checkedRows(), QList<int>{});
     EXPECT_EQ(dialogs.shown, (QList<Shown>{{KindQuestion, TitleConfirm, confirmDelete(2)},
                                            {KindInfo, TitleCompleted, Deleted}}));
@@ -128,9 +128,7 @@ TEST_F(DeleteHoldTest, EachAccountOnAServerDeletesOnlyItsOwnMessages)
 
     EXPECT_EQ(log.filter("delete pop3"), QStringList{"delete pop3 mail.example [same]"});
     EXPECT_EQ(state.SpamList.size(), 2);
-    TMailUnit left;
-    StrToMailUnit(left, state.SpamList[0]);
-    EXPECT_EQ(left.Reserved1, "alice");
+    EXPECT_EQ(state.SpamList[0].unit.Reserved1, "alice");
     EXPECT_EQ(ids(state.SpamList), (QStringList{"same", "old"}));
     EXPECT_EQ(dialogs.shown.last(), (Shown{KindMistake, TitleRestricted,
                                            notAllDeleted(2, {stayedNoSource("Subject old", "mail.example")})}));

@@ -56,7 +56,7 @@ TEST_F(HoldScreenTest, EnteringShowsTheStoreWithNoCurrentRow)
     EXPECT_EQ(screen.menus, QStringList{"menuStore"});
     EXPECT_EQ(state.SelectedIndex, -1);
     EXPECT_EQ(list().selected, -1);
-    EXPECT_EQ(ids(list().lines), (QStringList{"a", "b"}));
+    EXPECT_EQ(ids(list().messages), (QStringList{"a", "b"}));
 
     // Its viewer works on the store: the content page is page 11 and Next stops at its end.
     list().selected = 1;
@@ -76,7 +76,7 @@ TEST_F(HoldScreenTest, DeleteRemovesTickedLinesFromTheStoreOnly)
     commands.deleteSelection(ViewKind::Hold);
 
     EXPECT_EQ(storedIds(), QStringList{"b"});
-    EXPECT_EQ(ids(list().lines), QStringList{"b"});
+    EXPECT_EQ(ids(list().messages), QStringList{"b"});
     EXPECT_EQ(dialogs.shown, (QList<Shown>{{KindQuestion, TitleConfirm, confirmDelete(2)},
                                            {KindInfo, TitleCompleted, Deleted}}));
     EXPECT_TRUE(log.filter("delete").filter(QRegularExpression("^delete")).isEmpty());

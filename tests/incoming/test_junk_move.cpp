@@ -94,7 +94,7 @@ TEST_F(JunkMoveTest, MovedRowsLeaveTheListAndTheOthersStayWithTheirReasons)
     EXPECT_EQ(sourceCalls(), (QStringList{"loading " + MovingLoading, "move junk imap.example [imap:7:11,imap:7:12,imap:7:13]",
                                           "close loading"}));
     EXPECT_EQ(ids(state.SpamList), (QStringList{"m1", "m3"}));
-    EXPECT_EQ(spamList().lines, state.SpamList);
+    EXPECT_EQ(spamList().messages, state.SpamList);
     EXPECT_EQ(dialogs.shown,
               (QList<Shown>{{KindMistake, TitleRestricted,
                              notAllMoved(4, {stayedNotImap("Subject m1", "pop.example"),
@@ -108,7 +108,7 @@ TEST_F(JunkMoveTest, EveryTickedRowMovedNamesTheFolderAndLeavesNoCopyOnHold)
 {
     fourSpam();
     const QString kept = MailUnitToStr(message("elsewhere", "k"));
-    SaveStore(state.HoldListPath, {kept, state.SpamList[2]});
+    SaveStore(state.HoldListPath, {kept, MessageRecordLine(state.SpamList[2])});
     access.junkFolder = "Spam";
     spamList().tick({2});
     commands.moveToJunk();

@@ -36,7 +36,7 @@ TEST(MessageListModel, RowIShowsLineIWithItsTickAndPaperClip)
     QPixmap clip(16, 16);
     clip.fill(Qt::red);
     model.setAttachmentIcon(QIcon(clip));
-    model.fill({line("Ann"), line("Bob", "2")});
+    model.fill(ReadMessageRecords({line("Ann"), line("Bob", "2")}));
 
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.index(1, 0).data().toString(), "Bob");
@@ -53,7 +53,7 @@ TEST(MessageListModel, RowIShowsLineIWithItsTickAndPaperClip)
     EXPECT_EQ(model.index(0, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
 
     // A rebuild starts every row unticked.
-    model.fill({line("Cy")});
+    model.fill(ReadMessageRecords({line("Cy")}));
     EXPECT_EQ(model.checkedRows(), QList<int>{});
     EXPECT_FALSE(model.isChecked(5));
 }
@@ -62,7 +62,7 @@ TEST(MessageListModel, DateThatDoesNotReadKeepsTheRowsBeforeIt)
 {
     MessageListModel model;
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    EXPECT_THROW(model.fill({line("Ann"), badDateLine(), line("Cy")}), QuilletError);
+    EXPECT_THROW(model.fill(ReadMessageRecords({line("Ann"), badDateLine(), line("Cy")})), QuilletError);
     EXPECT_EQ(reset.count(), 1);
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.index(0, 0).data().toString(), "Ann");
@@ -74,7 +74,7 @@ TEST(TreeMessageList, SelectsAndClearsTheCurrentRow)
 {
     QTreeView view;
     TreeMessageList list(&view, QIcon());
-    list.fill({line("Ann"), line("Bob")});
+    list.fill(ReadMessageRecords({line("Ann"), line("Bob")}));
     EXPECT_EQ(list.selectedRow(), -1);
     list.selectRow(1);
     EXPECT_EQ(list.selectedRow(), 1);
@@ -93,10 +93,10 @@ TEST(TreeMessageList, PaperClipKeepsTheRowHeight)
     clip.fill(Qt::red);
     QTreeView clipView;
     TreeMessageList clipped(&clipView, QIcon(clip));
-    clipped.fill({line("Ann", "2"), line("Ann")});
+    clipped.fill(ReadMessageRecords({line("Ann", "2"), line("Ann")}));
     QTreeView bare; // the same rows drawn without any picture
     MessageListModel plain;
-    plain.fill({line("Ann"), line("Bob")});
+    plain.fill(ReadMessageRecords({line("Ann"), line("Bob")}));
     bare.setModel(&plain);
     for (QTreeView* view : {&clipView, &bare}) {
         view->resize(400, 200);
@@ -118,7 +118,7 @@ TEST(TreeMessageList, TheHighlightedRowShowsItsTickAsClearly)
 {
     QTreeView view;
     TreeMessageList list(&view, QIcon());
-    list.fill({line("Ann"), line("Bob")});
+    list.fill(ReadMessageRecords({line("Ann"), line("Bob")}));
     view.resize(400, 200);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

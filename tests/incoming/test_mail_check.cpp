@@ -16,7 +16,7 @@ class MailCheckTest : public ::testing::Test, public IncomingFixture
 protected:
     IncomingCommands commands{state, dialogs, access, screen, screen};
 
-    QStringList categoryIds(ViewKind kind) { return ids(state.*viewerValues(kind).lines); }
+    QStringList categoryIds(ViewKind kind) { return ids(state.*viewerValues(kind).messages); }
 };
 
 TEST_F(MailCheckTest, RefusesWithoutAnActiveSourceAndKeepsTheLastCheck)
@@ -47,7 +47,7 @@ TEST_F(MailCheckTest, ReadsActiveSourcesInListOrderWithTheLoadingWindowAroundAge
                                 "loading " + CheckingLoading, "receive mapi", "close loading",
                                 "receive pop3 pop.example", "release commands"}));
     EXPECT_EQ(categoryIds(ViewKind::Spam), (QStringList{"o1", "e1", "e2", "p1"}));
-    EXPECT_EQ(screen.fake(ViewKind::Spam).lines, state.SpamList);
+    EXPECT_EQ(screen.fake(ViewKind::Spam).messages, state.SpamList);
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
@@ -65,7 +65,6 @@ TEST_F(MailCheckTest, SortsWithTheStoresAsTheyAreNowAndReplacesTheLastCheck)
     EXPECT_EQ(categoryIds(ViewKind::Clean), QStringList{"tagged"});
     EXPECT_EQ(categoryIds(ViewKind::Listed), (QStringList{"friend", "earlier"}));
     EXPECT_EQ(categoryIds(ViewKind::Spam), QStringList{"other"});
-    EXPECT_EQ(state.SettingValue, "tulip");
     EXPECT_EQ(screen.captions["actLetters_Clean"], "Tagged messages : 1");
     EXPECT_EQ(screen.captions["actLetters_Listed"], "Permitted messages : 2");
     EXPECT_EQ(screen.captions["actLetters_Spam"], "Likely spam : 1");

@@ -63,18 +63,15 @@ TEST(SortMessages, AppendsEachLineWithItsCategoryInReadOrder)
     messages[1].Body = "plain";
     messages[2].FromAddress = "f@x";
     messages[3].Subject = "tag again";
-    QStringList tagged, permitted, spam;
+    MessageRecordList tagged, permitted, spam;
     SortMessages(messages, MailSorter("tag", {}, {"f@x" + Sep}), tagged, permitted, spam);
 
     ASSERT_EQ(tagged.size(), 2);
     ASSERT_EQ(permitted.size(), 1);
     ASSERT_EQ(spam.size(), 1);
-    TMailUnit unit;
-    StrToMailUnit(unit, tagged[1]);
-    EXPECT_EQ(unit.Subject, "tag again");
-    EXPECT_EQ(unit.Category, CategoryClean);
-    StrToMailUnit(unit, spam[0]);
-    EXPECT_EQ(unit.Category, CategorySpam);
+    EXPECT_EQ(tagged[1].unit.Subject, "tag again");
+    EXPECT_EQ(tagged[1].unit.Category, CategoryClean);
+    EXPECT_EQ(spam[0].unit.Category, CategorySpam);
 }
 
 TEST(RowRule, PaperClipForNonBlankAttachmentsAndTimeOfDayOnly)
@@ -109,7 +106,7 @@ TEST(RowRule, RowsOfLinesAreTheRowsOfTheMessagesTheyRead)
         lines.append(MailUnitToStr(unit));
     }
     QList<MessageRow> rows;
-    MakeRows(lines, rows);
+    MakeRows(ReadMessageRecords(lines), rows);
     ASSERT_EQ(rows.size(), 2);
     for (int i = 0; i < 2; ++i) {
         TMailUnit read;
@@ -150,7 +147,7 @@ TEST(RowRule, LineThatDoesNotReadRepeatsThePreviousRow)
     TMailUnit unit;
     unit.FromName = "First";
     QList<MessageRow> rows;
-    MakeRows({MailUnitToStr(unit), "broken line without separator", ""}, rows);
+    MakeRows(ReadMessageRecords({MailUnitToStr(unit), "broken line without separator", ""}), rows);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[1].from, "First");
     EXPECT_EQ(rows[2].from, "First");
@@ -167,7 +164,8 @@ TEST(RowRule, DateThatDoesNotReadStopsAfterTheRowsBeforeIt)
     for (const QString& f : fields)
         writer.field(f);
     QList<MessageRow> rows;
-    EXPECT_THROW(MakeRows({MailUnitToStr(unit), writer.line(), MailUnitToStr(unit)}, rows), QuilletError);
+    EXPECT_THROW(MakeRows(ReadMessageRecords({MailUnitToStr(unit), writer.line(), MailUnitToStr(unit)}), rows),
+                 QuilletError);
     EXPECT_EQ(rows.size(), 1);
 }
 

@@ -352,11 +352,14 @@ TEST_F(MapiMailTest, AnUnwritableCurFolderIsReported)
     ASSERT_EQ(::chmod(top.constData(), 0755), 0);
     for (const QString& sub : {QString(), QStringLiteral("/new"), QStringLiteral("/tmp"), QStringLiteral("/cur")}) {
         const QByteArray path = QFile::encodeName(root + sub);
-        if (::geteuid() == 0)
+        if (::geteuid() == 0) {
             ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
-        for (const QString& name : QDir(root + sub).entryList(QDir::Files))
-            if (::geteuid() == 0)
+        }
+        for (const QString& name : QDir(root + sub).entryList(QDir::Files)) {
+            if (::geteuid() == 0) {
                 ASSERT_EQ(::chown(QFile::encodeName(root + sub + u'/' + name).constData(), 65534, 65534), 0);
+            }
+        }
     }
     ASSERT_EQ(::chmod(QFile::encodeName(root + QStringLiteral("/cur")).constData(), 0555), 0);
     const AgentPaths p = paths;

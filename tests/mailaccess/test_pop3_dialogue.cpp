@@ -94,7 +94,7 @@ bool removeIds(const QStringList& ids, int port, const QString& host, const QStr
     return result.done();
 }
 
-MailSessionLimits smallMessages()
+[[maybe_unused]] MailSessionLimits smallMessages()
 {
     MailSessionLimits limits;
     limits.maxMessageBytes = 64 << 10;

@@ -178,7 +178,6 @@ TEST_F(MailSourcesTest, OpeningShowsTheScreenTheListAndTheLabels)
     EXPECT_EQ(screen.modeTitle, "MAIL AGENTS AND POP3 SERVERS");
     EXPECT_TRUE(screen.topBar && screen.bottomBar);
     EXPECT_EQ(screen.menus, QStringList{"menuPOP3"});
-    EXPECT_EQ(state.SettingValue, "msexpress");
     EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", false, 147, spoolMeaning()},
                                            {"Outlook Express", true, 177, maildirMeaning()},
                                            {"Work", true, 178, {}},
@@ -454,7 +453,6 @@ TEST_F(MailSourcesTest, SetAsOutgoingKeepsTheTicksAndChangesOnlyTheSettingsInMem
     view.rows[1].checked = false;
     c.setOutgoing();
     EXPECT_EQ(GetSetting(state.SettingsList, KeyOutgoing), "msoutlook");
-    EXPECT_EQ(state.SettingValue, "msoutlook");
     EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", true, 177, spoolMeaning()}, {"A", false, 178, {}}}));
     EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : MS Outlook");
     EXPECT_FALSE(QFile::exists(state.SettingsPath));

@@ -197,7 +197,7 @@ TEST_F(DialogTest, ImapFieldsAreShownForImapAloneAndReachedByTab)
     auto* folder = dialog.findChild<QLineEdit*>("txtPOP3Server_Folder");
     auto* junk = dialog.findChild<QLineEdit*>("txtPOP3Server_JunkFolder");
     auto* move = dialog.findChild<QCheckBox*>("cbPOP3Server_MoveSpam");
-    Pop3ServerFields f{"Work", "imap.work.example", "993", "me", "secret", true, std::nullopt, {}};
+    Pop3ServerFields f{"Work", "imap.work.example", "993", "me", "secret", true, std::nullopt, QSslCertificate()};
     f.imap = true;
     f.folder = "Lists";
     f.junkFolder = "Spam";

@@ -80,7 +80,6 @@ TEST_F(TagTest, FirstTagEverIsStoredTrimmedAndAddsAnEmptyHistoryLine)
     controller.changeTag();
     EXPECT_EQ(shownTag, QStringLiteral("blue  sun flower"));
     EXPECT_EQ(shownRows, QStringList{QString()});
-    EXPECT_EQ(state.SettingValue, QStringLiteral("blue  sun flower"));
 }
 
 TEST_F(TagTest, ChangingToATagUsedBeforeAsksAndMovesIt)

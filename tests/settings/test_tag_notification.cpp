@@ -56,7 +56,6 @@ TEST_F(TagNotificationTest, RefusesInTheOrderOfItsChecks)
     inform();
     SetSetting(state.SettingsList, KeyPassword, Tag);
     inform();
-    EXPECT_EQ(state.SettingValue, Tag);
     EXPECT_EQ(box.shown, (QList<Shown>{Restricted(TagNotificationText::NoAgent), Restricted(TagNotificationText::NoTag),
                                        Restricted(TagNotificationText::NoSecureList)}));
     EXPECT_EQ(settingsDialogs.notificationShown, 0);

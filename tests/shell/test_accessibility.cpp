@@ -362,7 +362,7 @@ TEST(Keyboard, ListKeysChooseShowAndTickMessages)
 {
     ShellFixture f;
     TformMain& main = f.start();
-    QStringList lines;
+    MessageRecordList messages;
     for (const char* name : {"Ann", "Bob", "Cy"}) {
         TMailUnit unit;
         unit.Source = QStringLiteral("msexpress");
@@ -371,11 +371,11 @@ TEST(Keyboard, ListKeysChooseShowAndTickMessages)
         unit.Subject = QStringLiteral("About ") + QLatin1String(name);
         unit.Date = QDateTime(QDate(2026, 3, 4), QTime(15, 16, 17));
         unit.Category = QStringLiteral("spam");
-        lines.append(MailUnitToStr(unit));
+        messages.append(RecordOf(unit));
     }
-    main.state().SpamList = lines;
+    main.state().SpamList = messages;
     auto* view = f.find<QTreeView>("lvMsgSpam_List");
-    qobject_cast<MessageListModel*>(view->model())->fill(lines);
+    qobject_cast<MessageListModel*>(view->model())->fill(messages);
     f.act("actCheck_Spam")->trigger();
     EXPECT_EQ(main.state().SelectedIndex, -1);
 

@@ -222,7 +222,7 @@ TEST_F(BackgroundWindowTest, AMessageDeliveredToAnImapSourceIsSortedWithoutAClic
     for (int i = 0; i < 20 && rows("lvMsgClean_List") < 2; ++i) {
         server.addMessage(rawMessage(QStringLiteral("p%1@x").arg(i), "Tina <tina@x.org>",
                                      "pushed about the tulip", "tagged"));
-        QTest::qWaitFor([this] { return rows("lvMsgClean_List") >= 2; }, 2000);
+        (void)QTest::qWaitFor([this] { return rows("lvMsgClean_List") >= 2; }, 2000);
     }
     EXPECT_GE(rows("lvMsgClean_List"), 2) << server.log().toStdString();
     EXPECT_TRUE(main->shellDialogs().shown().isEmpty()) << "asked nothing while the user was away";

@@ -1,13 +1,13 @@
 // What counts as news after a check, and how it is told.
 #include "shell/NewMail.h"
 
-#include "records/TMailUnit.h"
+#include "records/MessageRecord.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString line(const char* id, const char* address, const char* name, const char* category = "clean", int hour = 9)
+MessageRecord message(const char* id, const char* address, const char* name, const char* category = "clean", int hour = 9)
 {
     TMailUnit unit;
     unit.Source = QStringLiteral("pop.example.org");
@@ -18,12 +18,12 @@ QString line(const char* id, const char* address, const char* name, const char* 
     unit.Date = QDateTime(QDate(2026, 12, 15), QTime(hour, 30));
     unit.Body = QStringLiteral("A body\r\nof two lines");
     unit.Category = QLatin1String(category);
-    return MailUnitToStr(unit);
+    return RecordOf(unit);
 }
 
 struct Lists
 {
-    QStringList tagged, permitted, spam;
+    MessageRecordList tagged, permitted, spam;
 };
 
 struct NewsCase
@@ -56,13 +56,13 @@ TEST_P(NewMailNews, CountsOnlyWhatNoEarlierCheckFound)
 }
 
 // Made when the cases are, not before main(): the record dates need the program started.
-QString a() { return line("<a@x>", "ann@example.org", "Ann Lee"); }
-QString b() { return line("<b@x>", "bob@example.org", ""); }
-QString c() { return line("<c@x>", "cy@example.org", "Cy", "listed"); }
-QString d() { return line("<d@x>", "dee@example.org", "Dee", "listed"); }
-QString e() { return line("<e@x>", "eve@example.org", "Eve", "listed"); }
-QString a2() { return line("<a2@x>", "ann@example.org", "Ann Lee"); } // the same sender again
-QString s1() { return line("<s1@x>", "spam@example.net", "Offers", "spam"); }
+MessageRecord a() { return message("<a@x>", "ann@example.org", "Ann Lee"); }
+MessageRecord b() { return message("<b@x>", "bob@example.org", ""); }
+MessageRecord c() { return message("<c@x>", "cy@example.org", "Cy", "listed"); }
+MessageRecord d() { return message("<d@x>", "dee@example.org", "Dee", "listed"); }
+MessageRecord e() { return message("<e@x>", "eve@example.org", "Eve", "listed"); }
+MessageRecord a2() { return message("<a2@x>", "ann@example.org", "Ann Lee"); } // the same sender again
+MessageRecord s1() { return message("<s1@x>", "spam@example.net", "Offers", "spam"); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NewMailNews,
@@ -74,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         NewsCase{"OnlyPermittedNewOpensPermitted", {{a()}, {}, {}}, {{a()}, {c()}, {}}, 0, 1, {QStringLiteral("Cy")}, false},
         NewsCase{"SendersNamedOnceAndAtMostThree", {}, {{a(), a2()}, {c(), d(), e()}, {}}, 2, 3,
                  {QStringLiteral("Ann Lee"), QStringLiteral("Cy"), QStringLiteral("Dee")}, true},
-        NewsCase{"ReadAgainLaterIsNoNews", {{line("<a@x>", "ann@example.org", "Ann Lee", "clean", 8)}, {}, {}},
+        NewsCase{"ReadAgainLaterIsNoNews", {{message("<a@x>", "ann@example.org", "Ann Lee", "clean", 8)}, {}, {}},
                  {{a()}, {}, {}}, 0, 0, {}, false},
-        NewsCase{"SpamSortedAsTaggedLaterIsNotNewMail", {{}, {}, {line("<a@x>", "ann@example.org", "Ann Lee", "spam")}},
+        NewsCase{"SpamSortedAsTaggedLaterIsNotNewMail", {{}, {}, {message("<a@x>", "ann@example.org", "Ann Lee", "spam")}},
                  {{a()}, {}, {}}, 0, 0, {}, false}),
     [](const ::testing::TestParamInfo<NewsCase>& info) { return std::string(info.param.name); });
 

@@ -2,7 +2,7 @@
 
 MessageListModel::MessageListModel(QObject* parent) : CheckedRowsModel(parent) {}
 
-void MessageListModel::fill(const QStringList& lines)
+void MessageListModel::fill(const MessageRecordList& messages)
 {
     beginResetModel();
     struct EndReset {
@@ -13,7 +13,7 @@ void MessageListModel::fill(const QStringList& lines)
             model->endResetModel();
         }
     } end{this};
-    MakeRows(lines, m_rows);
+    MakeRows(messages, m_rows);
 }
 
 int MessageListModel::rowCount(const QModelIndex& parent) const

@@ -3,7 +3,7 @@
 #include "widgetkit/ListRows.h"
 #include <QIcon>
 
-// The rows of a message list view: row i shows line i of its list ("From", "Subject", "Date"),
+// The rows of a message list view: row i shows message i of its list ("From", "Subject", "Date"),
 // with a check box and the paper clip. The view never sorts and owns no data.
 class MessageListModel : public CheckedRowsModel
 {
@@ -14,7 +14,7 @@ public:
     void setAttachmentIcon(const QIcon& icon) { m_clip = icon; }
     // Rebuilds every row by the row rule, all unticked. A date that cannot be read throws
     // QuilletError after the rows before it are in.
-    void fill(const QStringList& lines);
+    void fill(const MessageRecordList& messages);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -91,9 +91,9 @@ TreeMessageList::TreeMessageList(QTreeView* view, const QIcon& attachmentIcon)
     setMessageListColumns(view);
 }
 
-void TreeMessageList::fill(const QStringList& lines)
+void TreeMessageList::fill(const MessageRecordList& messages)
 {
-    m_model->fill(lines);
+    m_model->fill(messages);
 }
 
 int TreeMessageList::rowCount() const

@@ -22,7 +22,7 @@ public:
     QTreeView* view() const { return m_view; }
     MessageListModel* model() const { return m_model; }
 
-    void fill(const QStringList& lines) override;
+    void fill(const MessageRecordList& messages) override;
     int rowCount() const override;
     bool isChecked(int row) const override;
     void setChecked(int row, bool checked) override;
