@@ -143,7 +143,7 @@ TEST(Screenshots, SmallWindows)
 TEST(Screenshots, Dialogs)
 {
     ShellFixture f;
-    TformMain& main = f.start();
+    f.start();
     for (const char* name : {"TformFormIncomSet", "TformSendSettings", "TformMessageEditor", "TformNotification",
                              "TformEmailEdit", "TformEmailList", "TformChangePassword", "TformTagAccount",
                              "TformTagServiceWait", "TformBackground"}) {
