@@ -208,8 +208,8 @@ TEST(Accessibility, ScreenReaderTicksTheRowsOfEveryList)
         lines.append(MailUnitToStr(unit));
     }
     const std::pair<const char*, std::function<void(QTreeView*)>> lists[] = {
-        {"lvMsgSpam_List", [&](QTreeView* v) { qobject_cast<MessageListModel*>(v->model())->fill(lines); }},
-        {"lvMsgArc_List", [&](QTreeView* v) { qobject_cast<MessageListModel*>(v->model())->fill(lines); }},
+        {"lvMsgSpam_List", [&](QTreeView* v) { qobject_cast<MessageListModel*>(v->model())->fill(ReadMessageRecords(lines)); }},
+        {"lvMsgArc_List", [&](QTreeView* v) { qobject_cast<MessageListModel*>(v->model())->fill(ReadMessageRecords(lines)); }},
         {"lvEmail_List",
          [](QTreeView* v) {
              qobject_cast<CheckListModel*>(v->model())->setRows({{"ann@example.org", "Ann"}, {"bob@example.org", "Bob"}});
