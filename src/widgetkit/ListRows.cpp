@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPainter>
 
 void CheckedRowsModel::setChecked(int row, bool checked)
@@ -81,6 +82,36 @@ void highlightRow(QAbstractItemView* view, int row)
     const QModelIndex cell = view->model()->index(row, 0);
     selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view->scrollTo(cell);
+}
+
+namespace {
+
+class FirstRowFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* view = qobject_cast<QAbstractItemView*>(watched);
+        if (!view || (key->key() != Qt::Key_Down && key->key() != Qt::Key_Up)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (view->selectionModel()->hasSelection() || view->model()->rowCount() == 0)
+            return false;
+        highlightRow(view, 0);
+        return true;
+    }
+};
+
+} // namespace
+
+void startAtFirstRow(QAbstractItemView* view)
+{
+    view->installEventFilter(new FirstRowFilter(view));
 }
 
 bool movesCurrentRow(int key)

@@ -39,6 +39,9 @@ int highlightedRow(const QAbstractItemView* view);
 void highlightRow(QAbstractItemView* view, int row);
 // The keys that move a list's current row: the arrows, the page keys, Home and End.
 bool movesCurrentRow(int key);
+// Makes the first Up or Down in view, while nothing is highlighted, land on its first row: on
+// entry the view keeps a current row it does not draw, and a move from there skips that row.
+void startAtFirstRow(QAbstractItemView* view);
 
 // Draws the first column's tick box as on an unhighlighted row, so that a tick on the highlighted
 // row stays as clear as on any other (the style paints it in the highlight's pale text colour).

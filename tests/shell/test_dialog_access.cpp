@@ -16,6 +16,7 @@
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/TfrmMsgBox.h"
 #include "support/ScriptedDialogs.h"
+#include "widgetkit/ListRows.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -326,4 +327,62 @@ TEST(DialogAccess, DialogListsAreTickedThroughTheirRows)
         ASSERT_NE(list, nullptr);
         expectToggleTicksRow(list);
     }
+}
+
+// Entering a dialog's list keeps a current row Qt does not draw; the first Down must highlight
+// the first row, so that Space ticks the row the user sees, not the one after it.
+TEST(DialogAccess, DialogListsStartAtTheirFirstRow)
+{
+    QWidget main;
+    EventLog log;
+    FakeDialogs dialogs(log);
+    const auto firstDownTicksFirstRow = [](QAbstractItemView* list) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(highlightedRow(list), 0);
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_EQ(list->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        EXPECT_EQ(list->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    };
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"lvEmailList",
+         [&] {
+             auto* w = new TformEmailList(&main);
+             w->rows()->setRows({{"ann@example.org", "Ann"}, {"bob@example.org", "Bob"}});
+             return w;
+         }},
+        {"lvChangePsw_List",
+         [&] {
+             auto* w = new TformChangePassword(&main);
+             auto* list = w->findChild<QTreeView*>(QStringLiteral("lvChangePsw_List"));
+             qobject_cast<CheckListModel*>(list->model())->setRows({{"old tag"}, {"older tag"}});
+             return w;
+         }},
+    };
+    for (const auto& [name, make] : windows) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QWidget> window(make());
+        window->show();
+        auto* list = window->findChild<QTreeView*>(QLatin1String(name));
+        ASSERT_NE(list, nullptr);
+        firstDownTicksFirstRow(list);
+    }
+
+    SCOPED_TRACE("lvNotification");
+    TformNotification dialog(&main, dialogs);
+    NotificationDraft draft;
+    draft.addresses = {QStringLiteral("ann@example.org"), QStringLiteral("bob@example.org")};
+    draft.names = {QStringLiteral("Ann"), QStringLiteral("Bob")};
+    draft.ticked = {false, false};
+    draft.tag = QStringLiteral("blue heron");
+    draft.text = QStringLiteral("My new tag is blue heron.");
+    QTimer::singleShot(0, &dialog, [&] {
+        auto* tabs = dialog.findChild<QTabBar*>(QStringLiteral("tabWorkZone"));
+        tabs->setFocus();
+        QTest::keyClick(tabs, Qt::Key_Right);
+        firstDownTicksFirstRow(dialog.findChild<QAbstractItemView*>(QStringLiteral("lvNotification")));
+        dialog.findChild<QAbstractButton*>(QStringLiteral("btControl_OK"))->click();
+    });
+    ASSERT_TRUE(dialog.edit(draft));
+    EXPECT_EQ(draft.ticked, (QList<bool>{true, false}));
 }

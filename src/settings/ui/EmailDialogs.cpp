@@ -3,6 +3,7 @@
 #include "settings/SecureListTexts.h"
 #include "settings/ui/CheckListModel.h"
 #include "settings/ui/SecureListWidgets.h"
+#include "widgetkit/ListRows.h"
 #include "widgetkit/OneLineEdit.h"
 
 #include <QLabel>
@@ -62,6 +63,7 @@ TformEmailList::TformEmailList(QWidget* parent)
     m_list->setObjectName(QStringLiteral("lvEmailList"));
     m_list->setAccessibleName(tr("E-mail addresses"));
     m_rows = setCheckList(m_list, {QString(), QString()}); // two columns, no captions
+    startAtFirstRow(m_list);
     body()->addWidget(m_list);
 }
 

@@ -1,5 +1,6 @@
 #include "settings/ui/TagDialogs.h"
 #include "settings/ui/SecureListWidgets.h"
+#include "widgetkit/ListRows.h"
 #include "settings/ui/CheckListModel.h"
 
 #include "settings/TagController.h"
@@ -58,6 +59,7 @@ TformChangePassword::TformChangePassword(QWidget* mainWindow)
     m_list->setObjectName(QStringLiteral("lvChangePsw_List"));
     m_list->setAccessibleName(TagTexts::HistoryCaption);
     m_model = setCheckList(m_list, {TagTexts::HistoryCaption});
+    startAtFirstRow(m_list);
     m_list->setGeometry(16, 50, 377, 236);
     m_list->header()->setSectionsClickable(false);
 

@@ -2,6 +2,7 @@
 #include "settings/ui/CheckListModel.h"
 #include "screens/UserDialogs.h"
 #include "settings/ui/SecureListWidgets.h"
+#include "widgetkit/ListRows.h"
 #include "settings/TagNotificationController.h"
 
 #include <QAction>
@@ -55,6 +56,7 @@ TformNotification::TformNotification(QWidget* parent, UserDialogs& dialogs)
     m_list->setObjectName(QStringLiteral("lvNotification"));
     m_list->setAccessibleName(tr("E-mail list"));
     m_rows = setCheckList(m_list, {tr("E-mail"), tr("Name")});
+    startAtFirstRow(m_list);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     listLayout->addWidget(m_list, 1);
     m_pages->addWidget(listPage);
