@@ -299,11 +299,12 @@ TEST(DialogAccess, NotificationTabsTicksAndMenuForAScreenReader)
     EXPECT_EQ(draft.ticked, (QList<bool>{false, true}));
 }
 
-// The other check lists of the dialogs tick through the tree as the notification's does.
-TEST(DialogAccess, DialogListsAreTickedThroughTheirRows)
+namespace {
+
+// Runs check on the check list of each dialog that shows one by itself, filled with two rows (the
+// notification's list is shown by its edit() and checked apart).
+void forEachDialogList(QWidget& main, const std::function<void(QTreeView*)>& check)
 {
-    installShellAccessibility();
-    QWidget main;
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
         {"lvEmailList",
          [&] {
@@ -325,8 +326,18 @@ TEST(DialogAccess, DialogListsAreTickedThroughTheirRows)
         window->show();
         auto* list = window->findChild<QTreeView*>(QLatin1String(name));
         ASSERT_NE(list, nullptr);
-        expectToggleTicksRow(list);
+        check(list);
     }
+}
+
+} // namespace
+
+// The other check lists of the dialogs tick through the tree as the notification's does.
+TEST(DialogAccess, DialogListsAreTickedThroughTheirRows)
+{
+    installShellAccessibility();
+    QWidget main;
+    forEachDialogList(main, [](QTreeView* list) { expectToggleTicksRow(list); });
 }
 
 // Entering a dialog's list keeps a current row Qt does not draw; the first Down must highlight
@@ -344,29 +355,7 @@ TEST(DialogAccess, DialogListsStartAtTheirFirstRow)
         EXPECT_EQ(list->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         EXPECT_EQ(list->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     };
-    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
-        {"lvEmailList",
-         [&] {
-             auto* w = new TformEmailList(&main);
-             w->rows()->setRows({{"ann@example.org", "Ann"}, {"bob@example.org", "Bob"}});
-             return w;
-         }},
-        {"lvChangePsw_List",
-         [&] {
-             auto* w = new TformChangePassword(&main);
-             auto* list = w->findChild<QTreeView*>(QStringLiteral("lvChangePsw_List"));
-             qobject_cast<CheckListModel*>(list->model())->setRows({{"old tag"}, {"older tag"}});
-             return w;
-         }},
-    };
-    for (const auto& [name, make] : windows) {
-        SCOPED_TRACE(name);
-        std::unique_ptr<QWidget> window(make());
-        window->show();
-        auto* list = window->findChild<QTreeView*>(QLatin1String(name));
-        ASSERT_NE(list, nullptr);
-        firstDownTicksFirstRow(list);
-    }
+    forEachDialogList(main, firstDownTicksFirstRow);
 
     SCOPED_TRACE("lvNotification");
     TformNotification dialog(&main, dialogs);
