@@ -14,6 +14,7 @@
 #include "shell/ui/ShellDialogs.h"
 #include "shell/ui/TformMain.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -269,4 +270,21 @@ TEST_F(MailSourcesWindowTest, TheSendingDialogSetsUpAnSmtpServerAndTheAgentRowAp
     EXPECT_EQ(main->findChild<QLabel*>(QStringLiteral("lbSending_State"))->text(), "set up");
     if (QString dir = qEnvironmentVariable("QUILLET_GRAB_DIR"); !dir.isEmpty())
         main->grab().save(dir + QStringLiteral("/mailing-agents.png"));
+}
+
+// Tab walks the local-mail section as it is seen: the Maildir's Choose, its Create, then the
+// spool's path.
+TEST_F(MailSourcesWindowTest, TabWalksTheLocalMailRowsInTheirOrder)
+{
+    trigger("actMain_Mailing");
+    auto* choose = main->findChild<QWidget*>(QStringLiteral("btMaildir_Choose"));
+    auto* create = main->findChild<QWidget*>(QStringLiteral("btMaildir_Create"));
+    auto* spool = main->findChild<QWidget*>(QStringLiteral("edMailSpool"));
+    ASSERT_TRUE(choose && create && spool);
+    ASSERT_TRUE(create->isVisible());
+    choose->setFocus();
+    QTest::keyClick(choose, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), create);
+    QTest::keyClick(create, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), spool);
 }

@@ -94,6 +94,9 @@ MailSourcesList::MailSourcesList(QWidget* page, std::function<QIcon(int)> pictur
     m_createMaildir->setObjectName(QStringLiteral("btMaildir_Create"));
     m_createMaildir->setAccessibleName(QObject::tr("Create the Maildir"));
     rows->addWidget(m_createMaildir, 1, 2);
+    // Tab follows the rows as they are seen: Create comes after the Maildir's Choose, not last.
+    QWidget::setTabOrder(m_chooseMaildir, m_createMaildir);
+    QWidget::setTabOrder(m_createMaildir, m_spool);
     rows->setColumnStretch(1, 1);
     rows->setVerticalSpacing(2);
     page->layout()->addWidget(local);
