@@ -59,6 +59,23 @@ QSet<QString> mouseReachableCommands()
     return commands;
 }
 
+// Three messages of Likely spam, from Ann, Bob and Cy.
+MessageRecordList threeSpamMessages()
+{
+    MessageRecordList messages;
+    for (const char* name : {"Ann", "Bob", "Cy"}) {
+        TMailUnit unit;
+        unit.Source = QStringLiteral("msexpress");
+        unit.MessageId = QLatin1String(name);
+        unit.FromName = QLatin1String(name);
+        unit.Subject = QStringLiteral("About ") + QLatin1String(name);
+        unit.Date = QDateTime(QDate(2026, 3, 4), QTime(15, 16, 17));
+        unit.Category = QStringLiteral("spam");
+        messages.append(RecordOf(unit));
+    }
+    return messages;
+}
+
 } // namespace
 
 // Walks the whole tree of the main window (every screen's panels, the menus and their items):
@@ -196,20 +213,10 @@ TEST(Accessibility, ScreenReaderTicksTheRowsOfEveryList)
 {
     ShellFixture f;
     TformMain& main = f.start();
-    QStringList lines;
-    for (const char* name : {"Ann", "Bob", "Cy"}) {
-        TMailUnit unit;
-        unit.Source = QStringLiteral("msexpress");
-        unit.MessageId = QLatin1String(name);
-        unit.FromName = QLatin1String(name);
-        unit.Subject = QStringLiteral("About ") + QLatin1String(name);
-        unit.Date = QDateTime(QDate(2026, 3, 4), QTime(15, 16, 17));
-        unit.Category = QStringLiteral("spam");
-        lines.append(MailUnitToStr(unit));
-    }
+    const MessageRecordList messages = threeSpamMessages();
     const std::pair<const char*, std::function<void(QTreeView*)>> lists[] = {
-        {"lvMsgSpam_List", [&](QTreeView* v) { qobject_cast<MessageListModel*>(v->model())->fill(ReadMessageRecords(lines)); }},
-        {"lvMsgArc_List", [&](QTreeView* v) { qobject_cast<MessageListModel*>(v->model())->fill(ReadMessageRecords(lines)); }},
+        {"lvMsgSpam_List", [&](QTreeView* v) { qobject_cast<MessageListModel*>(v->model())->fill(messages); }},
+        {"lvMsgArc_List", [&](QTreeView* v) { qobject_cast<MessageListModel*>(v->model())->fill(messages); }},
         {"lvEmail_List",
          [](QTreeView* v) {
              qobject_cast<CheckListModel*>(v->model())->setRows({{"ann@example.org", "Ann"}, {"bob@example.org", "Bob"}});
@@ -362,17 +369,7 @@ TEST(Keyboard, ListKeysChooseShowAndTickMessages)
 {
     ShellFixture f;
     TformMain& main = f.start();
-    MessageRecordList messages;
-    for (const char* name : {"Ann", "Bob", "Cy"}) {
-        TMailUnit unit;
-        unit.Source = QStringLiteral("msexpress");
-        unit.MessageId = QLatin1String(name);
-        unit.FromName = QLatin1String(name);
-        unit.Subject = QStringLiteral("About ") + QLatin1String(name);
-        unit.Date = QDateTime(QDate(2026, 3, 4), QTime(15, 16, 17));
-        unit.Category = QStringLiteral("spam");
-        messages.append(RecordOf(unit));
-    }
+    const MessageRecordList messages = threeSpamMessages();
     main.state().SpamList = messages;
     auto* view = f.find<QTreeView>("lvMsgSpam_List");
     qobject_cast<MessageListModel*>(view->model())->fill(messages);

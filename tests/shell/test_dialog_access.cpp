@@ -106,6 +106,18 @@ void expectNamedAndReachable(QWidget* window)
     window->hide();
 }
 
+// A notification to Ann and Bob, neither ticked yet.
+NotificationDraft twoContactsUnticked()
+{
+    NotificationDraft draft;
+    draft.addresses = {QStringLiteral("ann@example.org"), QStringLiteral("bob@example.org")};
+    draft.names = {QStringLiteral("Ann"), QStringLiteral("Bob")};
+    draft.ticked = {false, false};
+    draft.tag = QStringLiteral("blue heron");
+    draft.text = QStringLiteral("My new tag is blue heron.");
+    return draft;
+}
+
 } // namespace
 
 TEST(DialogAccess, EveryWindowIsNamedAndWalkedByTab)
@@ -146,12 +158,7 @@ TEST(DialogAccess, NotificationPagesAndTicksByKeyboard)
     EventLog log;
     FakeDialogs dialogs(log);
     TformNotification dialog(&main, dialogs);
-    NotificationDraft draft;
-    draft.addresses = {QStringLiteral("ann@example.org"), QStringLiteral("bob@example.org")};
-    draft.names = {QStringLiteral("Ann"), QStringLiteral("Bob")};
-    draft.ticked = {false, false};
-    draft.tag = QStringLiteral("blue heron");
-    draft.text = QStringLiteral("My new tag is blue heron.");
+    NotificationDraft draft = twoContactsUnticked();
     QTimer::singleShot(0, &dialog, [&] {
         auto* tabs = dialog.findChild<QTabBar*>(QStringLiteral("tabWorkZone"));
         tabs->setFocus();
@@ -251,12 +258,7 @@ TEST(DialogAccess, NotificationTabsTicksAndMenuForAScreenReader)
     EventLog log;
     FakeDialogs dialogs(log);
     TformNotification dialog(&main, dialogs);
-    NotificationDraft draft;
-    draft.addresses = {QStringLiteral("ann@example.org"), QStringLiteral("bob@example.org")};
-    draft.names = {QStringLiteral("Ann"), QStringLiteral("Bob")};
-    draft.ticked = {false, false};
-    draft.tag = QStringLiteral("blue heron");
-    draft.text = QStringLiteral("My new tag is blue heron.");
+    NotificationDraft draft = twoContactsUnticked();
     QTimer::singleShot(0, &dialog, [&] {
         auto* tabs = dialog.findChild<QTabBar*>(QStringLiteral("tabWorkZone"));
         QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(tabs);
@@ -359,12 +361,7 @@ TEST(DialogAccess, DialogListsStartAtTheirFirstRow)
 
     SCOPED_TRACE("lvNotification");
     TformNotification dialog(&main, dialogs);
-    NotificationDraft draft;
-    draft.addresses = {QStringLiteral("ann@example.org"), QStringLiteral("bob@example.org")};
-    draft.names = {QStringLiteral("Ann"), QStringLiteral("Bob")};
-    draft.ticked = {false, false};
-    draft.tag = QStringLiteral("blue heron");
-    draft.text = QStringLiteral("My new tag is blue heron.");
+    NotificationDraft draft = twoContactsUnticked();
     QTimer::singleShot(0, &dialog, [&] {
         auto* tabs = dialog.findChild<QTabBar*>(QStringLiteral("tabWorkZone"));
         tabs->setFocus();
