@@ -25,9 +25,14 @@ inline const QString BandBorderBlue = QStringLiteral("#70B1F3");
 inline const QString ButtonBlue = QStringLiteral("#C4DBFD");
 inline const QString ButtonBlueHot = QStringLiteral("#E7F2FE");
 inline const QString ButtonBorderBlue = QStringLiteral("#7687A0");
+// The message box's pale client area and its lighter central area.
+inline const QString ClientBlue = QStringLiteral("#E7EEF8");
+inline const QString CentralBlue = QStringLiteral("#EFF3FA");
 } // namespace Palette
 
 namespace Metrics {
 inline constexpr int TitleHeight = 18;  // the title band's text line
+inline constexpr int CaptionStripHeight = 18; // a title bar that is a bare strip
 inline constexpr int ButtonWidth = 96;  // the least width of a dialog button
+inline constexpr int ButtonHeight = 25; // the height of a fixed-size dialog button
 } // namespace Metrics

@@ -2,6 +2,7 @@
 
 #include "platform/EventTurns.h"
 #include "shell/ui/PictureList.h"
+#include "widgetkit/DialogPlacement.h"
 #include "widgetkit/Palette.h"
 
 #include <QElapsedTimer>
@@ -89,12 +90,7 @@ TformAbout::TformAbout(QWidget* mainWindow)
     body()->addWidget(middle);
 }
 
-void TformAbout::place()
-{
-    if (!m_shownBefore && parentWidget())
-        move(parentWidget()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
-    m_shownBefore = true;
-}
+void TformAbout::place() { placeWhereLeft(this, parentWidget()); }
 
 HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window)
 {

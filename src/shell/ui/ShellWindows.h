@@ -34,9 +34,6 @@ public:
 
 protected:
     void place() override;
-
-private:
-    bool m_shownBefore = false;
 };
 
 // The in-app help viewer: the help pages, opened at a topic's anchor.
