@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTest>
@@ -292,6 +293,9 @@ TEST(Accessibility, MessageBoxAndItsKindPictureAreNamed)
             EXPECT_FALSE(p->text(QAccessible::Description).isEmpty());
         }
         EXPECT_EQ(shown, 1) << kind;
+        // The right button reads as the caption it shows for the kind ("Yes" or "OK").
+        auto* ok = box.findChild<QPushButton*>(QStringLiteral("btControl_OK"));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(ok)->text(QAccessible::Name), ok->text());
     }
 }
 

@@ -3,26 +3,19 @@
 
 #include "shell/Commands.h"
 #include "shell/ui/PictureList.h"
-#include "widgetkit/DragBand.h"
-#include "widgetkit/FlatStyle.h"
+#include "widgetkit/DialogPlacement.h"
 #include "widgetkit/Palette.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
 #include <QScreen>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace {
-
-const QString& Ok = Box::AnswerOk;
-const QString& Cancel = Box::AnswerCancel;
 
 QLabel* kindPicture(QWidget* parent, const char* name, const char* picture, const char* description)
 {
@@ -36,18 +29,17 @@ QLabel* kindPicture(QWidget* parent, const char* name, const char* picture, cons
     return label;
 }
 
-// The box's own title bar: no text and no buttons, which window managers do not offer (they
-// add buttons to any window that asks for none). Dragging it moves the box.
-QWidget* captionBar(QWidget* parent)
+DialogFrame::Options boxOptions(const PictureList& pictures)
 {
-    auto* bar = new DragBand(parent);
-    bar->setObjectName(QStringLiteral("panCaption"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#panCaption { background: %1; }").arg(Palette::FrameBlue));
-    return bar;
+    return {.look = DialogFrame::Look::PaleBlue,
+            .closePicture = false,
+            .captionStrip = true,
+            .fixedButtons = true,
+            .okIcon = pictures.icon(Picture::Ok),
+            .cancelIcon = pictures.icon(Picture::Cancel)};
 }
 
-constexpr int CaptionHeight = 18;
+constexpr int CaptionHeight = Metrics::CaptionStripHeight;
 // The designed client area and text area; a longer text makes both grow.
 constexpr int ClientWidth = 320;
 constexpr int ClientHeight = 156;
@@ -55,7 +47,6 @@ constexpr int TextLeft = 60;
 constexpr int TextTop = 35;
 constexpr int TextWidth = 251;
 constexpr int TextHeight = 81;
-constexpr int BandHeight = 32;
 constexpr int TextMargin = 4; // the text area's own margin around its text
 constexpr int WidthStep = 40;
 // The largest box: this part of the screen, and never wider than a comfortable line.
@@ -80,39 +71,21 @@ qsizetype questionStart(const QString& text)
 
 } // namespace
 
-TfrmMsgBox::TfrmMsgBox(QWidget* mainWindow)
-    : QDialog(mainWindow, Qt::Tool | Qt::FramelessWindowHint)
+TfrmMsgBox::TfrmMsgBox(QWidget* mainWindow) : TfrmMsgBox(mainWindow, PictureList()) {}
+
+TfrmMsgBox::TfrmMsgBox(QWidget* mainWindow, const PictureList& pictures)
+    : DialogFrame(mainWindow, QStringLiteral("TfrmMsgBox"), tr("MESSAGE"), tr("Yes"), boxOptions(pictures))
 {
-    setObjectName(QStringLiteral("TfrmMsgBox"));
-    setWindowTitle(QStringLiteral(" ")); // an empty title would read as the program's name
-    setModal(true);
-    m_caption = captionBar(this);
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("panClient"));
-    setStyleSheet(QStringLiteral("QDialog#TfrmMsgBox { background: #E7EEF8; border: 1px solid #2D69AC; }"));
-    PictureList pictures;
+    setEnterPressesOk(true);
+    setButtonCaptions(tr("Yes"), tr("No"));
+    setTitlePicture(pictures.pixmap(Picture::Help), tr("Message")); // the band's ornaments
+    QWidget* central = bodyArea();
+    m_question = kindPicture(central, "imgMsgQuestion", "question", "A question: Yes goes on, No stops.");
+    m_warning = kindPicture(central, "imgMsgWarning", "warning", "A warning.");
+    m_info = kindPicture(central, "imgMsgInfo", "info", "Information: the command has been carried out.");
+    m_mistake = kindPicture(central, "imgMsgMistake", "mistake", "The command cannot be carried out.");
 
-    m_central = new QWidget(m_client);
-    m_central->setObjectName(QStringLiteral("panCentral"));
-    m_central->setStyleSheet(QStringLiteral("#panCentral { background: #EFF3FA; }"));
-
-    m_leftPic = new QLabel(m_central);
-    m_leftPic->setPixmap(pictures.pixmap(Picture::Help));
-    m_rightPic = new QLabel(m_central);
-    m_rightPic->setPixmap(pictures.pixmap(Picture::Help));
-    for (QLabel* pic : {m_leftPic, m_rightPic})
-        pic->setAccessibleName(tr("Message")); // the band's ornaments
-    m_title = new QLabel(tr("MESSAGE"), m_central);
-    m_title->setObjectName(QStringLiteral("panTopTitle"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("background: #5081CB; color: white; font-weight: bold;"));
-
-    m_question = kindPicture(m_central, "imgMsgQuestion", "question", "A question: Yes goes on, No stops.");
-    m_warning = kindPicture(m_central, "imgMsgWarning", "warning", "A warning.");
-    m_info = kindPicture(m_central, "imgMsgInfo", "info", "Information: the command has been carried out.");
-    m_mistake = kindPicture(m_central, "imgMsgMistake", "mistake", "The command cannot be carried out.");
-
-    m_text = new QPlainTextEdit(m_central);
+    m_text = new QPlainTextEdit(central);
     m_text->setObjectName(QStringLiteral("txtMessageBox"));
     m_text->setAccessibleName(tr("Message"));
     m_text->setReadOnly(true);
@@ -124,37 +97,18 @@ TfrmMsgBox::TfrmMsgBox(QWidget* mainWindow)
     m_text->setFocusPolicy(Qt::NoFocus);
     m_text->setTextInteractionFlags(Qt::NoTextInteraction);
     m_text->viewport()->setCursor(Qt::ArrowCursor);
-    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #EFF3FA; color: black; font-weight: bold; }"));
+    m_text->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; color: black; font-weight: bold; }").arg(Palette::CentralBlue));
 
     // The question of a text too long for the box, kept in sight under the scrolling detail.
-    m_questionText = new QLabel(m_central);
+    m_questionText = new QLabel(central);
     m_questionText->setObjectName(QStringLiteral("lblQuestion"));
     m_questionText->setWordWrap(true);
     m_questionText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_questionText->setStyleSheet(
-        QStringLiteral("QLabel { background: #EFF3FA; color: black; font-weight: bold; padding: 0px %1px; }").arg(TextMargin));
+    m_questionText->setStyleSheet(QStringLiteral("QLabel { background: %1; color: black; font-weight: bold; padding: 0px %2px; }")
+                                      .arg(Palette::CentralBlue)
+                                      .arg(TextMargin));
     m_questionText->hide();
-
-    m_band = new QWidget(m_client);
-    m_band->setObjectName(QStringLiteral("panButtons"));
-    m_band->setStyleSheet(QStringLiteral("#panButtons { background: #9AB7E2; border-top: 1px solid #70B1F3; }"));
-    const QString face = flatButtonStyle(QStringLiteral("#C4DBFD"), QStringLiteral("#E7F2FE"),
-                                         QStringLiteral("#7687A0"));
-    m_cancel = new QPushButton(pictures.icon(Picture::Cancel), tr("No"), m_band);
-    m_cancel->setObjectName(QStringLiteral("btControl_Cancel"));
-    m_ok = new QPushButton(pictures.icon(Picture::Ok), tr("Yes"), m_band);
-    m_ok->setObjectName(QStringLiteral("btControl_OK"));
-    for (QPushButton* b : {m_cancel, m_ok}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-        b->setStyleSheet(face);
-    }
-    connect(m_ok, &QPushButton::clicked, this, [this] { finish(Ok); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { finish(Cancel); });
-
-    m_result = new QLabel(Cancel, this);
-    m_result->setObjectName(QStringLiteral("lblResult"));
-    m_result->hide();
     arrange(QSize(ClientWidth, ClientHeight), 0);
 }
 
@@ -162,20 +116,10 @@ TfrmMsgBox::TfrmMsgBox(QWidget* mainWindow)
 // under the text for the question.
 void TfrmMsgBox::arrange(QSize client, int questionHeight)
 {
-    setFixedSize(client.width(), CaptionHeight + client.height());
-    m_caption->setGeometry(0, 0, client.width(), CaptionHeight);
-    m_client->setGeometry(0, CaptionHeight, client.width(), client.height());
-    const int inner = client.width() - 2;
-    m_central->setGeometry(1, 1, inner, client.height() - BandHeight - 2);
-    m_leftPic->setGeometry(6, 4, 16, 16);
-    m_rightPic->setGeometry(inner - 6 - 16, 4, 16, 16);
-    m_title->setGeometry(26, 3, inner - 52, 18);
+    resizeFixed(QSize(client.width(), CaptionHeight + client.height()));
     const int textHeight = client.height() - (ClientHeight - TextHeight) - questionHeight;
     m_text->setGeometry(TextLeft, TextTop, client.width() - (ClientWidth - TextWidth), textHeight);
     m_questionText->setGeometry(TextLeft, TextTop + textHeight, m_text->width(), questionHeight);
-    m_band->setGeometry(1, client.height() - BandHeight - 1, inner, BandHeight);
-    m_ok->setGeometry(inner - 6 - 96, 4, 96, 25);
-    m_cancel->setGeometry(inner - 6 - 96 - 6 - 96, 4, 96, 25);
 }
 
 // The height the text takes in the text area at that width, margins included.
@@ -239,10 +183,8 @@ void TfrmMsgBox::fitText(const QString& text, bool question)
 
 void TfrmMsgBox::prepare(const QString& kind, const QString& title, const QString& text)
 {
-    m_title->setText(title);
-    m_result->setText(Cancel);
+    setTitle(title);
     // Screen readers name the box by its title band and read the text as its description.
-    setAccessibleName(title);
     setAccessibleDescription(text);
 
     const QString k = kind.toLower();
@@ -253,55 +195,15 @@ void TfrmMsgBox::prepare(const QString& kind, const QString& title, const QStrin
                                                     : m_info;
     for (QLabel* picture : {m_question, m_warning, m_info, m_mistake})
         picture->setVisible(picture == shown);
-    m_cancel->setVisible(question);
-    m_cancel->setText(tr("No"));
-    m_ok->setText(question ? tr("Yes") : tr("OK"));
+    cancelButton()->setVisible(question);
+    setButtonCaptions(question ? tr("Yes") : tr("OK"), tr("No"));
     fitText(text, question);
 }
 
 QString TfrmMsgBox::GetAnswer(const QString& kind, const QString& title, const QString& text)
 {
     prepare(kind, title, text);
-    if (m_lastPos) {
-        // Later calls show the box where it was left, a grown box still wholly on the screen.
-        const QRect area = screen()->availableGeometry();
-        move(std::clamp(m_lastPos->x(), area.left(), std::max(area.left(), area.right() + 1 - width())),
-             std::clamp(m_lastPos->y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
-    }
-    exec();
-    m_lastPos = pos();
-    return answer();
+    return run();
 }
 
-QString TfrmMsgBox::answer() const { return m_result->text(); }
-
-void TfrmMsgBox::finish(const QString& answer)
-{
-    m_result->setText(answer);
-    done(answer == Ok ? Accepted : Rejected);
-}
-
-void TfrmMsgBox::showEvent(QShowEvent* event)
-{
-    if (!m_lastPos && parentWidget()) {
-        const QRect main = parentWidget()->frameGeometry();
-        move(main.center() - QPoint(width() / 2, height() / 2));
-    }
-    QDialog::showEvent(event);
-}
-
-void TfrmMsgBox::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        // An Enter still held from the link that asked the question must not answer it.
-        if (event->isAutoRepeat())
-            return;
-        finish(Ok);
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        finish(Cancel);
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
+void TfrmMsgBox::place() { placeWhereLeft(this, parentWidget()); }
