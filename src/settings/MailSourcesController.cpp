@@ -203,7 +203,7 @@ void MailSourcesController::createList()
     for (const QString& line : m_state.SourceList) {
         ReadPOP3Host(line, source); // a damaged row is listed too, so that it can be removed
         SourceRow row{source.Name.isEmpty() ? source.Host : source.Name, source.Active == Yes,
-                      source.isAgent() ? Picture::Agent : Picture::Pop3Server, rowMeaning(source.Id)};
+                      source.isAgent() ? Picture::Agent : Picture::Pop3Server, rowMeaning(source)};
         if (!outgoingId.isEmpty() && source.Id == outgoingId) {
             row.picture = Picture::OutgoingAgent;
             if (source.isAgent())
@@ -333,8 +333,17 @@ void MailSourcesController::clearCaFile()
     m_view.setCaFile(QString());
 }
 
-QString MailSourcesController::rowMeaning(const QString& id) const
+QString MailSourcesController::rowMeaning(const RPOP3Host& source) const
 {
+    // A server row says which server and, over IMAP, which folder: in the list, an IMAP source
+    // cannot otherwise be told from a POP3 one.
+    if (!source.isAgent()) {
+        const QString server = QStringLiteral("%1:%2").arg(source.Host).arg(source.Port);
+        if (IsImapSource(m_state.SettingsList, source.Id))
+            return ImapServerMeaning.arg(server, StoredImapFolder(m_state.SettingsList, source.Id));
+        return Pop3ServerMeaning.arg(server);
+    }
+    const QString& id = source.Id;
     const AgentPaths paths = AgentPaths::fromSettings(m_state.SettingsList);
     const QString sends = sendsMeaning(sendingWords(m_state.SettingsList).first);
     if (id == AgentIdExpress)

@@ -63,7 +63,7 @@ private:
     void enableSelectionCommands();
     void showLocalMail();
     void agentsChanged();
-    QString rowMeaning(const QString& id) const;
+    QString rowMeaning(const RPOP3Host& source) const;
 
     RunState& m_state;
     UserDialogs& m_dialogs;

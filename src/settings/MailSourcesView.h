@@ -10,7 +10,7 @@ struct SourceRow
     QString caption;
     bool checked = false;
     int picture = Picture::Pop3Server;
-    QString meaning; // what an agent row stands for on this computer; empty for a POP3 server
+    QString meaning; // what the row stands for: an agent on this computer, or which server
     bool operator==(const SourceRow&) const = default;
 };
 

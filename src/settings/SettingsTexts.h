@@ -12,6 +12,10 @@ inline const QString OutgoingLabel = QStringLiteral("The mail agent for outgoing
 inline const QString OutgoingNone = QStringLiteral("n/a");
 inline const QString PrimaryLabel = QStringLiteral("The primary mail agent on this computer : ");
 inline const QString SourcesColumn = QStringLiteral("Mail agents and POP3 servers");
+// The list's second column: what each row stands for; a server row names its server.
+inline const QString MeaningColumn = QStringLiteral("What it is");
+inline const QString Pop3ServerMeaning = QStringLiteral("POP3 server %1");
+inline const QString ImapServerMeaning = QStringLiteral("IMAP server %1, folder %2");
 inline const QString TitleAddServer = QStringLiteral("ADD NEW POP3 SERVER");
 inline const QString TitleEditServer = QStringLiteral("EDIT POP3 SERVER");
 

@@ -1,4 +1,5 @@
 #include "widgetkit/ListRows.h"
+#include "widgetkit/Palette.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -63,6 +64,15 @@ Qt::ItemFlags CheckedRowsModel::flags(const QModelIndex& index) const
     if (index.column() == 0)
         f |= Qt::ItemIsUserCheckable;
     return f;
+}
+
+QString cellLinesStyle()
+{
+    return QStringLiteral("QTreeView { gridline-color: %1; } "
+                          "QTreeView:focus { border: 2px solid %3; } "
+                          "QTreeView::item { border-right: 1px solid %2; border-bottom: 1px solid %2; }"
+                          " QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }")
+        .arg(Palette::GridLine, Palette::CellLine, Palette::Link);
 }
 
 int highlightedRow(const QAbstractItemView* view)

@@ -43,6 +43,12 @@ bool movesCurrentRow(int key);
 // entry the view keeps a current row it does not draw, and a move from there skips that row.
 void startAtFirstRow(QAbstractItemView* view);
 
+// The lines between a list's cells, a frame in the links' blue while the list has the keyboard
+// (with no row highlighted nothing else shows it), and the highlighted row painted in full: with a
+// rule for the items the highlight needs its own, or its text is painted in the highlight's text
+// colour on no highlight, and vanishes.
+QString cellLinesStyle();
+
 // Draws the first column's tick box as on an unhighlighted row, so that a tick on the highlighted
 // row stays as clear as on any other (the style paints it in the highlight's pale text colour).
 class TickDelegate : public QStyledItemDelegate

@@ -169,6 +169,8 @@ TEST_F(MailSourcesTest, OpeningShowsTheScreenTheListAndTheLabels)
     SetSetting(state.SettingsList, KeyOutgoing, AgentIdExpress);
     primary = AgentOutlook;
     state.SourceIndex = 5; // left as it was, past the end
+    SetSourceProtocol(state.SettingsList, "b", SourceProtocol::Imap);
+    SetImapFolder(state.SettingsList, "b", "Lists");
     open({agentLine("msoutlook", "MS Outlook"), agentLine("msexpress", "Outlook Express", "yes"),
           serverLine("a", "Work"), serverLine("b", "", "no", "pop.b.example")});
     EXPECT_EQ(state.CurrentMode, "mail_servers");
@@ -180,8 +182,8 @@ TEST_F(MailSourcesTest, OpeningShowsTheScreenTheListAndTheLabels)
     EXPECT_EQ(screen.menus, QStringList{"menuPOP3"});
     EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", false, 147, spoolMeaning()},
                                            {"Outlook Express", true, 177, maildirMeaning()},
-                                           {"Work", true, 178, {}},
-                                           {"pop.b.example", false, 178, {}}}));
+                                           {"Work", true, 178, "POP3 server pop.example:110"},
+                                           {"pop.b.example", false, 178, "IMAP server pop.b.example:110, folder Lists"}}));
     EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : Outlook Express");
     EXPECT_EQ(view.primary, "The primary mail agent on this computer : MS Outlook");
     EXPECT_GT(view.focused, 0);
@@ -453,7 +455,7 @@ TEST_F(MailSourcesTest, SetAsOutgoingKeepsTheTicksAndChangesOnlyTheSettingsInMem
     view.rows[1].checked = false;
     c.setOutgoing();
     EXPECT_EQ(GetSetting(state.SettingsList, KeyOutgoing), "msoutlook");
-    EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", true, 177, spoolMeaning()}, {"A", false, 178, {}}}));
+    EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", true, 177, spoolMeaning()}, {"A", false, 178, "POP3 server pop.example:110"}}));
     EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : MS Outlook");
     EXPECT_FALSE(QFile::exists(state.SettingsPath));
 }

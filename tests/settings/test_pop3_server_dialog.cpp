@@ -228,9 +228,15 @@ TEST_F(DialogTest, ImapFieldsAreShownForImapAloneAndReachedByTab)
     EXPECT_EQ(typed.junkFolder, "Spam");
     EXPECT_FALSE(typed.moveSpam);
 
+    // The rows come and go about the dialog's centre: it does not wander off to one side.
+    const QPoint centre = dialog.frameGeometry().center();
     pick(protocol(), 0);
     for (QWidget* w : {static_cast<QWidget*>(folder), static_cast<QWidget*>(junk), static_cast<QWidget*>(move)})
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 1);
+    pick(protocol(), 1);
+    EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 1);
+    pick(protocol(), 0);
     EXPECT_EQ(port()->text(), "995");
     EXPECT_FALSE(dialog.fields().imap);
 }

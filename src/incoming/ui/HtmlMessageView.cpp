@@ -1,6 +1,7 @@
 #include "incoming/ui/HtmlMessageView.h"
 #include "incoming/MessageLinks.h"
 #include "incoming/ReadingTexts.h"
+#include "widgetkit/Palette.h"
 
 #include <QImage>
 #include <QTextBlock>
@@ -15,7 +16,7 @@ const QImage& placeholder()
 {
     static const QImage image = [] {
         QImage i(16, 16, QImage::Format_RGB32);
-        i.fill(QColor(0xE4, 0xE4, 0xE4));
+        i.fill(QColor(Palette::PlaceholderGrey));
         return i;
     }();
     return image;
@@ -162,7 +163,7 @@ void HtmlMessageView::markLinks()
             warning.clearProperty(QTextFormat::AnchorName);
             warning.clearProperty(QTextFormat::TextToolTip);
             warning.setFontUnderline(false);
-            warning.setForeground(QColor(0xB0, 0x00, 0x00));
+            warning.setForeground(QColor(Palette::LinkWarningRed));
             warning.setFontWeight(QFont::Bold);
             const QString where = target.scheme() == QStringLiteral("mailto") ? target.path() : target.host();
             cursor.insertText(ReadingTexts::leadsElsewhere(where), warning);

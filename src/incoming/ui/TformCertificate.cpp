@@ -1,4 +1,5 @@
 #include "incoming/ui/TformCertificate.h"
+#include "widgetkit/Palette.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -34,7 +35,7 @@ TformCertificate::TformCertificate(QWidget* mainWindow)
                            this);
     m_warning->setObjectName(QStringLiteral("lblCertificate_Warning"));
     m_warning->setWordWrap(true);
-    m_warning->setStyleSheet(QStringLiteral("color: #A00000; font-weight: bold;"));
+    m_warning->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Palette::WarningRed));
 
     auto* form = new QFormLayout;
     for (const auto& [name, caption] : Fields) {

@@ -1,4 +1,5 @@
 #include "TProgressForm.h"
+#include "widgetkit/Palette.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -35,15 +36,17 @@ TProgressForm::TProgressForm(QWidget* mainWindow)
     setFixedSize(ClientSize);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(
-        "TProgressForm { background: #EFF3FA; }"
-        "#panProgrForm_Top { background: #5081CB; }"
-        "#panProgrForm_Top QLabel { color: white; font-weight: bold; }"
-        "#pbProgrForm_Progress { background: white; border: 1px solid navy; color: navy; text-align: center; }"
-        "#pbProgrForm_Progress::chunk { background: #5081CB; }"
-        "#lblProgrForm_Progress { color: navy; font-weight: bold; }"
-        "#panProgrForm_Bottom { background: #9AB7E2; }"
-        "#btnProgrForm_Cancel { background: #EFF3FA; border: 1px solid #2D69AC; }"
-        "#btnProgrForm_Cancel:hover { background: white; }"));
+                      "TProgressForm { background: %1; }"
+                      "#panProgrForm_Top { background: %2; }"
+                      "#panProgrForm_Top QLabel { color: white; font-weight: bold; }"
+                      "#pbProgrForm_Progress { background: white; border: 1px solid %5; color: %5; text-align: center; }"
+                      "#pbProgrForm_Progress::chunk { background: %2; }"
+                      "#lblProgrForm_Progress { color: %5; font-weight: bold; }"
+                      "#panProgrForm_Bottom { background: %3; }"
+                      "#btnProgrForm_Cancel { background: %1; border: 1px solid %4; }"
+                      "#btnProgrForm_Cancel:hover { background: white; }")
+                      .arg(Palette::CentralBlue, Palette::TitleBlue, Palette::BandBlue, Palette::FrameBlue,
+                           Palette::Heading));
 
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("panProgrForm_Top"));

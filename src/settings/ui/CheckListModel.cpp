@@ -15,6 +15,7 @@ void CheckListModel::setRows(const QList<QStringList>& rows)
 {
     beginResetModel();
     m_rows = rows;
+    m_pictures.clear();
     clearChecks(rows.size());
     endResetModel();
 }
@@ -24,11 +25,15 @@ void CheckListModel::appendRow(const QString& caption, const QString& detail, bo
     appendRow(QStringList{caption, detail}, checked);
 }
 
-void CheckListModel::appendRow(const QStringList& texts, bool checked)
+void CheckListModel::appendRow(const QStringList& texts, bool checked, const QIcon& picture)
 {
     const int row = rowCount();
     beginInsertRows({}, row, row);
     m_rows.append(texts);
+    if (!picture.isNull() || !m_pictures.isEmpty()) {
+        m_pictures.resize(row);
+        m_pictures.append(picture);
+    }
     appendCheck(checked);
     endInsertRows();
 }
@@ -53,6 +58,10 @@ QVariant CheckListModel::data(const QModelIndex& index, int role) const
         return m_rows[index.row()].value(index.column());
     case Qt::CheckStateRole:
         return checkState(index);
+    case Qt::DecorationRole:
+        if (index.column() == 0 && index.row() < m_pictures.size() && !m_pictures[index.row()].isNull())
+            return m_pictures[index.row()];
+        break;
     default:
         break;
     }

@@ -1,8 +1,10 @@
 #pragma once
 #include "widgetkit/ListRows.h"
+#include <QIcon>
 #include <QStringList>
 
-// Rows of texts, one column per caption, each with a check box in its first column.
+// Rows of texts, one column per caption, each with a check box and an optional picture in its
+// first column; every cell's text is also its tooltip.
 class CheckListModel : public CheckedRowsModel
 {
     Q_OBJECT
@@ -13,7 +15,7 @@ public:
     // Rebuilds every row, each unticked.
     void setRows(const QList<QStringList>& rows);
     void appendRow(const QString& caption, const QString& detail, bool checked);
-    void appendRow(const QStringList& texts, bool checked);
+    void appendRow(const QStringList& texts, bool checked, const QIcon& picture = {});
     QString text(int row, int column) const { return m_rows.value(row).value(column); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -24,4 +26,5 @@ public:
 private:
     QStringList m_captions;
     QList<QStringList> m_rows;
+    QList<QIcon> m_pictures; // by row; empty while no row has one
 };

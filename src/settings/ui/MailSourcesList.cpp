@@ -9,20 +9,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTreeView>
 #include "widgetkit/ListRows.h"
 
 MailSourcesList::MailSourcesList(QWidget* page, std::function<QIcon(int)> picture)
     : m_view(page->findChild<QTreeView*>(QStringLiteral("lvPOP3_List"))),
-      m_model(new QStandardItemModel(0, 1, m_view)),
+      m_model(new CheckListModel({SettingsTexts::SourcesColumn, SettingsTexts::MeaningColumn}, m_view)),
       m_outgoing(page->findChild<QLabel*>(QStringLiteral("lbPOP3_Out"))),
       m_primary(page->findChild<QLabel*>(QStringLiteral("lbPOP3_List"))), m_picture(std::move(picture))
 {
     Q_ASSERT(m_view && m_outgoing && m_primary);
     QAbstractItemModel* designed = m_view->model();
-    m_model->setColumnCount(2);
-    m_model->setHorizontalHeaderLabels({SettingsTexts::SourcesColumn, QObject::tr("On this computer")});
     m_view->setModel(m_model);
     delete designed;
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -125,27 +122,15 @@ void MailSourcesList::setLocalMail(const LocalMailRows& rows)
 
 void MailSourcesList::fill(const QList<SourceRow>& rows)
 {
-    m_model->removeRows(0, m_model->rowCount());
-    for (const SourceRow& row : rows) {
-        auto* item = new QStandardItem(m_picture ? m_picture(row.picture) : QIcon(), row.caption);
-        item->setEditable(false);
-        item->setCheckable(true);
-        item->setCheckState(row.checked ? Qt::Checked : Qt::Unchecked);
-        auto* meaning = new QStandardItem(row.meaning);
-        meaning->setEditable(false);
-        meaning->setToolTip(row.meaning);
-        m_model->appendRow({item, meaning});
-    }
+    m_model->setRows({});
+    for (const SourceRow& row : rows)
+        m_model->appendRow({row.caption, row.meaning}, row.checked, m_picture ? m_picture(row.picture) : QIcon());
     m_view->selectionModel()->clear();
 }
 
 int MailSourcesList::rowCount() const { return m_model->rowCount(); }
 
-bool MailSourcesList::isChecked(int row) const
-{
-    const QStandardItem* item = m_model->item(row);
-    return item && item->checkState() == Qt::Checked;
-}
+bool MailSourcesList::isChecked(int row) const { return m_model->isChecked(row); }
 
 int MailSourcesList::selectedRow() const
 {

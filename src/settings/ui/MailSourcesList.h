@@ -1,5 +1,6 @@
 #pragma once
 #include "settings/MailSourcesView.h"
+#include "settings/ui/CheckListModel.h"
 
 #include <QIcon>
 #include <functional>
@@ -7,7 +8,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTreeView;
 class QWidget;
 
@@ -42,7 +42,7 @@ public:
 
 private:
     QTreeView* m_view;
-    QStandardItemModel* m_model;
+    CheckListModel* m_model;
     QLabel* m_outgoing;
     QLabel* m_primary;
     QLineEdit* m_caFile;

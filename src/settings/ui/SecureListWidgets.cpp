@@ -20,10 +20,7 @@ CheckListModel* setCheckList(QTreeView* view, const QStringList& captions)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSortingEnabled(false);
     view->setItemDelegateForColumn(0, new TickDelegate(view));
-    // Grid lines between the cells, and the highlighted row painted in full.
-    view->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #E0E0E0; border-bottom: 1px solid #E0E0E0; }"
-                                       " QTreeView::item:selected { background: palette(highlight);"
-                                       " color: palette(highlighted-text); }"));
+    view->setStyleSheet(cellLinesStyle());
     QHeaderView* header = view->header();
     header->setSectionsMovable(false);
     header->setStretchLastSection(true);

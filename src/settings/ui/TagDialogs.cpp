@@ -6,6 +6,7 @@
 #include "settings/TagController.h"
 #include "settings/TagPostController.h"
 #include "widgetkit/DialogPlacement.h"
+#include "widgetkit/OneLineEdit.h"
 #include "widgetkit/Palette.h"
 
 #include <QHeaderView>
@@ -17,21 +18,12 @@
 
 namespace {
 
-// A one-line field that drops line breaks and other control characters as they are typed or
-// pasted, so what the user sees is what is stored.
 QLineEdit* oneLineField(const QString& objectName, const QString& accessibleName, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
     field->setObjectName(objectName);
     field->setAccessibleName(accessibleName);
-    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
-        const QString clean = OneLineText(text);
-        if (clean != text) {
-            const int cursor = field->cursorPosition();
-            field->setText(clean);
-            field->setCursorPosition(cursor);
-        }
-    });
+    keepOneLine(field);
     return field;
 }
 

@@ -172,8 +172,12 @@ void TformFormIncomSet::setImap(bool imap)
     // IMAP names the command STARTTLS where POP3 names it STLS.
     m_encryption->setItemText(m_encryption->findData(int(Pop3Encryption::StartTls)),
                               imap ? tr("STARTTLS") : Pop3EncryptionCaption(Pop3Encryption::StartTls));
+    // Shown, the dialog grows or shrinks about its centre, where the user's eyes are.
+    const QPoint centre = frameGeometry().center();
     layout()->invalidate();
     adjustSize();
+    if (isVisible())
+        move(pos() + centre - frameGeometry().center());
 }
 
 Pop3Encryption TformFormIncomSet::defaultEncryption(int port) const

@@ -4,6 +4,7 @@
 #include "settings/ui/SecureListWidgets.h"
 #include "widgetkit/ListRows.h"
 #include "settings/TagNotificationController.h"
+#include "widgetkit/Palette.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -31,9 +32,10 @@ TformNotification::TformNotification(QWidget* parent, UserDialogs& dialogs)
     m_tabs->setExpanding(false);
     m_tabs->addTab(tr("Notification text"));
     m_tabs->addTab(tr("E-mail list"));
-    m_tabs->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { background: #F5E9DC; border: 1px solid #C9B59F; padding: 3px 12px; margin-right: 2px; }"
-        "QTabBar::tab:selected { background: white; border-bottom-color: white; font-weight: bold; }"));
+    m_tabs->setStyleSheet(
+        QStringLiteral("QTabBar::tab { background: %1; border: 1px solid %2; padding: 3px 12px; margin-right: 2px; }"
+                       "QTabBar::tab:selected { background: white; border-bottom-color: white; font-weight: bold; }")
+            .arg(Palette::ButtonBrown, Palette::BandBorderBrown));
     body()->addWidget(m_tabs);
 
     m_pages = new QStackedWidget(this);

@@ -1,6 +1,7 @@
 #include "shell/ui/LinkPanel.h"
 
 #include "shell/ui/PictureList.h"
+#include "widgetkit/Palette.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -65,7 +66,7 @@ void TLinkImage::mouseReleaseEvent(QMouseEvent* event)
 // ---- TLink
 
 namespace {
-const QColor DisabledLinkColor(0x6B, 0x7A, 0x90);
+const QColor DisabledLinkColor(Palette::LinkDisabled);
 }
 
 TLink::TLink(QAction* command, QWidget* parent) : QLabel(parent), m_command(command)

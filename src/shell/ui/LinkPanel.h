@@ -1,4 +1,5 @@
 #pragma once
+#include "widgetkit/Palette.h"
 #include <QColor>
 #include <QLabel>
 #include <QList>
@@ -79,13 +80,13 @@ public:
     int RowHeight = 20;
     int HeaderTextLeft = 12;
     int ImageLeft = 4;
-    QColor HeaderColor{0xEE, 0xFF, 0xFF};
-    QColor LinkAreaColor{0xE4, 0xED, 0xFA};
+    QColor HeaderColor{Palette::PanelHeader};
+    QColor LinkAreaColor{Palette::LinkArea};
     QColor FrameColor{Qt::white};
     // A shade darker than the first design's blue and red, for 4.5:1 on every link area.
-    QColor LinkColor{0x2F, 0x66, 0xBF};
-    QColor HotColor{0xD0, 0x1B, 0x04};
-    QColor FocusColor{0x2F, 0x66, 0xBF};
+    QColor LinkColor{Palette::Link};
+    QColor HotColor{Palette::LinkHot};
+    QColor FocusColor{Palette::Link};
     bool UnderlineOnHover = true;
     bool FocusOnClick = true;
     bool FirstLinkTabStop = true;

@@ -33,7 +33,7 @@ TformSplash::TformSplash()
 {
     setObjectName(QStringLiteral("TformSplash"));
     setFixedSize(323, 208);
-    setStyleSheet(QStringLiteral("#TformSplash { background: white; border: 1px solid #A0A0A0; }"));
+    setStyleSheet(QStringLiteral("#TformSplash { background: white; border: 1px solid %1; }").arg(Palette::SplashFrame));
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     picture(this, QStringLiteral("product"), QRect(6, 6, 310, 160));

@@ -266,7 +266,7 @@ void TformMain::createWorkArea()
     m_top->setObjectName(QStringLiteral("panWorkArea_Top"));
     m_top->setFixedHeight(20);
     m_top->setAttribute(Qt::WA_StyledBackground);
-    m_top->setStyleSheet(QStringLiteral("#panWorkArea_Top { background: #8A8EB3; }"));
+    m_top->setStyleSheet(QStringLiteral("#panWorkArea_Top { background: %1; }").arg(Palette::WorkBand));
     auto* topRow = new QHBoxLayout(m_top);
     topRow->setContentsMargins(8, 0, 8, 0);
     m_modeTitle = new QLabel(m_top);
@@ -281,13 +281,12 @@ void TformMain::createWorkArea()
     m_bottom->setObjectName(QStringLiteral("panWorkArea_Bottom"));
     m_bottom->setFixedHeight(32);
     m_bottom->setAttribute(Qt::WA_StyledBackground);
-    m_bottom->setStyleSheet(QStringLiteral("#panWorkArea_Bottom { background: #8A8EB3; }"));
+    m_bottom->setStyleSheet(QStringLiteral("#panWorkArea_Bottom { background: %1; }").arg(Palette::WorkBand));
     auto* bottomRow = new QHBoxLayout(m_bottom);
     bottomRow->setContentsMargins(4, 3, 6, 4);
     bottomRow->setSpacing(6);
     bottomRow->addStretch();
-    const QString face = flatButtonStyle(QStringLiteral("#CBDFFE"), QStringLiteral("#E7F2FE"),
-                                         QStringLiteral("white"));
+    const QString face = flatButtonStyle(Palette::WorkButton, Palette::ButtonBlueHot, Palette::WorkButtonBorder);
     m_cancel = new QPushButton(m_pictureList.icon(Picture::Cancel), tr("Cancel"), m_bottom);
     m_cancel->setObjectName(QStringLiteral("btControl_Cancel"));
     m_complete = new QPushButton(m_pictureList.icon(Picture::Ok), tr("Complete"), m_bottom);
@@ -307,7 +306,7 @@ void TformMain::createWorkArea()
     m_sideBar->setFixedWidth(200);
     m_sideBar->setAutoFillBackground(true);
     QPalette side = m_sideBar->palette();
-    side.setColor(QPalette::Window, QColor(0xB9, 0xBE, 0xD7));
+    side.setColor(QPalette::Window, QColor(Palette::SideBar));
     m_sideBar->setPalette(side);
 
     row->addWidget(work, 1);
@@ -458,7 +457,7 @@ void TformMain::CreatePanel()
         panel->setObjectName(spec.name);
         panel->Images = &m_pictureList;
         if (spec.look == PanelLook::Category) {
-            panel->HeaderColor = QColor(0xFF, 0xEF, 0xC6);
+            panel->HeaderColor = QColor(Palette::CategoryHeader);
             panel->LinkAreaColor = QColor(Palette::Cream);
         }
         if (spec.look == PanelLook::Headerless || spec.look == PanelLook::Counters) {
@@ -470,7 +469,7 @@ void TformMain::CreatePanel()
             panel->ReadOnly = true;
             panel->RowHeight = 16;
             panel->ImageLeft = 2;
-            panel->LinkAreaColor = QColor(0xF4, 0xF8, 0xFD);
+            panel->LinkAreaColor = QColor(Palette::CounterArea);
         }
         QList<QAction*> commands;
         for (const QString& name : spec.commands) {

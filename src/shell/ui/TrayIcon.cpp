@@ -1,6 +1,7 @@
 #include "shell/ui/TrayIcon.h"
 
 #include "shell/NewMail.h"
+#include "widgetkit/Palette.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -95,11 +96,11 @@ void TrayIcon::refresh()
     m_tray->setToolTip(toolTip());
     m_problems->setVisible(m_failed > 0);
     if (m_failed > 0)
-        m_tray->setIcon(badged(QColor(0xEB, 0x1D, 0x05)));
+        m_tray->setIcon(badged(QColor(Palette::BadgeFailed)));
     else if (m_checking)
-        m_tray->setIcon(badged(QColor(0x31, 0x6A, 0xC5)));
+        m_tray->setIcon(badged(QColor(Palette::BadgeChecking)));
     else if (m_tagged + m_permitted > 0)
-        m_tray->setIcon(badged(QColor(0x2E, 0xA0, 0x43)));
+        m_tray->setIcon(badged(QColor(Palette::BadgeNewMail)));
     else
         m_tray->setIcon(m_programIcon);
 }

@@ -6,6 +6,8 @@
 #include "shell/ModeTable.h"
 #include "shell/ui/LinkPanel.h"
 #include "shell/ui/PictureList.h"
+#include "widgetkit/ListRows.h"
+#include "widgetkit/Palette.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -56,12 +58,7 @@ QTreeView* listView(QWidget* page, const char* name, const QStringList& captions
     view->setAllColumnsShowFocus(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSortingEnabled(false);
-    // With a rule for the items the highlight needs its own, or its text is painted in the
-    // highlight's text colour on no highlight, and vanishes.
-    view->setStyleSheet(QStringLiteral("QTreeView { gridline-color: #D0D0D0; } "
-                                       "QTreeView::item { border-right: 1px solid #E0E0E0; border-bottom: 1px solid #E0E0E0; }"
-                                       " QTreeView::item:selected { background: palette(highlight);"
-                                       " color: palette(highlighted-text); }"));
+    view->setStyleSheet(cellLinesStyle());
     auto* model = new QStandardItemModel(0, int(captions.size()), view);
     model->setHorizontalHeaderLabels(captions);
     view->setModel(model);
@@ -122,9 +119,9 @@ TLink* homeHeading(QAction* command, QWidget* page)
     font.setPixelSize(13);
     font.setBold(true);
     heading->setFont(font);
-    const QColor navy(0x00, 0x00, 0x80);
+    const QColor navy(Palette::Heading);
     heading->normalColor = heading->focusColor = navy;
-    heading->hotColor = QColor(0xD0, 0x1B, 0x04); // the side bar's hot colour
+    heading->hotColor = QColor(Palette::LinkHot); // the side bar's hot colour
     heading->underlineOnHover = true;
     heading->setTextColor(navy);
     heading->setCursor(Qt::PointingHandCursor);
@@ -148,14 +145,14 @@ QWidget* homePage(QWidget* parent, const CommandLookup& command)
         s->setPixmap(windowPicture(name));
         s->setAccessibleName(QObject::tr("Quillet"));
         s->setAccessibleDescription(QObject::tr("The program's picture strip"));
-        s->setStyleSheet(QStringLiteral("background: #E4EDFA;"));
+        s->setStyleSheet(QStringLiteral("background: %1;").arg(Palette::LinkArea));
         return s;
     };
     // Quieter than the headings but readable: 5.9:1 on white, where the style's own disabled
     // grey gives under 2:1.
     const QString textStyle = QStringLiteral(
         "QLabel { font-family: Verdana, 'DejaVu Sans'; font-size: 11px; margin-left: 14px; }"
-        " QLabel:disabled { color: #5E6470; }");
+        " QLabel:disabled { color: %1; }").arg(Palette::QuietText);
     // The command of each heading (its caption is the heading's) and the heading's description.
     const QList<QPair<QString, QString>> sections = {
         {QStringLiteral("actMain_Mailing"),
