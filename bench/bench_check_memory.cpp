@@ -113,9 +113,9 @@ public:
     void useMaildir(const QString& maildir)
     {
         QStringList settings;
-        SetSetting(settings, KeyMaildirPath, maildir);
-        SetSetting(settings, KeyMailSpoolPath, m_folder.filePath(QStringLiteral("no-spool")));
-        SetSetting(settings, KeyPassword, QStringLiteral("heron"));
+        SetSetting(settings, SettingKeys::MaildirPath, maildir);
+        SetSetting(settings, SettingKeys::MailSpoolPath, m_folder.filePath(QStringLiteral("no-spool")));
+        SetSetting(settings, SettingKeys::Password, QStringLiteral("heron"));
         SaveStore(m_state.SettingsPath, settings);
         RPOP3Host express;
         express.Id = AgentIdExpress;
@@ -128,9 +128,9 @@ public:
     void usePop3(const DovecotServer& server)
     {
         QStringList settings;
-        SetSetting(settings, KeyMaildirPath, m_folder.filePath(QStringLiteral("no-maildir")));
-        SetSetting(settings, KeyMailSpoolPath, m_folder.filePath(QStringLiteral("no-spool")));
-        SetSetting(settings, KeyPassword, QStringLiteral("heron"));
+        SetSetting(settings, SettingKeys::MaildirPath, m_folder.filePath(QStringLiteral("no-maildir")));
+        SetSetting(settings, SettingKeys::MailSpoolPath, m_folder.filePath(QStringLiteral("no-spool")));
+        SetSetting(settings, SettingKeys::Password, QStringLiteral("heron"));
         SaveStore(m_state.SettingsPath, settings);
         RPOP3Host source = server.source(QStringLiteral("0101001abc"));
         source.Active = QStringLiteral("yes");

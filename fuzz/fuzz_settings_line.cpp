@@ -10,10 +10,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     QStringList lines = text.split(QLatin1Char('\n'));
-    const QString key = lines.value(0).section(QLatin1Char('='), 0, 0);
+    // Any text may follow a per-source key as the source's id.
+    const SourceSettingKey& perSource = *SettingKeys::PerSource[size ? data[0] % SettingKeys::PerSource.size() : 0];
+    const SettingName key = perSource.forSource(lines.value(0).section(QLatin1Char('='), 0, 0));
     GetSetting(lines, key);
     SetSetting(lines, key, QStringLiteral("v"));
-    if (!key.isEmpty() && !key.contains(QLatin1Char('=')) && GetSetting(lines, key) != QLatin1String("v"))
+    if (GetSetting(lines, key) != QLatin1String("v"))
         std::abort();
     for (const QString& line : lines) {
         const QString rebuilt = MakeSecureLine(SecureAddress(line), SecureName(line));

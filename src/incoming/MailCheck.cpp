@@ -77,7 +77,7 @@ MailSorter PrepareSorting(RunState& state)
 {
     reloadIfPresent(state.SecureListPath, state.SecureList);
     reloadIfPresent(state.TagHistoryPath, state.TagHistoryList);
-    return MailSorter(GetSetting(state.SettingsList, KeyPassword), state.TagHistoryList, state.SecureList);
+    return MailSorter(GetSetting(state.SettingsList, SettingKeys::Password), state.TagHistoryList, state.SecureList);
 }
 
 QString FailureReport(const QList<SourceFailure>& failures)

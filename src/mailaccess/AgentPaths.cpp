@@ -6,25 +6,7 @@
 
 #include <QDir>
 
-#include <pwd.h>
-#include <unistd.h>
-
 namespace {
-
-QString environment(const char* name)
-{
-    return QString::fromLocal8Bit(qgetenv(name));
-}
-
-QString userName()
-{
-    QString name = environment("USER");
-    if (name.isEmpty()) {
-        if (const passwd* entry = getpwuid(getuid()))
-            name = QString::fromLocal8Bit(entry->pw_name);
-    }
-    return name;
-}
 
 QString expandHome(const QString& path)
 {
@@ -35,24 +17,14 @@ QString expandHome(const QString& path)
     return path;
 }
 
-QString firstNonEmpty(const QString& a, const QString& b)
-{
-    return a.isEmpty() ? b : a;
-}
-
 } // namespace
 
 AgentPaths AgentPaths::fromSettings(const QStringList& settingsList)
 {
     AgentPaths paths;
-    paths.maildir = expandHome(firstNonEmpty(
-        GetSetting(settingsList, KeyMaildirPath),
-        firstNonEmpty(environment("MAILDIR"), QDir::homePath() + QLatin1String("/Maildir"))));
-    paths.mailSpool = expandHome(firstNonEmpty(
-        GetSetting(settingsList, KeyMailSpoolPath),
-        firstNonEmpty(environment("MAIL"), QLatin1String("/var/mail/") + userName())));
-    paths.sendmail = expandHome(firstNonEmpty(GetSetting(settingsList, KeySendmailPath),
-                                              QStringLiteral("/usr/sbin/sendmail")));
+    paths.maildir = expandHome(SettingOrDefault(settingsList, SettingKeys::MaildirPath));
+    paths.mailSpool = expandHome(SettingOrDefault(settingsList, SettingKeys::MailSpoolPath));
+    paths.sendmail = expandHome(SettingOrDefault(settingsList, SettingKeys::SendmailPath));
     paths.smtpRoute = SendsThroughSmtp(settingsList);
     return paths;
 }

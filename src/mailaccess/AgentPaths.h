@@ -8,9 +8,10 @@ struct Outbox;
 // every local-agent operation; nothing here is read from a global.
 struct AgentPaths
 {
-    QString maildir;   // setting "MaildirPath", default $MAILDIR, else ~/Maildir
-    QString mailSpool; // setting "MailSpoolPath", default $MAIL, else /var/mail/$USER
-    QString sendmail;  // setting "SendmailPath", default /usr/sbin/sendmail
+    // The settings "MaildirPath", "MailSpoolPath" and "SendmailPath", or their defaults (SettingKeys).
+    QString maildir;
+    QString mailSpool;
+    QString sendmail;
     // When set, a send composes each message into it instead of running sendmail, and the
     // caller delivers them all by the route the user chose (MailDelivery).
     Outbox* outbox = nullptr;

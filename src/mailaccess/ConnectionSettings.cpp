@@ -36,14 +36,14 @@ QList<QSslCertificate> CaFileCertificates(const QString& path, QString* error)
 
 QList<QSslCertificate> SettingsCaCertificates(const QStringList& settings, QString* error)
 {
-    const QString path = GetSetting(settings, KeyCaFile);
+    const QString path = GetSetting(settings, SettingKeys::CaFile);
     if (path.isEmpty())
         return {};
     QString problem;
     const QList<QSslCertificate> certificates = CaFileCertificates(path, &problem);
     if (!problem.isEmpty() && error)
         *error = QStringLiteral("the certificate authority file %1 (setting %2) cannot be used: %3")
-                     .arg(path, KeyCaFile, problem);
+                     .arg(path, SettingKeys::CaFile.name(), problem);
     return certificates;
 }
 
@@ -55,7 +55,7 @@ QList<QSslCertificate> TrustedCaCertificates(const QStringList& settings, QStrin
 std::optional<Pop3Encryption> StoredPop3Encryption(const QStringList& settings, const QString& sourceId,
                                                    QString* problem)
 {
-    const QString key = KeyPop3SecurityPrefix + sourceId;
+    const SettingName key = SettingKeys::Pop3Security.forSource(sourceId);
     const QString stored = GetSetting(settings, key).trimmed();
     if (stored.isEmpty())
         return std::nullopt;
@@ -66,18 +66,18 @@ std::optional<Pop3Encryption> StoredPop3Encryption(const QStringList& settings, 
     if (!encryption && problem)
         *problem = QStringLiteral("the setting %1 holds \"%2\", which is none of the encryptions tls, starttls "
                                   "and none; choose one in the POP3 server's dialog")
-                       .arg(key, stored);
+                       .arg(key.text(), stored);
     return encryption;
 }
 
 void SetPop3Encryption(QStringList& settings, const QString& sourceId, Pop3Encryption encryption)
 {
-    SetSetting(settings, KeyPop3SecurityPrefix + sourceId, Pop3EncryptionWord(encryption));
+    SetSetting(settings, SettingKeys::Pop3Security.forSource(sourceId), Pop3EncryptionWord(encryption));
 }
 
 QSslCertificate PinnedCertificate(const QStringList& settings, const QString& sourceId)
 {
-    const QByteArray stored = GetSetting(settings, KeyPop3PinnedCertPrefix + sourceId).toLatin1();
+    const QByteArray stored = GetSetting(settings, SettingKeys::Pop3PinnedCert.forSource(sourceId)).toLatin1();
     if (stored.isEmpty())
         return QSslCertificate();
     const auto der = QByteArray::fromBase64Encoding(stored, QByteArray::AbortOnBase64DecodingErrors);
@@ -87,7 +87,7 @@ QSslCertificate PinnedCertificate(const QStringList& settings, const QString& so
 void SetPinnedCertificate(QStringList& settings, const QString& sourceId, const QSslCertificate& certificate)
 {
     const QString value = certificate.isNull() ? QString() : QString::fromLatin1(certificate.toDer().toBase64());
-    SetSetting(settings, KeyPop3PinnedCertPrefix + sourceId, value);
+    SetSetting(settings, SettingKeys::Pop3PinnedCert.forSource(sourceId), value);
 }
 
 bool Pop3SecurityFromSettings(const QStringList& settings, const QString& sourceId, Pop3Security& security,
@@ -107,23 +107,23 @@ bool Pop3SecurityFromSettings(const QStringList& settings, const QString& source
 std::optional<SourceProtocol> StoredSourceProtocol(const QStringList& settings, const QString& sourceId,
                                                    QString* problem)
 {
-    const QString key = KeyProtocolPrefix + sourceId;
+    const SettingName key = SettingKeys::Protocol.forSource(sourceId);
     const QString stored = GetSetting(settings, key).trimmed();
-    const QString word = stored.toLower();
-    if (word.isEmpty() || word == QLatin1String("pop3"))
+    const QString word = stored.isEmpty() ? key.defaultValue() : stored.toLower();
+    if (word == QLatin1String("pop3"))
         return SourceProtocol::Pop3;
     if (word == QLatin1String("imap"))
         return SourceProtocol::Imap;
     if (problem)
         *problem = QStringLiteral("the setting %1 holds \"%2\", which is neither pop3 nor imap; choose one in "
                                   "the POP3 server's dialog")
-                       .arg(key, stored);
+                       .arg(key.text(), stored);
     return std::nullopt;
 }
 
 void SetSourceProtocol(QStringList& settings, const QString& sourceId, SourceProtocol protocol)
 {
-    SetSetting(settings, KeyProtocolPrefix + sourceId,
+    SetSetting(settings, SettingKeys::Protocol.forSource(sourceId),
                protocol == SourceProtocol::Imap ? QStringLiteral("imap") : QString());
 }
 
@@ -134,34 +134,34 @@ bool IsImapSource(const QStringList& settings, const QString& sourceId)
 
 QString StoredImapFolder(const QStringList& settings, const QString& sourceId)
 {
-    const QString folder = GetSetting(settings, KeyImapFolderPrefix + sourceId);
-    return folder.isEmpty() ? DefaultImapFolder : folder;
+    return SettingOrDefault(settings, SettingKeys::ImapFolder.forSource(sourceId));
 }
 
 void SetImapFolder(QStringList& settings, const QString& sourceId, const QString& folder)
 {
     const QString trimmed = folder.trimmed();
-    SetSetting(settings, KeyImapFolderPrefix + sourceId, trimmed == DefaultImapFolder ? QString() : trimmed);
+    const SettingName key = SettingKeys::ImapFolder.forSource(sourceId);
+    SetSetting(settings, key, trimmed == key.defaultValue() ? QString() : trimmed);
 }
 
 QString StoredImapJunkFolder(const QStringList& settings, const QString& sourceId)
 {
-    return GetSetting(settings, KeyImapJunkFolderPrefix + sourceId);
+    return GetSetting(settings, SettingKeys::ImapJunkFolder.forSource(sourceId));
 }
 
 void SetImapJunkFolder(QStringList& settings, const QString& sourceId, const QString& folder)
 {
-    SetSetting(settings, KeyImapJunkFolderPrefix + sourceId, folder.trimmed());
+    SetSetting(settings, SettingKeys::ImapJunkFolder.forSource(sourceId), folder.trimmed());
 }
 
 bool StoredImapMoveSpam(const QStringList& settings, const QString& sourceId)
 {
-    return GetSetting(settings, KeyImapMoveSpamPrefix + sourceId).trimmed() == QLatin1String("1");
+    return GetSetting(settings, SettingKeys::ImapMoveSpam.forSource(sourceId)).trimmed() == QLatin1String("1");
 }
 
 void SetImapMoveSpam(QStringList& settings, const QString& sourceId, bool move)
 {
-    SetSetting(settings, KeyImapMoveSpamPrefix + sourceId, move ? QStringLiteral("1") : QString());
+    SetSetting(settings, SettingKeys::ImapMoveSpam.forSource(sourceId), move ? QStringLiteral("1") : QString());
 }
 
 QString ImapFolderNameProblem(const QString& folder)
@@ -174,7 +174,6 @@ QString ImapFolderNameProblem(const QString& folder)
 
 void RemoveSourceSettings(QStringList& settings, const QString& sourceId)
 {
-    for (const QString& prefix : {KeyPop3SecurityPrefix, KeyPop3PinnedCertPrefix, KeyProtocolPrefix,
-                                  KeyImapFolderPrefix, KeyImapJunkFolderPrefix, KeyImapMoveSpamPrefix})
-        SetSetting(settings, prefix + sourceId, QString());
+    for (const SourceSettingKey* key : SettingKeys::PerSource)
+        SetSetting(settings, key->forSource(sourceId), QString());
 }

@@ -45,12 +45,6 @@ bool Pop3SecurityFromSettings(const QStringList& settings, const QString& source
 // connection settings so that pop3.vdb keeps its seven fields and older stores read unchanged.
 enum class SourceProtocol { Pop3, Imap };
 
-inline const QString KeyProtocolPrefix = QStringLiteral("Protocol.");
-inline const QString KeyImapFolderPrefix = QStringLiteral("ImapFolder.");
-inline const QString KeyImapJunkFolderPrefix = QStringLiteral("ImapJunkFolder.");
-inline const QString KeyImapMoveSpamPrefix = QStringLiteral("ImapMoveSpam.");
-inline const QString DefaultImapFolder = QStringLiteral("INBOX");
-
 // The stored kind, its word read in any letter case; a source without one is POP3. nullopt for
 // an unknown word, with the reason in problem: such a source is not read as either.
 std::optional<SourceProtocol> StoredSourceProtocol(const QStringList& settings, const QString& sourceId,

@@ -5,8 +5,6 @@
 
 #include <QHostAddress>
 
-using namespace SendRouteKey;
-
 namespace {
 
 const QString WordStartTls = QStringLiteral("starttls");
@@ -77,37 +75,39 @@ bool IsLoopbackHost(const QString& host)
 
 bool SendsThroughSmtp(const QStringList& settings)
 {
-    return GetSetting(settings, Route).trimmed().toLower() == RouteSmtp;
+    return SettingOrDefault(settings, SettingKeys::SendRoute).trimmed().toLower() == RouteSmtp;
 }
 
 void SetSendsThroughSmtp(QStringList& settings, bool smtp)
 {
     // No key means sendmail, as before there was a choice.
-    SetSetting(settings, Route, smtp ? RouteSmtp : QString());
+    SetSetting(settings, SettingKeys::SendRoute, smtp ? RouteSmtp : QString());
 }
 
 SmtpServer StoredSmtpServer(const QStringList& settings)
 {
     SmtpServer server;
-    server.host = GetSetting(settings, SmtpHost).trimmed();
+    server.host = GetSetting(settings, SettingKeys::SmtpHost).trimmed();
     bool ok = false;
-    const int port = GetSetting(settings, SmtpPort).trimmed().toInt(&ok);
+    const int port = GetSetting(settings, SettingKeys::SmtpPort).trimmed().toInt(&ok);
     server.port = ok ? port : SmtpSubmissionPort;
-    server.encryption = SmtpEncryptionFromWord(GetSetting(settings, SmtpSecurity)).value_or(DefaultSmtpEncryption(server.port));
-    server.login = GetSetting(settings, SmtpLogin);
-    server.password = PasswordVault::unprotect(GetSetting(settings, SmtpPassword), &server.passwordProblem);
-    server.from = GetSetting(settings, SmtpFrom).trimmed();
+    server.encryption = SmtpEncryptionFromWord(GetSetting(settings, SettingKeys::SmtpSecurity))
+                            .value_or(DefaultSmtpEncryption(server.port));
+    server.login = GetSetting(settings, SettingKeys::SmtpLogin);
+    server.password =
+        PasswordVault::unprotect(GetSetting(settings, SettingKeys::SmtpPassword), &server.passwordProblem);
+    server.from = GetSetting(settings, SettingKeys::SmtpFrom).trimmed();
     return server;
 }
 
 void StoreSmtpServer(QStringList& settings, const SmtpServer& server)
 {
-    SetSetting(settings, SmtpHost, server.host.trimmed());
-    SetSetting(settings, SmtpPort, QString::number(server.port));
-    SetSetting(settings, SmtpSecurity, SmtpEncryptionWord(server.encryption));
-    SetSetting(settings, SmtpLogin, server.login);
-    SetSetting(settings, SmtpPassword, PasswordVault::protect(server.password));
-    SetSetting(settings, SmtpFrom, server.from.trimmed());
+    SetSetting(settings, SettingKeys::SmtpHost, server.host.trimmed());
+    SetSetting(settings, SettingKeys::SmtpPort, QString::number(server.port));
+    SetSetting(settings, SettingKeys::SmtpSecurity, SmtpEncryptionWord(server.encryption));
+    SetSetting(settings, SettingKeys::SmtpLogin, server.login);
+    SetSetting(settings, SettingKeys::SmtpPassword, PasswordVault::protect(server.password));
+    SetSetting(settings, SettingKeys::SmtpFrom, server.from.trimmed());
 }
 
 QString SmtpServerProblem(const SmtpServer& server)
@@ -135,7 +135,7 @@ QString SmtpServerProblem(const SmtpServer& server)
 
 QSslCertificate SmtpPinnedCertificate(const QStringList& settings)
 {
-    const QByteArray stored = GetSetting(settings, SmtpPinnedCert).toLatin1();
+    const QByteArray stored = GetSetting(settings, SettingKeys::SmtpPinnedCert).toLatin1();
     if (stored.isEmpty())
         return QSslCertificate();
     const auto der = QByteArray::fromBase64Encoding(stored, QByteArray::AbortOnBase64DecodingErrors);
@@ -144,6 +144,6 @@ QSslCertificate SmtpPinnedCertificate(const QStringList& settings)
 
 void SetSmtpPinnedCertificate(QStringList& settings, const QSslCertificate& certificate)
 {
-    SetSetting(settings, SmtpPinnedCert,
+    SetSetting(settings, SettingKeys::SmtpPinnedCert,
                certificate.isNull() ? QString() : QString::fromLatin1(certificate.toDer().toBase64()));
 }

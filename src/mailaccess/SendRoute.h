@@ -1,29 +1,21 @@
 #pragma once
 // How the local mail agents' messages leave this computer: through the sendmail program, or
 // through an SMTP submission server. The server is kept in generalset.vdb under keys of its
-// own, so the file stays readable by code that knows none of them.
+// own (SettingKeys::SendRoute, Smtp...), so the file stays readable by code that knows none of them.
+#include "records/SettingKeys.h"
+
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-namespace SendRouteKey {
-inline const QString Route = QStringLiteral("SendRoute");            // "smtp"; anything else: sendmail
-inline const QString SmtpHost = QStringLiteral("SmtpHost");
-inline const QString SmtpPort = QStringLiteral("SmtpPort");
-inline const QString SmtpSecurity = QStringLiteral("SmtpSecurity");  // "starttls", "tls" or "none"
-inline const QString SmtpLogin = QStringLiteral("SmtpLogin");
-inline const QString SmtpPassword = QStringLiteral("SmtpPassword");  // protected as POP3 passwords are
-inline const QString SmtpFrom = QStringLiteral("SmtpFrom");          // the sender's address
-inline const QString SmtpPinnedCert = QStringLiteral("SmtpPinnedCert"); // base64 DER, as for the sources
+// The word of SettingKeys::SendRoute that sends through the server.
 inline const QString RouteSmtp = QStringLiteral("smtp");
-inline const QString RouteSendmail = QStringLiteral("sendmail");
-} // namespace SendRouteKey
 
 enum class SmtpEncryption { StartTls, Tls, None };
 
-inline constexpr int SmtpSubmissionPort = 587;
+inline constexpr int SmtpSubmissionPort = SettingKeys::SmtpPort.defaultNumber();
 inline constexpr int SmtpImplicitTlsPort = 465;
 
 QString SmtpEncryptionWord(SmtpEncryption encryption);

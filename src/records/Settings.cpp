@@ -18,21 +18,27 @@ qsizetype findSetting(const QStringList& settings, const QString& key)
 
 } // namespace
 
-QString GetSetting(const QStringList& settings, const QString& key)
+QString GetSetting(const QStringList& settings, const SettingName& key)
 {
-    const qsizetype i = findSetting(settings, key);
+    const qsizetype i = findSetting(settings, key.text());
     return i < 0 ? QString() : settings[i].mid(settings[i].indexOf(QLatin1Char('=')) + 1);
 }
 
-void SetSetting(QStringList& settings, const QString& key, const QString& value)
+QString SettingOrDefault(const QStringList& settings, const SettingName& key)
 {
-    const qsizetype i = findSetting(settings, key);
+    const QString stored = GetSetting(settings, key);
+    return stored.isEmpty() ? key.defaultValue() : stored;
+}
+
+void SetSetting(QStringList& settings, const SettingName& key, const QString& value)
+{
+    const qsizetype i = findSetting(settings, key.text());
     if (value.isEmpty()) {
         if (i >= 0)
             settings.removeAt(i);
         return;
     }
-    const QString line = key + QLatin1Char('=') + value;
+    const QString line = key.text() + QLatin1Char('=') + value;
     if (i >= 0)
         settings[i] = line;
     else

@@ -57,7 +57,7 @@ void ContactMessageController::sendMessage(const QList<int>& tickedRows)
         m_dialogs.refuse(ContactMessageText::NothingTicked);
         return;
     }
-    const QString agentId = GetSetting(m_state.SettingsList, KeyOutgoing);
+    const QString agentId = GetSetting(m_state.SettingsList, SettingKeys::Outgoing);
     if (agentId.isEmpty()) {
         m_dialogs.refuse(ContactMessageText::NoAgent);
         return;

@@ -198,7 +198,7 @@ void MailSourcesController::createList()
 {
     QList<SourceRow> rows;
     QString outgoing = OutgoingNone;
-    const QString outgoingId = GetSetting(m_state.SettingsList, KeyOutgoing);
+    const QString outgoingId = GetSetting(m_state.SettingsList, SettingKeys::Outgoing);
     RPOP3Host source;
     for (const QString& line : m_state.SourceList) {
         ReadPOP3Host(line, source); // a damaged row is listed too, so that it can be removed
@@ -219,7 +219,7 @@ void MailSourcesController::createList()
         primary = m_agents.primary();
     }
     m_view.setPrimaryText(PrimaryLabel + primaryAgentName(primary));
-    m_view.setCaFile(GetSetting(m_state.SettingsList, KeyCaFile));
+    m_view.setCaFile(GetSetting(m_state.SettingsList, SettingKeys::CaFile));
     showLocalMail();
     enableSelectionCommands();
     m_view.giveFocus();
@@ -287,7 +287,7 @@ void MailSourcesController::setOutgoing()
     saveChecked();
     RPOP3Host source;
     ReadPOP3Host(m_state.SourceList.at(m_state.SourceIndex), source); // an agent's row: only its Id counts
-    SetSetting(m_state.SettingsList, KeyOutgoing, source.Id);
+    SetSetting(m_state.SettingsList, SettingKeys::Outgoing, source.Id);
     createList();
 }
 
@@ -317,19 +317,19 @@ void MailSourcesController::cancel()
 
 void MailSourcesController::chooseCaFile()
 {
-    const QString path = m_settingsDialogs.chooseCaFile(GetSetting(m_state.SettingsList, KeyCaFile));
+    const QString path = m_settingsDialogs.chooseCaFile(GetSetting(m_state.SettingsList, SettingKeys::CaFile));
     if (path.isEmpty())
         return;
     QString problem;
     if (CaFileCertificates(path, &problem).isEmpty())
         return m_dialogs.refuse(badCaFile(path, problem));
-    SetSetting(m_state.SettingsList, KeyCaFile, path);
+    SetSetting(m_state.SettingsList, SettingKeys::CaFile, path);
     m_view.setCaFile(path);
 }
 
 void MailSourcesController::clearCaFile()
 {
-    SetSetting(m_state.SettingsList, KeyCaFile, QString());
+    SetSetting(m_state.SettingsList, SettingKeys::CaFile, QString());
     m_view.setCaFile(QString());
 }
 
@@ -375,7 +375,7 @@ void MailSourcesController::chooseMaildir()
     const QString path = m_settingsDialogs.chooseLocalPath(MaildirChooserTitle, current, true);
     if (path.isEmpty())
         return;
-    SetSetting(m_state.SettingsList, KeyMaildirPath, path);
+    SetSetting(m_state.SettingsList, SettingKeys::MaildirPath, path);
     if (!QFileInfo::exists(path) && m_dialogs.confirm(createMaildirQuestion(path)))
         return createMaildir();
     agentsChanged();
@@ -396,7 +396,7 @@ void MailSourcesController::chooseMailSpool()
     const QString path = m_settingsDialogs.chooseLocalPath(SpoolChooserTitle, current, false);
     if (path.isEmpty())
         return;
-    SetSetting(m_state.SettingsList, KeyMailSpoolPath, path);
+    SetSetting(m_state.SettingsList, SettingKeys::MailSpoolPath, path);
     agentsChanged();
 }
 
@@ -410,7 +410,7 @@ void MailSourcesController::chooseSending()
     SetSendsThroughSmtp(settings, fields.smtp);
     const QString program = fields.sendmail.trimmed();
     if (program != AgentPaths::fromSettings(settings).sendmail)
-        SetSetting(settings, KeySendmailPath, program);
+        SetSetting(settings, SettingKeys::SendmailPath, program);
     if (fields.smtp || !stored.host.isEmpty()) {
         // A certificate trusted for one server is not trusted for another.
         if (fields.server.host.trimmed() != stored.host || fields.server.port != stored.port)

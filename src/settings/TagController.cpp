@@ -55,7 +55,7 @@ TagController::TagController(RunState& state, UserDialogs& dialogs, SettingsDial
 
 void TagController::changeTag()
 {
-    const QString oldTag = GetSetting(m_state.SettingsList, KeyPassword);
+    const QString oldTag = GetSetting(m_state.SettingsList, SettingKeys::Password);
     LoadStore(m_state.TagHistoryPath, m_state.TagHistoryList);
     // Cancel drops the dialog's deletions: from the file, or from this copy when there is none.
     const QStringList historyBefore = m_state.TagHistoryList;
@@ -68,7 +68,7 @@ void TagController::changeTag()
     }
     const QString newTag = session.acceptedTag();
     if (newTag != oldTag) {
-        SetSetting(m_state.SettingsList, KeyPassword, newTag);
+        SetSetting(m_state.SettingsList, SettingKeys::Password, newTag);
         SaveStore(m_state.SettingsPath, m_state.SettingsList);
         m_state.TagHistoryList.append(oldTag);
     }

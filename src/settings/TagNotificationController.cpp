@@ -64,10 +64,10 @@ TagNotificationController::TagNotificationController(RunState& state, UserDialog
 
 void TagNotificationController::inform()
 {
-    const QString agentId = GetSetting(m_state.SettingsList, KeyOutgoing);
+    const QString agentId = GetSetting(m_state.SettingsList, SettingKeys::Outgoing);
     if (agentId.isEmpty())
         return m_dialogs.refuse(TagNotificationText::NoAgent);
-    const QString tag = GetSetting(m_state.SettingsList, KeyPassword);
+    const QString tag = GetSetting(m_state.SettingsList, SettingKeys::Password);
     if (tag.isEmpty())
         return m_dialogs.refuse(TagNotificationText::NoTag);
     if (tag.size() > TagTexts::MaxTagLength)

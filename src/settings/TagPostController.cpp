@@ -8,10 +8,6 @@
 #include "settings/SettingsDialogs.h"
 #include "settings/TagController.h"
 
-#ifndef QUILLET_TAG_SERVICE_URL
-#define QUILLET_TAG_SERVICE_URL "https://quillet.example.org"
-#endif
-
 QString TagPostTexts::failure(const QString& host)
 {
     return QStringLiteral("The operation could not be performed, either because you are not connected to the "
@@ -35,6 +31,12 @@ QString TagPostTexts::saved(const QString& host)
     return QStringLiteral("Your new anti-spam tag has been saved at %1.").arg(host);
 }
 
+QUrl TagServiceBase(const QStringList& settings)
+{
+    const QString setting = GetSetting(settings, SettingKeys::TagServiceUrl).trimmed();
+    return QUrl(setting.isEmpty() ? SettingKeys::TagServiceUrl.defaultValue() : setting, QUrl::StrictMode);
+}
+
 bool TagAccountSession::ok(const QString& field)
 {
     const QString id = OneLineText(field).trimmed();
@@ -46,7 +48,6 @@ bool TagAccountSession::ok(const QString& field)
     return true;
 }
 
-QString DefaultTagServiceUrl() { return QStringLiteral(QUILLET_TAG_SERVICE_URL); }
 
 TagPostController::TagPostController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs,
                                      Screen& screen)
@@ -57,7 +58,7 @@ TagPostController::TagPostController(RunState& state, UserDialogs& dialogs, Sett
 
 void TagPostController::post()
 {
-    const QString tag = GetSetting(m_state.SettingsList, KeyPassword);
+    const QString tag = GetSetting(m_state.SettingsList, SettingKeys::Password);
     if (tag.isEmpty()) {
         m_dialogs.refuse(TagPostTexts::NoTag);
         return;
@@ -66,19 +67,18 @@ void TagPostController::post()
         m_dialogs.refuse(TagTexts::StoredTooLong(tag.size()));
         return;
     }
-    const QString setting = GetSetting(m_state.SettingsList, KeyTagServiceUrl).trimmed();
-    const QUrl base(setting.isEmpty() ? DefaultTagServiceUrl() : setting, QUrl::StrictMode);
+    const QUrl base = TagServiceBase(m_state.SettingsList);
     if (const QString problem = TagServiceBaseProblem(base); !problem.isEmpty())
         throw QuilletError(problem);
     const QString host = TagServiceHost(base);
 
-    const QString storedId = GetSetting(m_state.SettingsList, KeyAccountId);
+    const QString storedId = GetSetting(m_state.SettingsList, SettingKeys::AccountId);
     TagAccountSession account(m_dialogs, storedId, host);
     if (m_settingsDialogs.enterAccountId(account) == Box::AnswerCancel)
         return;
     const QString accountId = account.acceptedAccountId();
     if (accountId != storedId) {
-        SetSetting(m_state.SettingsList, KeyAccountId, accountId);
+        SetSetting(m_state.SettingsList, SettingKeys::AccountId, accountId);
         SaveStore(m_state.SettingsPath, m_state.SettingsList);
     }
 

@@ -1,9 +1,12 @@
 #pragma once
 #include "records/RunState.h"
+#include "records/SettingKeys.h"
 #include "screens/Screen.h"
 #include "screens/UserDialogs.h"
 
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 class SettingsDialogs;
 
@@ -16,8 +19,8 @@ QString noEmail(const QString& host);
 QString saved(const QString& host);
 } // namespace TagPostTexts
 
-// The base address used while the setting "TagServiceUrl" is not set (a build setting).
-QString DefaultTagServiceUrl();
+// The setting "TagServiceUrl", or the built-in address (DefaultTagServiceUrl) while it is not set.
+QUrl TagServiceBase(const QStringList& settings);
 
 // What the account dialog shows and does before a posting: the stored identifier and OK.
 class TagAccountSession

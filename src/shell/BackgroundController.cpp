@@ -7,7 +7,7 @@
 int CheckEveryMinutes(const QStringList& settings)
 {
     bool ok = false;
-    const int minutes = GetSetting(settings, KeyCheckEveryMinutes).trimmed().toInt(&ok);
+    const int minutes = GetSetting(settings, SettingKeys::CheckEveryMinutes).trimmed().toInt(&ok);
     return ok && minutes > 0 ? qMin(minutes, BackgroundController::MaxMinutes) : 0;
 }
 
@@ -30,7 +30,8 @@ void BackgroundController::run()
 
     // Reloaded first, as every command that changes a store does.
     LoadStore(m_state.SettingsPath, m_state.SettingsList);
-    SetSetting(m_state.SettingsList, KeyCheckEveryMinutes, minutes > 0 ? QString::number(minutes) : QString());
+    SetSetting(m_state.SettingsList, SettingKeys::CheckEveryMinutes,
+               minutes > 0 ? QString::number(minutes) : QString());
     SaveStore(m_state.SettingsPath, m_state.SettingsList);
     if (m_applyMinutes)
         m_applyMinutes(minutes);

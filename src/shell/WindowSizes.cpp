@@ -28,22 +28,22 @@ QRect placeWindowSize(const WindowSizeItem& item, QSize screen, QSize minimum)
 
 void storeWindowSize(QStringList& settings, QSize size)
 {
-    SetSetting(settings, KeyIniWidth, QString::number(size.width()));
-    SetSetting(settings, KeyIniHeight, QString::number(size.height()));
+    SetSetting(settings, SettingKeys::IniWidth, QString::number(size.width()));
+    SetSetting(settings, SettingKeys::IniHeight, QString::number(size.height()));
 }
 
 void readStoredWindowSize(const QStringList& settings, QSize& size)
 {
-    const auto stored = [&settings](const QString& key, int designed) {
+    const auto stored = [&settings](const SettingKey& key) {
         const QString value = GetSetting(settings, key);
         if (value.isNull())
-            return designed;
+            return key.defaultNumber();
         bool ok = false;
         const int number = value.toInt(&ok);
         if (!ok)
             throw QuilletError(QStringLiteral("'%1' is not a valid integer value.").arg(value));
         return number;
     };
-    size.setWidth(stored(KeyIniWidth, MainWindowMinimum.width()));
-    size.setHeight(stored(KeyIniHeight, MainWindowMinimum.height()));
+    size.setWidth(stored(SettingKeys::IniWidth));
+    size.setHeight(stored(SettingKeys::IniHeight));
 }

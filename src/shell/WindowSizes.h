@@ -1,12 +1,14 @@
 #pragma once
+#include "records/SettingKeys.h"
+
 #include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
-// The designed and smallest outer size of the main window.
-inline constexpr QSize MainWindowMinimum{600, 460};
+// The designed and smallest outer size of the main window: what a size never stored reads as.
+inline constexpr QSize MainWindowMinimum{SettingKeys::IniWidth.defaultNumber(), SettingKeys::IniHeight.defaultNumber()};
 
 // One fixed size of the View menu: the size, and the screen width below which the screen's own
 // size (less 20) is used instead.

@@ -180,8 +180,8 @@ TEST(Install, InstalledCheckReadsTheStoresOfTheUsersFolder)
         SaveStore(state.SourceListPath, {POP3HostToStr(server.source("0102003abc"))});
     }
     QStringList settings;
-    SetSetting(settings, KeyMaildirPath, home.filePath("no-maildir"));
-    SetSetting(settings, KeyMailSpoolPath, home.filePath("no-spool"));
+    SetSetting(settings, SettingKeys::MaildirPath, home.filePath("no-maildir"));
+    SetSetting(settings, SettingKeys::MailSpoolPath, home.filePath("no-spool"));
     SaveStore(state.SettingsPath, settings);
     SaveStore(state.SecureListPath, {MakeSecureLine("anna@example.org", "Anna")});
     QFile ca(home.filePath("ca.pem"));

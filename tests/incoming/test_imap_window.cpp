@@ -25,7 +25,7 @@ protected:
         server.addMessage(rawMessage("s1@x", "Sam <sam@spam.example>", "Offer one", "buy"));
         server.addMessage(rawMessage("s2@x", "Sue <sue@spam.example>", "Offer two", "buy more"));
         QStringList settings = userSettings("tulip");
-        SetSetting(settings, KeyCaFile, server.caFile()); // the window trusts the server as a private CA
+        SetSetting(settings, SettingKeys::CaFile, server.caFile()); // the window trusts the server as a private CA
         writeStores(settings);
         startWindow();
     }

@@ -34,7 +34,7 @@ protected:
         deliverToMaildir(maildir(), rawMessage("m1@x", "Fred <friend@x.org>", "Hello", "hi"), 1765700000, 1);
 
         QStringList settings = userSettings("tulip");
-        SetSetting(settings, KeyCaFile, server.caFile()); // the window trusts the server as a private CA
+        SetSetting(settings, SettingKeys::CaFile, server.caFile()); // the window trusts the server as a private CA
         writeStores(settings, {server.source("1234567abc")});
         SaveStore(folder.filePath("dbemail.vdb"), {MakeSecureLine("friend@x.org", "Fred")});
         startWindow();
@@ -208,7 +208,7 @@ TEST_F(IncomingWindowTest, CancelInTheProgressWindowIsNoFailure)
 // the report, trusts it, and the next check reads the server.
 TEST_F(IncomingWindowTest, UntrustedCertificateIsTrustedFromTheReport)
 {
-    SetSetting(main->state().SettingsList, KeyCaFile, QString());
+    SetSetting(main->state().SettingsList, SettingKeys::CaFile, QString());
     SaveStore(folder.filePath("generalset.vdb"), main->state().SettingsList);
     trigger("actMain_Check");
 

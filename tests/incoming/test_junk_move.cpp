@@ -127,7 +127,7 @@ TEST_F(JunkMoveTest, CheckMovesTheLikelySpamOfSourcesThatAskAndReportsWhatStayed
     for (const char* id : {"idImap", "idOther"})
         SetSourceProtocol(state.SettingsList, id, SourceProtocol::Imap);
     SetImapMoveSpam(state.SettingsList, "idImap", true); // Home keeps its spam in its inbox
-    SetSetting(state.SettingsList, KeyPassword, "tulip");
+    SetSetting(state.SettingsList, SettingKeys::Password, "tulip");
     TMailUnit tagged = imapMessage("imap.example", "tagged", "idImap", 1);
     tagged.Subject = "a tulip";
     access.mailboxes["imap.example"] = {tagged, imapMessage("imap.example", "s1", "idImap", 2),

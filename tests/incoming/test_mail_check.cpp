@@ -54,7 +54,7 @@ TEST_F(MailCheckTest, ReadsActiveSourcesInListOrderWithTheLoadingWindowAroundAge
 TEST_F(MailCheckTest, SortsWithTheStoresAsTheyAreNowAndReplacesTheLastCheck)
 {
     state.SourceList = {pop3Line("h")};
-    SetSetting(state.SettingsList, KeyPassword, "tulip");
+    SetSetting(state.SettingsList, SettingKeys::Password, "tulip");
     SaveStore(state.SecureListPath, {MakeSecureLine("friend@x", "Friend")});
     SaveStore(state.TagHistoryPath, {"", "daisy"});
     access.mailboxes["h"] = {message("h", "tagged", "a tulip"), message("h", "friend", {}, {}, "friend@x"),

@@ -55,9 +55,9 @@ protected:
 
         state.setFolder(folder.path());
         QStringList settings;
-        SetSetting(settings, KeyPassword, "Report");
-        SetSetting(settings, KeyMaildirPath, maildir);
-        SetSetting(settings, KeyMailSpoolPath, folder.filePath("no-spool"));
+        SetSetting(settings, SettingKeys::Password, "Report");
+        SetSetting(settings, SettingKeys::MaildirPath, maildir);
+        SetSetting(settings, SettingKeys::MailSpoolPath, folder.filePath("no-spool"));
         SaveStore(state.SettingsPath, settings);
         SaveStore(state.SecureListPath, {MakeSecureLine("anna@example.org", "Anna")});
         SaveStore(state.TagHistoryPath, {"", "Elm Street"});
@@ -249,7 +249,7 @@ TEST_F(QuilletCheckTest, StoredEncryptionAgainstAServerWithoutTls)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         QStringList settings = base;
-        SetSetting(settings, KeyPop3SecurityPrefix + source.Id, QLatin1String(row.stored));
+        SetSetting(settings, SettingKeys::Pop3Security.forSource(source.Id), QLatin1String(row.stored));
         SaveStore(state.SettingsPath, settings);
         const int loginsBefore = int(plain.log().count(QLatin1String("Login: user=<alice>")));
         const CheckRun result = run({"--json"}, false);
@@ -382,7 +382,7 @@ TEST_F(QuilletCheckTest, ALockedSpoolIsTheFailureOfItsSourceWithTheLockNamed)
     ASSERT_TRUE(writeFileBytes(spool + ".lock", QByteArray::number(qint64(::getpid())) + '\n'));
     QStringList settings;
     LoadStore(state.SettingsPath, settings);
-    SetSetting(settings, KeyMailSpoolPath, spool);
+    SetSetting(settings, SettingKeys::MailSpoolPath, spool);
     SaveStore(state.SettingsPath, settings);
     RPOP3Host outlook;
     outlook.Id = AgentIdOutlook;

@@ -329,17 +329,18 @@ TEST(SourceRecord, MakeSourceId)
 TEST(Settings, FirstLineWithTheKeyRegardlessOfCase)
 {
     QStringList settings = {"junk line", "password=old=tag", "Password=second", "Outgoing="};
-    EXPECT_EQ(GetSetting(settings, "Password"), "old=tag");
-    EXPECT_EQ(GetSetting(settings, "Outgoing"), "");
-    EXPECT_EQ(GetSetting(settings, "Missing"), "");
+    EXPECT_EQ(GetSetting(settings, SettingKeys::Password), "old=tag");
+    EXPECT_EQ(GetSetting(settings, SettingKeys::Outgoing), "");
+    EXPECT_EQ(GetSetting(settings, SettingKeys::AccountId), "");
 
-    SetSetting(settings, "Password", "new");
+    SetSetting(settings, SettingKeys::Password, "new");
     EXPECT_EQ(settings, QStringList({"junk line", "Password=new", "Password=second", "Outgoing="}));
-    SetSetting(settings, "IniWidth", "800");
+    SetSetting(settings, SettingKeys::IniWidth, "800");
     EXPECT_EQ(settings.last(), "IniWidth=800");
-    SetSetting(settings, "PASSWORD", "");
+    settings[1] = "PASSWORD=new";
+    SetSetting(settings, SettingKeys::Password, "");
     EXPECT_EQ(settings, QStringList({"junk line", "Password=second", "Outgoing=", "IniWidth=800"}));
-    SetSetting(settings, "Nothing", "");
+    SetSetting(settings, SettingKeys::AccountId, "");
     EXPECT_EQ(settings.size(), 4);
 }
 

@@ -28,12 +28,12 @@ protected:
         spool = stores.filePath(QStringLiteral("spool"));
         ASSERT_TRUE(makeMaildir(maildir));
         ASSERT_TRUE(writeFileBytes(spool, QByteArray()));
-        SetSetting(state.SettingsList, KeyMaildirPath, maildir);
-        SetSetting(state.SettingsList, KeyMailSpoolPath, spool);
-        SetSetting(state.SettingsList, KeySendmailPath, sendmail.path());
+        SetSetting(state.SettingsList, SettingKeys::MaildirPath, maildir);
+        SetSetting(state.SettingsList, SettingKeys::MailSpoolPath, spool);
+        SetSetting(state.SettingsList, SettingKeys::SendmailPath, sendmail.path());
     }
 
-    void setAgent(const QString& id) { SetSetting(state.SettingsList, KeyOutgoing, id); }
+    void setAgent(const QString& id) { SetSetting(state.SettingsList, SettingKeys::Outgoing, id); }
 
     // The recipient header of each message handed to sendmail, in order.
     QStringList sentTo() const

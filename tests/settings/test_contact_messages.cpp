@@ -107,7 +107,7 @@ TEST_F(ContactMessageTest, SendsOneMessagePerTickedEntryThroughEitherAgent)
     for (const QString& agent : {AgentIdExpress, AgentIdOutlook}) {
         SCOPED_TRACE(agent.toStdString());
         RecordingSendmail recorder;
-        SetSetting(state.SettingsList, KeySendmailPath, recorder.path());
+        SetSetting(state.SettingsList, SettingKeys::SendmailPath, recorder.path());
         box.shown.clear();
         setAgent(agent);
         typeAndSend(QStringLiteral("News"), QStringLiteral("Dear friends,\r\nwe moved.\r\n"));
@@ -171,10 +171,10 @@ TEST_F(ContactMessageTest, ReportsEveryMessageThatWasNotSent)
         SCOPED_TRACE(c.name);
         RecordingSendmail recorder;
         recorder.setExitStatuses(c.statuses);
-        SetSetting(state.SettingsList, KeySendmailPath, recorder.path());
+        SetSetting(state.SettingsList, SettingKeys::SendmailPath, recorder.path());
         const QString missing = stores.filePath(QStringLiteral("gone"));
-        SetSetting(state.SettingsList, KeyMaildirPath, c.removeStores ? missing : maildir);
-        SetSetting(state.SettingsList, KeyMailSpoolPath, c.removeStores ? missing : spool);
+        SetSetting(state.SettingsList, SettingKeys::MaildirPath, c.removeStores ? missing : maildir);
+        SetSetting(state.SettingsList, SettingKeys::MailSpoolPath, c.removeStores ? missing : spool);
         box.shown.clear();
         setAgent(c.agent);
         typeAndSend(QStringLiteral("News"), QStringLiteral("Hello"));
@@ -205,7 +205,7 @@ TEST_F(ContactMessageTest, TheWindowTurnsWithItsCommandsHeldWhileTheMailProgramW
     const QString slow = stores.filePath(QStringLiteral("slow-sendmail"));
     ASSERT_TRUE(writeFileBytes(slow, "#!/bin/sh\ncat > /dev/null\nsleep 0.3\n"));
     ASSERT_TRUE(QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    SetSetting(state.SettingsList, KeySendmailPath, slow);
+    SetSetting(state.SettingsList, SettingKeys::SendmailPath, slow);
     setAgent(AgentIdOutlook);
     typeAndSend(QStringLiteral("News"), QStringLiteral("We moved."));
     QStringList seenWhileSending;

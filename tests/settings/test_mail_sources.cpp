@@ -114,9 +114,9 @@ struct MailSourcesTest : ::testing::Test
     {
         state.setFolder(dir.path());
         // The local stores and the mail program of this computer, none of them there yet.
-        SetSetting(state.SettingsList, KeyMaildirPath, at("Maildir"));
-        SetSetting(state.SettingsList, KeyMailSpoolPath, at("spool"));
-        SetSetting(state.SettingsList, KeySendmailPath, at("sendmail"));
+        SetSetting(state.SettingsList, SettingKeys::MaildirPath, at("Maildir"));
+        SetSetting(state.SettingsList, SettingKeys::MailSpoolPath, at("spool"));
+        SetSetting(state.SettingsList, SettingKeys::SendmailPath, at("sendmail"));
     }
     QString at(const QString& name) const { return QDir(dir.path()).filePath(name); }
     // What the agent rows stand for, with the stores not found and sendmail sending.
@@ -166,7 +166,7 @@ struct MailSourcesTest : ::testing::Test
 
 TEST_F(MailSourcesTest, OpeningShowsTheScreenTheListAndTheLabels)
 {
-    SetSetting(state.SettingsList, KeyOutgoing, AgentIdExpress);
+    SetSetting(state.SettingsList, SettingKeys::Outgoing, AgentIdExpress);
     primary = AgentOutlook;
     state.SourceIndex = 5; // left as it was, past the end
     SetSourceProtocol(state.SettingsList, "b", SourceProtocol::Imap);
@@ -206,7 +206,7 @@ TEST_F(MailSourcesTest, LabelsForEachAgent)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.outgoingId);
         state.SettingsList.clear();
-        SetSetting(state.SettingsList, KeyOutgoing, c.outgoingId);
+        SetSetting(state.SettingsList, SettingKeys::Outgoing, c.outgoingId);
         primary = c.primary;
         open({agentLine("undefined", "Unknown mail agent"), agentLine("msoutlook", "MS Outlook"), serverLine("a", "A")});
         EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : " + QString(c.outgoing));
@@ -454,7 +454,7 @@ TEST_F(MailSourcesTest, SetAsOutgoingKeepsTheTicksAndChangesOnlyTheSettingsInMem
     MailSourcesController& c = open({agentLine("msoutlook", "MS Outlook", "yes"), serverLine("a", "A", "yes")}, 0);
     view.rows[1].checked = false;
     c.setOutgoing();
-    EXPECT_EQ(GetSetting(state.SettingsList, KeyOutgoing), "msoutlook");
+    EXPECT_EQ(GetSetting(state.SettingsList, SettingKeys::Outgoing), "msoutlook");
     EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", true, 177, spoolMeaning()}, {"A", false, 178, "POP3 server pop.example:110"}}));
     EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : MS Outlook");
     EXPECT_FALSE(QFile::exists(state.SettingsPath));
@@ -702,7 +702,7 @@ TEST_F(MailSourcesTest, CertificateAuthorityFileIsCheckedBeforeItIsKept)
         dialogs.shown.clear();
         c.clearCaFile();
         EXPECT_EQ(view.caFile, "");
-        SetSetting(state.SettingsList, KeyCaFile, "/was/before.pem");
+        SetSetting(state.SettingsList, SettingKeys::CaFile, "/was/before.pem");
         settingsDialogs.caFileAnswers = {row.picked};
         c.chooseCaFile();
         EXPECT_EQ(settingsDialogs.caFileShown.last(), "/was/before.pem");
@@ -715,7 +715,7 @@ TEST_F(MailSourcesTest, CertificateAuthorityFileIsCheckedBeforeItIsKept)
             EXPECT_TRUE(dialogs.shown[0].text.contains("PEM format"));
         }
         const QString kept = row.picked.isEmpty() || !row.refusal.isEmpty() ? "/was/before.pem" : row.picked;
-        EXPECT_EQ(GetSetting(state.SettingsList, KeyCaFile), kept);
+        EXPECT_EQ(GetSetting(state.SettingsList, SettingKeys::CaFile), kept);
     }
     EXPECT_EQ(view.caFile, good);
     c.clearCaFile();
@@ -787,7 +787,7 @@ TEST_F(MailSourcesTest, ChoosingOrCreatingTheMaildirBringsTheAgentRowsInLine)
     controller->chooseMaildir();
     EXPECT_EQ(settingsDialogs.pathShown, QStringList{"folder Maildir: " + at("Maildir")});
     EXPECT_EQ(dialogs.texts(), QStringList{createMaildirQuestion(chosen)});
-    EXPECT_EQ(GetSetting(state.SettingsList, KeyMaildirPath), chosen);
+    EXPECT_EQ(GetSetting(state.SettingsList, SettingKeys::MaildirPath), chosen);
     EXPECT_EQ(view.localMail.maildirState, "not found");
     EXPECT_TRUE(view.localMail.maildirMissing);
     EXPECT_EQ(view.captions(), QStringList{"A"});
@@ -802,7 +802,7 @@ TEST_F(MailSourcesTest, ChoosingOrCreatingTheMaildirBringsTheAgentRowsInLine)
     EXPECT_EQ(state.SourceIndex, -1);
 
     // The Create button on the Maildir of the settings.
-    SetSetting(state.SettingsList, KeyMaildirPath, at("other"));
+    SetSetting(state.SettingsList, SettingKeys::MaildirPath, at("other"));
     controller->createMaildir();
     EXPECT_TRUE(MaildirPresent(at("other")));
 
@@ -837,7 +837,7 @@ TEST_F(MailSourcesTest, ChoosingTheSendingRouteAndTheAgentThatUsesIt)
     controller->chooseSending();
     EXPECT_TRUE(SendsThroughSmtp(state.SettingsList));
     EXPECT_EQ(StoredSmtpServer(state.SettingsList), server);
-    const QString stored = GetSetting(state.SettingsList, SendRouteKey::SmtpPassword);
+    const QString stored = GetSetting(state.SettingsList, SettingKeys::SmtpPassword);
     EXPECT_TRUE(PasswordVault::isProtected(stored));
     EXPECT_FALSE(stored.contains("pa ss"));
     EXPECT_EQ(view.localMail.sending, "the SMTP server smtp.example.org:587 (STARTTLS), sender eva@example.org");
@@ -850,18 +850,18 @@ TEST_F(MailSourcesTest, ChoosingTheSendingRouteAndTheAgentThatUsesIt)
     controller->click();
     controller->setOutgoing();
     EXPECT_TRUE(dialogs.shown.isEmpty());
-    EXPECT_EQ(GetSetting(state.SettingsList, KeyOutgoing), AgentIdExpress);
+    EXPECT_EQ(GetSetting(state.SettingsList, SettingKeys::Outgoing), AgentIdExpress);
     controller->complete();
     QStringList reread;
     LoadStore(state.SettingsPath, reread);
     EXPECT_EQ(StoredSmtpServer(reread), server);
-    EXPECT_EQ(GetSetting(reread, KeyMaildirPath), at("Maildir")) << "the stored keys stay as they are";
+    EXPECT_EQ(GetSetting(reread, SettingKeys::MaildirPath), at("Maildir")) << "the stored keys stay as they are";
 
     controller->enter();
     settingsDialogs.sendingAnswers = {SendingFields{false, at("sendmail"), server}};
     controller->chooseSending();
     EXPECT_FALSE(SendsThroughSmtp(state.SettingsList));
-    EXPECT_EQ(GetSetting(state.SettingsList, SendRouteKey::Route), QString()) << "no key: sendmail, as before";
+    EXPECT_EQ(GetSetting(state.SettingsList, SettingKeys::SendRoute), QString()) << "no key: sendmail, as before";
     EXPECT_EQ(StoredSmtpServer(state.SettingsList), server) << "kept for a later change back";
     EXPECT_EQ(ids(state.SourceList), QStringList{"a/A/yes"});
 }

@@ -51,10 +51,10 @@ protected:
         server.addMessage(rawMessage("s1@x", "Offer one", "buy"));
         server.addMessage(rawMessage("s2@x", "Offer two", "buy more"));
         QStringList settings;
-        SetSetting(settings, KeyPassword, "tulip");
-        SetSetting(settings, KeyCaFile, server.caFile()); // the test server's own authority
-        SetSetting(settings, KeyMaildirPath, folder.filePath("no-maildir"));
-        SetSetting(settings, KeyMailSpoolPath, folder.filePath("no-spool"));
+        SetSetting(settings, SettingKeys::Password, "tulip");
+        SetSetting(settings, SettingKeys::CaFile, server.caFile()); // the test server's own authority
+        SetSetting(settings, SettingKeys::MaildirPath, folder.filePath("no-maildir"));
+        SetSetting(settings, SettingKeys::MailSpoolPath, folder.filePath("no-spool"));
         SaveStore(folder.filePath("generalset.vdb"), settings);
         startMain();
     }
@@ -143,7 +143,7 @@ TEST_F(MailSourcesWindowTest, AddADovecotSourceCompleteAndCheckTheMail)
     EXPECT_FALSE(stored[0].contains(server.password()));
     QStringList settings;
     ASSERT_TRUE(LoadStore(folder.filePath("generalset.vdb"), settings));
-    EXPECT_EQ(GetSetting(settings, "Pop3Security." + source.Id), "starttls");
+    EXPECT_EQ(GetSetting(settings, SettingKeys::Pop3Security.forSource(source.Id)), "starttls");
 
     trigger("actMain_Check");
     trigger("actCheck_Receive");
@@ -170,7 +170,7 @@ TEST_F(MailSourcesWindowTest, TrustedCertificateAndCertificateAuthorityFileAreMa
     const QString id = "0102003abc";
     QStringList settings;
     LoadStore(folder.filePath("generalset.vdb"), settings);
-    SetSetting(settings, KeyCaFile, server.caFile());
+    SetSetting(settings, SettingKeys::CaFile, server.caFile());
     SetPinnedCertificate(settings, id, server.serverCertificate());
     SaveStore(folder.filePath("generalset.vdb"), settings);
     RPOP3Host source = server.source(id);
@@ -205,9 +205,9 @@ TEST_F(MailSourcesWindowTest, TrustedCertificateAndCertificateAuthorityFileAreMa
 
     trigger("actMailing_Complete");
     ASSERT_TRUE(LoadStore(folder.filePath("generalset.vdb"), settings));
-    EXPECT_EQ(GetSetting(settings, "Pop3Security." + id), "starttls");
-    EXPECT_EQ(GetSetting(settings, "Pop3PinnedCert." + id), "");
-    EXPECT_EQ(GetSetting(settings, KeyCaFile), "");
+    EXPECT_EQ(GetSetting(settings, SettingKeys::Pop3Security.forSource(id)), "starttls");
+    EXPECT_EQ(GetSetting(settings, SettingKeys::Pop3PinnedCert.forSource(id)), "");
+    EXPECT_EQ(GetSetting(settings, SettingKeys::CaFile), "");
 }
 
 } // namespace

@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(writeFileBytes(program, HangingSendmail));
         ASSERT_TRUE(writeFileBytes(hangDir.filePath(QStringLiteral("quick")), QByteArray::number(quick)));
         ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        SetSetting(state.SettingsList, KeySendmailPath, program);
+        SetSetting(state.SettingsList, SettingKeys::SendmailPath, program);
     }
 
     int calls() const
@@ -76,7 +76,7 @@ protected:
         SetSendsThroughSmtp(state.SettingsList, true);
         StoreSmtpServer(state.SettingsList, {server.host(), server.port(), SmtpEncryption::StartTls, server.user(),
                                              server.password(), QStringLiteral("eva@example.org"), QString()});
-        SetSetting(state.SettingsList, KeyCaFile, server.caFile());
+        SetSetting(state.SettingsList, SettingKeys::CaFile, server.caFile());
     }
 
     QTemporaryDir hangDir;
@@ -131,8 +131,8 @@ TEST_F(SendingRouteTest, WithoutAnyLocalMailStoreTheNotificationGoesThroughTheSm
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
     const QString gone = stores.filePath(QStringLiteral("none"));
-    SetSetting(state.SettingsList, KeyMaildirPath, gone);
-    SetSetting(state.SettingsList, KeyMailSpoolPath, gone);
+    SetSetting(state.SettingsList, SettingKeys::MaildirPath, gone);
+    SetSetting(state.SettingsList, SettingKeys::MailSpoolPath, gone);
     EXPECT_EQ(DetectMailAgents(AgentPaths::fromSettings(state.SettingsList)), 0);
     useSmtpServer(server);
 
@@ -145,7 +145,7 @@ TEST_F(SendingRouteTest, WithoutAnyLocalMailStoreTheNotificationGoesThroughTheSm
     EXPECT_EQ(row.Id, AgentIdExpress);
     setAgent(row.Id);
 
-    SetSetting(state.SettingsList, KeyPassword, QStringLiteral("blue heron"));
+    SetSetting(state.SettingsList, SettingKeys::Password, QStringLiteral("blue heron"));
     SaveStore(state.SecureListPath, state.SecureList);
     settingsDialogs.onNotification = [](NotificationDraft& draft) {
         draft.ticked = {true, false, true};
@@ -188,7 +188,7 @@ TEST_F(SendingRouteTest, AServerThatCannotBeUsedIsNamedWithTheReason)
              StoreSmtpServer(state.SettingsList, s);
          },
          QStringLiteral("The server %1 refused the login \"alice@example.org\": 535").arg(at)},
-        {"untrusted certificate", [&] { SetSetting(state.SettingsList, KeyCaFile, QString()); },
+        {"untrusted certificate", [&] { SetSetting(state.SettingsList, SettingKeys::CaFile, QString()); },
          QStringLiteral("TLS failure: the certificate of the server %1 is not trusted (").arg(at)},
         {"no sender address",
          [&] {
@@ -222,7 +222,7 @@ TEST_F(SendingRouteTest, AnUntrustedServerCertificateMayBeTrustedForSending)
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
     setAgent(AgentIdExpress);
     useSmtpServer(server);
-    SetSetting(state.SettingsList, KeyCaFile, QString());
+    SetSetting(state.SettingsList, SettingKeys::CaFile, QString());
     SaveStore(state.SettingsPath, state.SettingsList);
     sendToAll(10000);
 

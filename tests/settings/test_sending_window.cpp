@@ -59,12 +59,12 @@ TEST(SendingWindow, WithoutLocalMailTheNotificationGoesThroughTheSmtpServer)
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
     ShellFixture shell;
     QStringList settings;
-    SetSetting(settings, KeyPassword, QStringLiteral("blue heron"));
+    SetSetting(settings, SettingKeys::Password, QStringLiteral("blue heron"));
     SetSendsThroughSmtp(settings, true);
     StoreSmtpServer(settings, {server.host(), server.port(), SmtpEncryption::StartTls, server.user(), server.password(),
                                QStringLiteral("eva@example.org"), QString()});
-    SetSetting(settings, KeyCaFile, server.caFile());
-    SetSetting(settings, KeyOutgoing, AgentIdExpress);
+    SetSetting(settings, SettingKeys::CaFile, server.caFile());
+    SetSetting(settings, SettingKeys::Outgoing, AgentIdExpress);
     SaveStore(shell.path(QStringLiteral("generalset.vdb")), settings);
     shell.writeFile(QStringLiteral("dbemail.vdb"), TwoContacts);
     shell.start();

@@ -30,7 +30,7 @@ protected:
     void given(const QString& tag, const QStringList& history)
     {
         QStringList settings{QStringLiteral("IniWidth=600")};
-        SetSetting(settings, KeyPassword, tag);
+        SetSetting(settings, SettingKeys::Password, tag);
         SaveStore(state.SettingsPath, settings);
         SaveStore(state.TagHistoryPath, history);
         state.SettingsList = settings;
@@ -95,7 +95,7 @@ TEST_F(TagTest, ChangingToATagUsedBeforeAsksAndMovesIt)
 
     const Shown question{Box::KindQuestion, Box::TitleConfirm, TagTexts::UsedBefore};
     EXPECT_EQ(box.shown, (QList<Shown>{question, question, ChangedBox}));
-    EXPECT_EQ(GetSetting(store(state.SettingsPath), KeyPassword), QStringLiteral("A"));
+    EXPECT_EQ(GetSetting(store(state.SettingsPath), SettingKeys::Password), QStringLiteral("A"));
     // The last of the equal lines leaves; the replaced tag comes last.
     EXPECT_EQ(store(state.TagHistoryPath),
               (QStringList{QString(), QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("B")}));
@@ -119,7 +119,7 @@ TEST_F(TagTest, AnotherLetterCaseIsAChange)
     dialogs.onChangeTag = [](TagDialogSession& s) { return s.ok(QStringLiteral("sun")) ? Box::AnswerOk : Box::AnswerCancel; };
     controller.changeTag();
 
-    EXPECT_EQ(GetSetting(store(state.SettingsPath), KeyPassword), QStringLiteral("sun"));
+    EXPECT_EQ(GetSetting(store(state.SettingsPath), SettingKeys::Password), QStringLiteral("sun"));
     EXPECT_EQ(store(state.TagHistoryPath), (QStringList{QStringLiteral("old"), QStringLiteral("Sun")}));
 }
 
@@ -186,7 +186,7 @@ TEST_F(TagTest, ABlankTagIsRefusedAndTheTagStaysOneLineWithoutFieldSeparators)
     controller.changeTag();
 
     const QString tag = QStringLiteral("two  lines and more end");
-    EXPECT_EQ(GetSetting(store(state.SettingsPath), KeyPassword), tag);
+    EXPECT_EQ(GetSetting(store(state.SettingsPath), SettingKeys::Password), tag);
     EXPECT_EQ(store(state.SettingsPath).size(), 2) << "one settings line";
     EXPECT_EQ(store(state.TagHistoryPath), QStringList{QStringLiteral("old")});
 }
@@ -201,5 +201,5 @@ TEST_F(TagTest, ATagLongerThanTheBoundIsRefusedAndOneAtTheBoundIsKept)
         return s.ok(QStringLiteral("  ") + longest + QStringLiteral("  ")) ? Box::AnswerOk : Box::AnswerCancel;
     };
     controller.changeTag();
-    EXPECT_EQ(GetSetting(store(state.SettingsPath), KeyPassword), longest);
+    EXPECT_EQ(GetSetting(store(state.SettingsPath), SettingKeys::Password), longest);
 }

@@ -24,7 +24,7 @@ protected:
     {
         SendingTest::SetUp();
         setAgent(AgentIdExpress);
-        SetSetting(state.SettingsList, KeyPassword, Tag);
+        SetSetting(state.SettingsList, SettingKeys::Password, Tag);
         SaveStore(state.SecureListPath, {secureLine(QStringLiteral("anna@example.org"), QStringLiteral("Anna Berg")),
                                          secureLine(QStringLiteral(" bob@example.org "), QStringLiteral("  ")),
                                          secureLine(QStringLiteral("carl@example.org"), QStringLiteral(" Carl "))});
@@ -49,12 +49,12 @@ protected:
 TEST_F(TagNotificationTest, RefusesInTheOrderOfItsChecks)
 {
     setAgent(QString());
-    SetSetting(state.SettingsList, KeyPassword, QString());
+    SetSetting(state.SettingsList, SettingKeys::Password, QString());
     QFile::remove(state.SecureListPath);
     inform();
     setAgent(AgentIdExpress);
     inform();
-    SetSetting(state.SettingsList, KeyPassword, Tag);
+    SetSetting(state.SettingsList, SettingKeys::Password, Tag);
     inform();
     EXPECT_EQ(box.shown, (QList<Shown>{Restricted(TagNotificationText::NoAgent), Restricted(TagNotificationText::NoTag),
                                        Restricted(TagNotificationText::NoSecureList)}));
@@ -69,14 +69,14 @@ TEST_F(TagNotificationTest, AStoredTagLongerThanATagMayBeIsRefusedBeforeTheTempl
         blocks += "<!vrsolo=code></!vrsolo=code>";
     writeTemplate(blocks);
     for (const qsizetype length : {TagTexts::MaxTagLength + 1, qsizetype(10000)}) {
-        SetSetting(state.SettingsList, KeyPassword, QString(length, u't'));
+        SetSetting(state.SettingsList, SettingKeys::Password, QString(length, u't'));
         box.shown.clear();
         inform();
         EXPECT_EQ(box.shown, QList<Shown>{Restricted(TagTexts::StoredTooLong(length))});
         EXPECT_EQ(settingsDialogs.notificationShown, 0);
     }
     // The longest tag a tag may be: the template is read, and refused for what it would make.
-    SetSetting(state.SettingsList, KeyPassword, QString(TagTexts::MaxTagLength, u't'));
+    SetSetting(state.SettingsList, SettingKeys::Password, QString(TagTexts::MaxTagLength, u't'));
     EXPECT_THROW(inform(), QuilletError);
     EXPECT_EQ(settingsDialogs.notificationShown, 0);
 }
@@ -201,7 +201,7 @@ TEST_F(TagNotificationTest, SendsToTheTickedRowsThroughEitherAgent)
     for (const QString& agent : {AgentIdExpress, AgentIdOutlook}) {
         SCOPED_TRACE(agent.toStdString());
         RecordingSendmail recorder;
-        SetSetting(state.SettingsList, KeySendmailPath, recorder.path());
+        SetSetting(state.SettingsList, SettingKeys::SendmailPath, recorder.path());
         setAgent(agent);
         box.shown.clear();
         settingsDialogs.onNotification = [](NotificationDraft& draft) {

@@ -27,9 +27,9 @@ protected:
         state.setFolder(folder.path());
         ASSERT_TRUE(service.listen());
         service.setAccounts({QStringLiteral("AB12")});
-        SetSetting(state.SettingsList, KeyPassword, Tag);
-        SetSetting(state.SettingsList, KeyTagServiceUrl, service.baseUrl().toString());
-        SetSetting(state.SettingsList, KeyAccountId, QStringLiteral("ab12"));
+        SetSetting(state.SettingsList, SettingKeys::Password, Tag);
+        SetSetting(state.SettingsList, SettingKeys::TagServiceUrl, service.baseUrl().toString());
+        SetSetting(state.SettingsList, SettingKeys::AccountId, QStringLiteral("ab12"));
     }
     QString host() const { return TagServiceHost(service.baseUrl()); }
     // The failure of the request itself, as the generic error report gets it.
@@ -97,7 +97,7 @@ TEST_F(TagPostTest, TheRequestCarriesTheIdentifierInCapitalsAndTheStoredTagWhile
 
 TEST_F(TagPostTest, WithoutATagNothingIsAskedOrSent)
 {
-    SetSetting(state.SettingsList, KeyPassword, QString());
+    SetSetting(state.SettingsList, SettingKeys::Password, QString());
     controller.post();
     EXPECT_EQ(box.shown, (QList<Shown>{{Box::KindMistake, Box::TitleRestricted, TagPostTexts::NoTag}}));
     EXPECT_EQ(log.size(), 1);
@@ -106,7 +106,7 @@ TEST_F(TagPostTest, WithoutATagNothingIsAskedOrSent)
 
 TEST_F(TagPostTest, AStoredTagLongerThanATagMayBeIsRefusedAndNothingSent)
 {
-    SetSetting(state.SettingsList, KeyPassword, QString(10000, u't'));
+    SetSetting(state.SettingsList, SettingKeys::Password, QString(10000, u't'));
     controller.post();
     EXPECT_EQ(box.shown, (QList<Shown>{{Box::KindMistake, Box::TitleRestricted, TagTexts::StoredTooLong(10000)}}));
     EXPECT_TRUE(service.requests().isEmpty());
@@ -114,7 +114,7 @@ TEST_F(TagPostTest, AStoredTagLongerThanATagMayBeIsRefusedAndNothingSent)
 
 TEST_F(TagPostTest, TheIdentifierIsEnteredInTheProgramAndStored)
 {
-    SetSetting(state.SettingsList, KeyAccountId, QString());
+    SetSetting(state.SettingsList, SettingKeys::AccountId, QString());
     dialogs.onAccount = [&](TagAccountSession& s) {
         EXPECT_EQ(s.accountId(), QString());
         EXPECT_EQ(s.host(), host());
@@ -123,10 +123,10 @@ TEST_F(TagPostTest, TheIdentifierIsEnteredInTheProgramAndStored)
         return s.ok(QStringLiteral(" ab12\r\n")) ? Box::AnswerOk : Box::AnswerCancel;
     };
     controller.post();
-    EXPECT_EQ(GetSetting(state.SettingsList, KeyAccountId), QStringLiteral("ab12"));
+    EXPECT_EQ(GetSetting(state.SettingsList, SettingKeys::AccountId), QStringLiteral("ab12"));
     QStringList stored;
     ASSERT_TRUE(LoadStore(state.SettingsPath, stored));
-    EXPECT_EQ(GetSetting(stored, KeyAccountId), QStringLiteral("ab12"));
+    EXPECT_EQ(GetSetting(stored, SettingKeys::AccountId), QStringLiteral("ab12"));
     EXPECT_EQ(box.shown.last().text, TagPostTexts::saved(host()));
 
     // Cancel in the account dialog: nothing is sent.
@@ -144,12 +144,12 @@ TEST_F(TagPostTest, AFailedRequestEndsTheCommandWithItsReasonAndReleasesTheWindo
 
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    SetSetting(state.SettingsList, KeyTagServiceUrl, QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+    SetSetting(state.SettingsList, SettingKeys::TagServiceUrl, QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
     closed.close();
     EXPECT_TRUE(failureOfPost().contains(QStringLiteral("Connection refused"))) << failureOfPost().toStdString();
     EXPECT_TRUE(box.shown.isEmpty());
 
-    SetSetting(state.SettingsList, KeyTagServiceUrl, QStringLiteral("http://tags.example.org"));
+    SetSetting(state.SettingsList, SettingKeys::TagServiceUrl, QStringLiteral("http://tags.example.org"));
     EXPECT_TRUE(failureOfPost().contains(QStringLiteral("https://"))) << "no identifier is sent unencrypted";
 }
 
@@ -177,16 +177,16 @@ TEST_F(TagPostTest, TlsIsVerifiedWithTheSystemsAuthoritiesAndThoseOfTheCaFileSet
     FakeTagService tls;
     ASSERT_TRUE(tls.listenTls(certs.path(), &error)) << error.toStdString();
     tls.setAccounts({QStringLiteral("AB12")});
-    SetSetting(state.SettingsList, KeyTagServiceUrl, tls.baseUrl().toString());
+    SetSetting(state.SettingsList, SettingKeys::TagServiceUrl, tls.baseUrl().toString());
 
     EXPECT_TRUE(failureOfPost().contains(QStringLiteral("self-signed"), Qt::CaseInsensitive));
     EXPECT_TRUE(tls.requests().isEmpty());
 
-    SetSetting(state.SettingsList, QStringLiteral("CaFile"), certs.filePath(QStringLiteral("missing.pem")));
+    SetSetting(state.SettingsList, SettingKeys::CaFile, certs.filePath(QStringLiteral("missing.pem")));
     const QString unusable = failureOfPost();
-    EXPECT_TRUE(unusable.contains(QStringLiteral("missing.pem")) && unusable.contains(KeyCaFile)) << unusable.toStdString();
+    EXPECT_TRUE(unusable.contains(QStringLiteral("missing.pem")) && unusable.contains(SettingKeys::CaFile.name())) << unusable.toStdString();
 
-    SetSetting(state.SettingsList, QStringLiteral("CaFile"), certs.filePath(QStringLiteral("cert.pem")));
+    SetSetting(state.SettingsList, SettingKeys::CaFile, certs.filePath(QStringLiteral("cert.pem")));
     box.shown.clear();
     controller.post();
     EXPECT_EQ(box.shown, (QList<Shown>{{Box::KindInfo, Box::TitleCompleted, TagPostTexts::saved(TagServiceHost(tls.baseUrl()))}}));

@@ -27,7 +27,7 @@ protected:
         deliverToMaildir(maildir(), rawMessage("spam@x", "Sam <sam@spam.example>", "Offer", "buy"), 1765700002, 3);
 
         QStringList settings = userSettings("sunflower");
-        SetSetting(settings, KeyTagServiceUrl, service.baseUrl().toString());
+        SetSetting(settings, SettingKeys::TagServiceUrl, service.baseUrl().toString());
         writeStores(settings);
         startWindow();
     }
@@ -147,7 +147,7 @@ TEST_F(TagWindowTest, PostingAsksForTheAccountWaitsWithCommandsHeldAndReportsThe
     EXPECT_FALSE(main->findChild<TformTagServiceWait*>()->isVisible());
     ASSERT_EQ(main->shellDialogs().shown().size(), 1);
     EXPECT_EQ(main->shellDialogs().shown().first().text, TagPostTexts::saved(TagServiceHost(service.baseUrl())));
-    EXPECT_EQ(GetSetting(main->state().SettingsList, KeyAccountId), "ab12");
+    EXPECT_EQ(GetSetting(main->state().SettingsList, SettingKeys::AccountId), "ab12");
 }
 
 TEST_F(TagWindowTest, CancelInTheWaitingWindowEndsTheWaitAndAFailureReachesTheErrorReport)
@@ -158,7 +158,7 @@ TEST_F(TagWindowTest, CancelInTheWaitingWindowEndsTheWaitAndAFailureReachesTheEr
         ASSERT_TRUE(wait && wait->isVisible());
         click(wait, "btTagServiceWait_Cancel");
     });
-    SetSetting(main->state().SettingsList, KeyAccountId, "AB12");
+    SetSetting(main->state().SettingsList, SettingKeys::AccountId, "AB12");
     whenShown<TformTagAccount>([](TformTagAccount* dialog) { click(dialog, "btControl_OK"); });
     trigger("actSetup_UpdateWeb");
     EXPECT_TRUE(main->shellDialogs().shown().isEmpty());

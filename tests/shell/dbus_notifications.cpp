@@ -144,7 +144,7 @@ protected:
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
         ASSERT_TRUE(makeMaildir(maildir()));
         QStringList settings = userSettings("tulip");
-        SetSetting(settings, KeyCaFile, server.caFile());
+        SetSetting(settings, SettingKeys::CaFile, server.caFile());
         writeStores(settings, {server.source("1234567abc")});
         ASSERT_TRUE(service.start());
         startWindow([](MainOptions& options) { options.trayAvailable = [] { return true; }; });

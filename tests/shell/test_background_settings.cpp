@@ -193,7 +193,7 @@ TEST(CheckEveryMinutes, ReadsOnlyACountOfMinutes)
     } rows[] = {{"15", 15}, {" 5 ", 5}, {"0", 0}, {"-3", 0}, {"soon", 0}, {"", 0}, {"100000", BackgroundController::MaxMinutes}};
     for (const auto& row : rows) {
         QStringList settings;
-        SetSetting(settings, KeyCheckEveryMinutes, QLatin1String(row.value));
+        SetSetting(settings, SettingKeys::CheckEveryMinutes, QLatin1String(row.value));
         EXPECT_EQ(CheckEveryMinutes(settings), row.minutes) << row.value;
     }
 }

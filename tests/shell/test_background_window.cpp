@@ -110,7 +110,7 @@ TEST_F(BackgroundWindowTest, ClosingKeepsQuilletInTheTrayAndSaysSoOnce)
     EXPECT_EQ(main->tray()->messagesTold(), 1);
     EXPECT_TRUE(main->tray()->lastMessage().contains("Quit"));
     EXPECT_TRUE(storedSettings().contains("TrayNoticeShown=yes"));
-    EXPECT_FALSE(GetSetting(storedSettings(), KeyIniWidth).isEmpty()) << "closed, the size is saved as always";
+    EXPECT_FALSE(GetSetting(storedSettings(), SettingKeys::IniWidth).isEmpty()) << "closed, the size is saved as always";
 
     trayCommand("trayMenu_Open");
     EXPECT_TRUE(main->isVisible());
@@ -121,7 +121,7 @@ TEST_F(BackgroundWindowTest, ClosingKeepsQuilletInTheTrayAndSaysSoOnce)
     trayCommand("trayMenu_Quit");
     EXPECT_TRUE(main->quitting());
     EXPECT_FALSE(main->isVisible());
-    EXPECT_FALSE(GetSetting(storedSettings(), KeyIniWidth).isEmpty()) << "Quit saves what the close step saves";
+    EXPECT_FALSE(GetSetting(storedSettings(), SettingKeys::IniWidth).isEmpty()) << "Quit saves what the close step saves";
 }
 
 TEST_F(BackgroundWindowTest, ExitEndsQuilletEvenWithTheTray)
@@ -159,7 +159,7 @@ TEST_F(BackgroundWindowTest, BackgroundChecksAreSetInTheirDialog)
     item->trigger();
 
     EXPECT_EQ(helpTopics, QStringList{"IDH_Background"});
-    EXPECT_EQ(GetSetting(storedSettings(), KeyCheckEveryMinutes), "5");
+    EXPECT_EQ(GetSetting(storedSettings(), SettingKeys::CheckEveryMinutes), "5");
     EXPECT_EQ(main->scheduler().intervalMinutes(), 5);
     EXPECT_TRUE(QFile::exists(folder.filePath("config/autostart/org.example.quillet.desktop")));
     EXPECT_TRUE(main->shellDialogs().shown().isEmpty());
@@ -209,7 +209,7 @@ TEST_F(BackgroundWindowTest, AMessageDeliveredToAnImapSourceIsSortedWithoutAClic
     imap.Name = QStringLiteral("Work mail");
     imap.Port = server.imapPort();
     QStringList settings = {QStringLiteral("CheckEveryMinutes=600")};
-    SetSetting(settings, KeyCaFile, server.caFile());
+    SetSetting(settings, SettingKeys::CaFile, server.caFile());
     SetSourceProtocol(settings, imap.Id, SourceProtocol::Imap);
     start(settings, {imap});
     trigger("actMain_Check");
@@ -244,7 +244,7 @@ TEST_F(BackgroundWindowTest, StartedInTheTrayItLoadsTheStoresAndKeepsTheSchedule
     main->startHidden();
     EXPECT_TRUE(main->startedUp());
     EXPECT_FALSE(main->isVisible());
-    EXPECT_EQ(GetSetting(main->state().SettingsList, KeyPassword), "tulip");
+    EXPECT_EQ(GetSetting(main->state().SettingsList, SettingKeys::Password), "tulip");
     EXPECT_EQ(main->scheduler().intervalMinutes(), 30);
     trayCommand("trayMenu_Open");
     EXPECT_TRUE(main->isVisible());

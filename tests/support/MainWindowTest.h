@@ -32,9 +32,9 @@ protected:
     QStringList userSettings(const QString& tag) const
     {
         QStringList settings;
-        SetSetting(settings, KeyPassword, tag);
-        SetSetting(settings, KeyMaildirPath, maildir());
-        SetSetting(settings, KeyMailSpoolPath, folder.filePath(QStringLiteral("no-spool")));
+        SetSetting(settings, SettingKeys::Password, tag);
+        SetSetting(settings, SettingKeys::MaildirPath, maildir());
+        SetSetting(settings, SettingKeys::MailSpoolPath, folder.filePath(QStringLiteral("no-spool")));
         return settings;
     }
     // generalset.vdb, and pop3.vdb with the local agent's source followed by sources.

@@ -256,11 +256,11 @@ private:
     void closedToTray()
     {
         RunState& s = m_main.state();
-        if (GetSetting(s.SettingsList, KeyTrayNoticeShown) == QStringLiteral("yes"))
+        if (GetSetting(s.SettingsList, SettingKeys::TrayNoticeShown) == QStringLiteral("yes"))
             return;
         tray->tell(tr("Quillet keeps running"),
                    tr("Quillet goes on in the tray and checks your mail as you set it. Choose Quit in its menu to end it."));
-        SetSetting(s.SettingsList, KeyTrayNoticeShown, QStringLiteral("yes"));
+        SetSetting(s.SettingsList, SettingKeys::TrayNoticeShown, QStringLiteral("yes"));
         m_main.runCommand([&s] { SaveStore(s.SettingsPath, s.SettingsList); });
     }
 
