@@ -34,7 +34,8 @@ class RunDeadline
 {
 public:
     explicit RunDeadline(int seconds = 0)
-        : m_seconds(seconds), m_timer(seconds > 0 ? QDeadlineTimer(qint64(seconds) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever))
+        : m_seconds(seconds),
+          m_timer(seconds > 0 ? QDeadlineTimer(qint64(seconds) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever))
     {
     }
     bool expired() const { return m_timer.hasExpired(); }
@@ -85,7 +86,8 @@ public:
         ReceiveOutcome outcome = AgentMailAccess::receivePop3(list, source);
         if (outcome.status == ReceiveOutcome::Cancelled) {
             outcome.status = ReceiveOutcome::Failed;
-            outcome.reason = QStringLiteral("the time limit of %1 s ran out while reading it").arg(m_deadline.seconds());
+            outcome.reason =
+                QStringLiteral("the time limit of %1 s ran out while reading it").arg(m_deadline.seconds());
         }
         return outcome;
     }
@@ -107,7 +109,8 @@ public:
 private:
     ReceiveOutcome notRead() const
     {
-        return ReceiveOutcome::failed(QStringLiteral("not read: the time limit of %1 s had run out").arg(m_deadline.seconds()));
+        return ReceiveOutcome::failed(
+            QStringLiteral("not read: the time limit of %1 s had run out").arg(m_deadline.seconds()));
     }
 
     const RunDeadline& m_deadline;
@@ -130,11 +133,15 @@ QString oneLine(QString text)
 void printTable(QTextStream& out, const TMailUnitList& messages)
 {
     int counts[3] = {0, 0, 0};
-    out << QStringLiteral("%1  %2  %3").arg(QStringLiteral("Category"), -8).arg(QStringLiteral("From"), -40)
+    out << QStringLiteral("%1  %2  %3")
+               .arg(QStringLiteral("Category"), -8)
+               .arg(QStringLiteral("From"), -40)
                .arg(QStringLiteral("Subject"))
         << '\n';
     for (const TMailUnit& unit : messages) {
-        out << QStringLiteral("%1  %2  %3").arg(unit.Category, -8).arg(oneLine(fromText(unit)).left(40), -40)
+        out << QStringLiteral("%1  %2  %3")
+                   .arg(unit.Category, -8)
+                   .arg(oneLine(fromText(unit)).left(40), -40)
                    .arg(oneLine(unit.Subject))
             << '\n';
         ++counts[unit.Category == CategoryClean ? 0 : unit.Category == CategoryListed ? 1 : 2];
@@ -194,9 +201,10 @@ int main(int argc, char** argv)
         QStringLiteral("Checks the mail of every active source and sorts it, without deleting or saving anything."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption folderOption(QStringLiteral("folder"),
-                                          QStringLiteral("The folder of the stores (default: the program folder, the one the window uses)."),
-                                          QStringLiteral("DIR"));
+    const QCommandLineOption folderOption(
+        QStringLiteral("folder"),
+        QStringLiteral("The folder of the stores (default: the program folder, the one the window uses)."),
+        QStringLiteral("DIR"));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("One JSON object per message, in read order."));
     const QCommandLineOption caOption(
@@ -220,7 +228,8 @@ int main(int argc, char** argv)
         QString problem;
         extraCa = CaFileCertificates(parser.value(caOption), &problem);
         if (extraCa.isEmpty()) {
-            err() << "quillet-check: --ca-file " << parser.value(caOption) << " cannot be used: " << problem << Qt::endl;
+            err() << "quillet-check: --ca-file " << parser.value(caOption) << " cannot be used: " << problem
+                  << Qt::endl;
             return 1;
         }
     }

@@ -17,9 +17,9 @@ namespace {
 
 void describe(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(QStringLiteral(
-        "Sorts the mail waiting in your POP3 servers, Maildir and mail spool into tagged mail, "
-        "permitted mail and likely spam, before your own mail program sees it."));
+    parser.setApplicationDescription(
+        QStringLiteral("Sorts the mail waiting in your POP3 servers, Maildir and mail spool into tagged mail, "
+                       "permitted mail and likely spam, before your own mail program sees it."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(QCommandLineOption(QStringLiteral("tray"),

@@ -12,8 +12,8 @@ namespace benchmail {
 inline QByteArray makeMessage(int i, QRandomGenerator& random)
 {
     auto words = [&](int bytes) {
-        static const char* vocabulary[] = {"offer", "meeting", "Grüße", "invoice", "tomorrow", "the", "and",
-                                           "report", "price", "free", "delivery", "schedule", "please"};
+        static const char* vocabulary[] = {"offer",  "meeting", "Grüße", "invoice",  "tomorrow", "the",   "and",
+                                           "report", "price",   "free",  "delivery", "schedule", "please"};
         QByteArray text;
         while (text.size() < bytes) {
             text += vocabulary[random.bounded(13)];
@@ -21,21 +21,32 @@ inline QByteArray makeMessage(int i, QRandomGenerator& random)
         }
         return text + "\r\n";
     };
-    QByteArray head = "Message-ID: <bench." + QByteArray::number(i) + "@example.org>\r\n"
-                      "Date: Mon, 14 Dec 2026 10:" + QByteArray::number(10 + i % 50) + ":00 +0100\r\n"
-                      "From: =?UTF-8?Q?J=C3=BCrgen_" + QByteArray::number(i) + "?= <sender" + QByteArray::number(i % 97) + "@example.org>\r\n"
-                      "To: alice@example.org\r\nSubject: =?UTF-8?B?" + QByteArray("Nachricht Nr. ").append(QByteArray::number(i)).toBase64() + "?=\r\n"
-                      "MIME-Version: 1.0\r\n";
+    QByteArray head = "Message-ID: <bench." + QByteArray::number(i)
+                      + "@example.org>\r\n"
+                        "Date: Mon, 14 Dec 2026 10:"
+                      + QByteArray::number(10 + i % 50)
+                      + ":00 +0100\r\n"
+                        "From: =?UTF-8?Q?J=C3=BCrgen_"
+                      + QByteArray::number(i) + "?= <sender" + QByteArray::number(i % 97)
+                      + "@example.org>\r\n"
+                        "To: alice@example.org\r\nSubject: =?UTF-8?B?"
+                      + QByteArray("Nachricht Nr. ").append(QByteArray::number(i)).toBase64()
+                      + "?=\r\n"
+                        "MIME-Version: 1.0\r\n";
     const int kind = i % 20;
     if (kind < 11) // plain text, 2 to 12 KB
         return head + "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
-            + words(2000 + random.bounded(10000));
+               + words(2000 + random.bounded(10000));
     if (kind < 17) { // alternative, QP
         const QByteArray text = words(6000 + random.bounded(20000));
-        return head + "Content-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n--alt\r\n"
-                      "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
-            + text + "--alt\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
-            "<html><body><p>" + text + "</p></body></html>\r\n--alt--\r\n";
+        return head
+               + "Content-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n--alt\r\n"
+                 "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+               + text
+               + "--alt\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: "
+                 "quoted-printable\r\n\r\n"
+                 "<html><body><p>"
+               + text + "</p></body></html>\r\n--alt--\r\n";
     }
     // with a base64 attachment of 20 to 140 KB, one in five hundred of a megabyte
     QByteArray blob(i % 500 == 17 ? 1 << 20 : 20000 + random.bounded(120000), Qt::Uninitialized);
@@ -45,10 +56,13 @@ inline QByteArray makeMessage(int i, QRandomGenerator& random)
     QByteArray wrapped;
     for (qsizetype at = 0; at < encoded.size(); at += 76)
         wrapped += encoded.mid(at, 76) + "\r\n";
-    return head + "Content-Type: multipart/mixed; boundary=\"mix\"\r\n\r\n--mix\r\n"
-                  "Content-Type: text/plain; charset=ISO-8859-1\r\n\r\n" + words(1500)
-        + "--mix\r\nContent-Type: application/octet-stream; name=\"data.bin\"\r\n"
-          "Content-Transfer-Encoding: base64\r\n\r\n" + wrapped + "--mix--\r\n";
+    return head
+           + "Content-Type: multipart/mixed; boundary=\"mix\"\r\n\r\n--mix\r\n"
+             "Content-Type: text/plain; charset=ISO-8859-1\r\n\r\n"
+           + words(1500)
+           + "--mix\r\nContent-Type: application/octet-stream; name=\"data.bin\"\r\n"
+             "Content-Transfer-Encoding: base64\r\n\r\n"
+           + wrapped + "--mix--\r\n";
 }
 
 struct ChildResult

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
-inline double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+inline double seconds(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
 
 // Wall time of a tool run to its end, its output thrown away (e.g. `cat` of the same bytes).
 inline double timeTool(const QString& program, const QStringList& args, const QString& folder = {})

@@ -21,11 +21,18 @@ public:
         m_thread.start();
         m_context = new QObject;
         m_context->moveToThread(&m_thread);
-        QMetaObject::invokeMethod(m_context, [this] { listen(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context, [this] { listen(); }, Qt::BlockingQueuedConnection);
     }
     ~DelayProxy()
     {
-        QMetaObject::invokeMethod(m_context, [this] { delete m_server; m_context->deleteLater(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context,
+            [this] {
+                delete m_server;
+                m_context->deleteLater();
+            },
+            Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }

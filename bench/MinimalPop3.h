@@ -69,7 +69,8 @@ inline int minimalPipelinedDownload(int port, const QString& user, const QString
 }
 
 // Deletes the messages whose Message-ID header is in wanted; the number deleted, or -1.
-inline int minimalPipelinedDelete(int port, const QString& user, const QString& password, const QSet<QByteArray>& wanted)
+inline int minimalPipelinedDelete(int port, const QString& user, const QString& password,
+                                  const QSet<QByteArray>& wanted)
 {
     MinimalSession session;
     const int count = session.open(port, user, password);

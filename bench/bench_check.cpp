@@ -19,8 +19,8 @@ namespace {
 
 constexpr int MessageCount = 2000;
 
-const char* const CorpusFiles[] = {"alternative-qp.eml", "base64-latin1.eml", "mixed-attachments.eml",
-                                   "only-attachments.eml", "plain-8bit-undeclared.eml", "agents/plain.eml",
+const char* const CorpusFiles[] = {"alternative-qp.eml",         "base64-latin1.eml",          "mixed-attachments.eml",
+                                   "only-attachments.eml",       "plain-8bit-undeclared.eml",  "agents/plain.eml",
                                    "agents/two-attachments.eml", "agents/html-alternative.eml"};
 
 // The corpus messages in turn, each with a Message-ID of its own.
@@ -29,7 +29,8 @@ QByteArray nthMessage(int n)
     static QList<QByteArray> corpus = [] {
         QList<QByteArray> messages;
         for (const char* name : CorpusFiles)
-            messages.append(readFileBytes(QStringLiteral(QUILLET_SOURCE_DIR "/tests/mailaccess/data/") + QLatin1String(name)));
+            messages.append(
+                readFileBytes(QStringLiteral(QUILLET_SOURCE_DIR "/tests/mailaccess/data/") + QLatin1String(name)));
         return messages;
     }();
     QByteArray raw = corpus[n % corpus.size()];
@@ -96,9 +97,9 @@ int main(int argc, char** argv)
     source.Password = server.password();
     source.Active = QStringLiteral("yes");
     SaveStore(state.SourceListPath, {POP3HostToStr(source)});
-    SaveStore(state.SettingsPath, {QStringLiteral("MaildirPath=") + folder.filePath("none"),
-                                   QStringLiteral("MailSpoolPath=") + folder.filePath("none"),
-                                   QStringLiteral("Password=tulip")});
+    SaveStore(state.SettingsPath,
+              {QStringLiteral("MaildirPath=") + folder.filePath("none"),
+               QStringLiteral("MailSpoolPath=") + folder.filePath("none"), QStringLiteral("Password=tulip")});
     const QString ca = folder.filePath("ca.pem");
     QByteArray pem;
     for (const QSslCertificate& c : server.caCertificates())
@@ -108,13 +109,14 @@ int main(int argc, char** argv)
     // Delivery through an MDA forks a shell per message; batch SMTP into /dev/null does not.
     auto fetchmailrc = [&](const QString& name, const QString& delivery) {
         const QString rc = folder.filePath(name);
-        writeFileBytes(rc, QStringLiteral("set no bouncemail\n"
-                                          "poll %1 protocol POP3 port %2 user \"%3\" password \"%4\"\n"
-                                          "  keep fetchall sslcertck sslcommonname \"localhost\" sslcertfile \"%5\" %6\n")
-                               .arg(server.host())
-                               .arg(server.plainPort())
-                               .arg(server.user(), server.password(), ca, delivery)
-                               .toUtf8());
+        writeFileBytes(rc,
+                       QStringLiteral("set no bouncemail\n"
+                                      "poll %1 protocol POP3 port %2 user \"%3\" password \"%4\"\n"
+                                      "  keep fetchall sslcertck sslcommonname \"localhost\" sslcertfile \"%5\" %6\n")
+                           .arg(server.host())
+                           .arg(server.plainPort())
+                           .arg(server.user(), server.password(), ca, delivery)
+                           .toUtf8());
         QFile::setPermissions(rc, QFile::ReadOwner | QFile::WriteOwner);
         return rc;
     };
@@ -133,14 +135,14 @@ int main(int argc, char** argv)
     const int printed = int(ours.lastOut.count('\n'));
     printf("%d messages, %.1f MB in the mailbox; %d runs each\n", MessageCount, double(bytes) / 1e6, runs);
     printf("| program | fastest | median | exit |\n|---|---|---|---|\n");
-    printf("| quillet-check --json (%d messages printed) | %.2f s | %.2f s | %d |\n", printed, ours.best,
-           ours.median, ours.exitCode);
+    printf("| quillet-check --json (%d messages printed) | %.2f s | %.2f s | %d |\n", printed, ours.best, ours.median,
+           ours.exitCode);
     printf("| fetchmail, keep, fetchall, mda \"cat >/dev/null\" | %.2f s | %.2f s | %d |\n", mda.best, mda.median,
            mda.exitCode);
     printf("| fetchmail, keep, fetchall, bsmtp /dev/null | %.2f s | %.2f s | %d |\n", bsmtp.best, bsmtp.median,
            bsmtp.exitCode);
-    for (const auto& [name, timing] : {std::pair{"quillet-check", &ours}, {"fetchmail (mda)", &mda},
-                                       {"fetchmail (bsmtp)", &bsmtp}})
+    for (const auto& [name, timing] :
+         {std::pair{"quillet-check", &ours}, {"fetchmail (mda)", &mda}, {"fetchmail (bsmtp)", &bsmtp}})
         if (timing->exitCode != 0)
             fprintf(stderr, "%s: %s\n", name, timing->lastErr.constData());
     return 0;

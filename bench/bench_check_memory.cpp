@@ -32,11 +32,16 @@ constexpr Shape shapes[] = {Shape::Text, Shape::Charset, Shape::QuotedPrintable,
 const char* shapeName(Shape shape)
 {
     switch (shape) {
-    case Shape::Text: return "text, UTF-8, 1 KB lines";
-    case Shape::Charset: return "text, windows-1251 (8bit)";
-    case Shape::QuotedPrintable: return "quoted-printable text";
-    case Shape::Base64: return "base64 attachment";
-    case Shape::HeadersOnly: return "headers only";
+    case Shape::Text:
+        return "text, UTF-8, 1 KB lines";
+    case Shape::Charset:
+        return "text, windows-1251 (8bit)";
+    case Shape::QuotedPrintable:
+        return "quoted-printable text";
+    case Shape::Base64:
+        return "base64 attachment";
+    case Shape::HeadersOnly:
+        return "headers only";
     }
     return "";
 }
@@ -58,15 +63,16 @@ QByteArray message(Shape shape, qsizetype bytes)
         return head + "Content-Type: text/plain; charset=UTF-8\r\n\r\n" + repeat(QByteArray(1022, 'x') + "\r\n");
     case Shape::Charset: // a Cyrillic letter, two bytes in UTF-8 and in the text's UTF-16
         return head + "Content-Type: text/plain; charset=windows-1251\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
-            + repeat(QByteArray(1022, '\xcf') + "\r\n");
+               + repeat(QByteArray(1022, '\xcf') + "\r\n");
     case Shape::QuotedPrintable: // 1 KB lines of the text, written as 76-character lines
         return head + "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
-            + repeat((QByteArray(75, 'x') + "=\r\n").repeated(13) + QByteArray(47, 'x') + "=C3=A9\r\n");
+               + repeat((QByteArray(75, 'x') + "=\r\n").repeated(13) + QByteArray(47, 'x') + "=C3=A9\r\n");
     case Shape::Base64:
-        return head + "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
-                      "see the file\r\n--b\r\nContent-Type: application/octet-stream; name=\"big.bin\"\r\n"
-                      "Content-Transfer-Encoding: base64\r\n\r\n"
-            + repeat(QByteArray(76, 'A') + "\r\n") + "--b--\r\n";
+        return head
+               + "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
+                 "see the file\r\n--b\r\nContent-Type: application/octet-stream; name=\"big.bin\"\r\n"
+                 "Content-Transfer-Encoding: base64\r\n\r\n"
+               + repeat(QByteArray(76, 'A') + "\r\n") + "--b--\r\n";
     case Shape::HeadersOnly:
         return head + repeat("X-Note: " + QByteArray(1014, 'h') + "\r\n") + "Content-Type: text/plain\r\n\r\n";
     }
@@ -139,7 +145,8 @@ public:
     }
     long run(int* exitCode) const
     {
-        return peakKb(m_program, QStringList{QStringLiteral("--json"), QStringLiteral("--folder"), m_folder.path()} + m_extra,
+        return peakKb(m_program,
+                      QStringList{QStringLiteral("--json"), QStringLiteral("--folder"), m_folder.path()} + m_extra,
                       exitCode);
     }
 

@@ -66,7 +66,11 @@ void BM_ShowHtmlMessage(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * html.size());
 }
-BENCHMARK(BM_ShowHtmlMessage)->Arg(100 * 1024)->Arg(MessageBody::FormatLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowHtmlMessage)
+    ->Arg(100 * 1024)
+    ->Arg(MessageBody::FormatLimit)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -50,8 +50,13 @@ void report(benchmark::State& state, const ChildResult& r)
 
 QStringList childArguments(const char* mode, int port)
 {
-    return {g_self, QStringLiteral("--child"), QLatin1String(mode), QString::number(port), g_server->user(),
-            g_server->password(), g_caFile};
+    return {g_self,
+            QStringLiteral("--child"),
+            QLatin1String(mode),
+            QString::number(port),
+            g_server->user(),
+            g_server->password(),
+            g_caFile};
 }
 
 // The server's TLS port, or a proxy in front of it for the benchmark's delay.
@@ -96,23 +101,25 @@ QString writeFile(const QString& name, const QString& text)
 // fsync per message: the other clients write nothing to disk either.
 QString mbsyncSettings(const QString& name, int port, const QString& maildir)
 {
-    return writeFile(name, QStringLiteral("FSync no\n\nIMAPAccount bench\nHost localhost\nPort %1\nUser %2\nPass \"%3\"\n"
-                                          "SSLType IMAPS\nCertificateFile %4\n\n"
-                                          "IMAPStore remote\nAccount bench\n\n"
-                                          "MaildirStore local\nPath %5/\nInbox %5/INBOX\n\n"
-                                          "Channel inbox\nFar :remote:INBOX\nNear :local:INBOX\n"
-                                          "Sync Pull New\nCreate Near\nExpunge None\nSyncState *\n")
-                               .arg(port)
-                               .arg(g_server->user(), g_server->password(), g_caFile, maildir));
+    return writeFile(name,
+                     QStringLiteral("FSync no\n\nIMAPAccount bench\nHost localhost\nPort %1\nUser %2\nPass \"%3\"\n"
+                                    "SSLType IMAPS\nCertificateFile %4\n\n"
+                                    "IMAPStore remote\nAccount bench\n\n"
+                                    "MaildirStore local\nPath %5/\nInbox %5/INBOX\n\n"
+                                    "Channel inbox\nFar :remote:INBOX\nNear :local:INBOX\n"
+                                    "Sync Pull New\nCreate Near\nExpunge None\nSyncState *\n")
+                         .arg(port)
+                         .arg(g_server->user(), g_server->password(), g_caFile, maildir));
 }
 
 QString fetchmailSettings(const QString& name, int port)
 {
-    return writeFile(name, QStringLiteral("set no syslog\npoll localhost with proto IMAP port %1 user \"%2\" there with "
-                                          "password \"%3\" is root here options keep fetchall ssl sslproto tls1.2+ "
-                                          "sslcertck sslcertfile \"%4\"\n")
-                               .arg(port)
-                               .arg(g_server->user(), g_server->password(), g_caFile));
+    return writeFile(name,
+                     QStringLiteral("set no syslog\npoll localhost with proto IMAP port %1 user \"%2\" there with "
+                                    "password \"%3\" is root here options keep fetchall ssl sslproto tls1.2+ "
+                                    "sslcertck sslcertfile \"%4\"\n")
+                         .arg(port)
+                         .arg(g_server->user(), g_server->password(), g_caFile));
 }
 
 const QStringList FetchmailOptions = {QStringLiteral("--bsmtp"), QStringLiteral("/dev/null"),
@@ -126,8 +133,8 @@ void BM_MbsyncPull(benchmark::State& state)
     for (auto _ : state) {
         QDir(maildir).removeRecursively(); // outside the child, so not timed
         QDir().mkpath(maildir);
-        ChildResult r = runChild({QStringLiteral("mbsync"), QStringLiteral("-q"), QStringLiteral("-c"), rc,
-                                  QStringLiteral("inbox")});
+        ChildResult r = runChild(
+            {QStringLiteral("mbsync"), QStringLiteral("-q"), QStringLiteral("-c"), rc, QStringLiteral("inbox")});
         const int pulled = int(QDir(maildir + QStringLiteral("/INBOX/new")).entryList(QDir::Files).size()
                                + QDir(maildir + QStringLiteral("/INBOX/cur")).entryList(QDir::Files).size());
         if (pulled != MessageCount)
@@ -186,11 +193,12 @@ int serve()
 {
     const DelayProxy proxy(quint16(g_server->imapTlsPort()), 20);
     QTextStream out(stdout);
-    for (const auto& [name, port] : {std::pair{"loopback", g_server->imapTlsPort()}, std::pair{"delay20", int(proxy.port())}}) {
+    for (const auto& [name, port] :
+         {std::pair{"loopback", g_server->imapTlsPort()}, std::pair{"delay20", int(proxy.port())}}) {
         const QString maildir = QDir(g_work).filePath(QStringLiteral("maildir-%1").arg(QLatin1String(name)));
         out << name << " port " << port << "\n  child: " << g_self << " --child <minimal|receive> " << port << ' '
-            << g_server->user() << " '" << g_server->password() << "' " << g_caFile
-            << "\n  mbsync: rm -rf " << maildir << " && mbsync -q -c "
+            << g_server->user() << " '" << g_server->password() << "' " << g_caFile << "\n  mbsync: rm -rf " << maildir
+            << " && mbsync -q -c "
             << mbsyncSettings(QStringLiteral("mbsyncrc-%1").arg(QLatin1String(name)), port, maildir) << " inbox"
             << "\n  fetchmail: FETCHMAILHOME=" << g_work << " fetchmail -f "
             << fetchmailSettings(QStringLiteral("fetchmailrc-%1").arg(QLatin1String(name)), port) << ' '
@@ -244,7 +252,8 @@ int main(int argc, char** argv)
         largest = std::max<qint64>(largest, message.size());
         server.addMessage(message);
     }
-    fprintf(stderr, "mailbox: %d messages, %.1f MB, largest %.2f MB\n", MessageCount, g_mailboxBytes / 1e6, largest / 1e6);
+    fprintf(stderr, "mailbox: %d messages, %.1f MB, largest %.2f MB\n", MessageCount, g_mailboxBytes / 1e6,
+            largest / 1e6);
     // dovecot indexes the mailbox at the first session; that is not timed
     if (runChild(childArguments("minimal", server.imapTlsPort())).exitCode != 0)
         fprintf(stderr, "the minimal client failed on the first session\n");

@@ -58,7 +58,8 @@ double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct Run
@@ -102,15 +103,20 @@ Run receive(DovecotServer& server, Pop3Progress* progress)
 }
 
 enum class BigBody { Utf8Text, Cp1251Text, QuotedPrintableText, Attachment };
-constexpr BigBody bigBodies[] = {BigBody::Utf8Text, BigBody::Cp1251Text, BigBody::QuotedPrintableText, BigBody::Attachment};
+constexpr BigBody bigBodies[] = {BigBody::Utf8Text, BigBody::Cp1251Text, BigBody::QuotedPrintableText,
+                                 BigBody::Attachment};
 
 const char* bodyName(BigBody body)
 {
     switch (body) {
-    case BigBody::Utf8Text: return "text body";
-    case BigBody::Cp1251Text: return "text body in windows-1251";
-    case BigBody::QuotedPrintableText: return "quoted-printable text body";
-    case BigBody::Attachment: return "base64 attachment";
+    case BigBody::Utf8Text:
+        return "text body";
+    case BigBody::Cp1251Text:
+        return "text body in windows-1251";
+    case BigBody::QuotedPrintableText:
+        return "quoted-printable text body";
+    case BigBody::Attachment:
+        return "base64 attachment";
     }
     return "";
 }
@@ -119,7 +125,7 @@ const char* bodyName(BigBody body)
 QByteArray bigMessage(BigBody body, qsizetype bytes, const QByteArray& eol = "\r\n")
 {
     QByteArray head = "Message-ID: <big@example.org>" + eol + "From: Big <big@example.org>" + eol + "Subject: big" + eol
-        + "MIME-Version: 1.0" + eol;
+                      + "MIME-Version: 1.0" + eol;
     QByteArray line(76, body == BigBody::Cp1251Text ? '\xcf' : 'x'); // a Cyrillic letter, two bytes in UTF-8
     line += eol;
     QByteArray lines;
@@ -131,16 +137,16 @@ QByteArray bigMessage(BigBody body, qsizetype bytes, const QByteArray& eol = "\r
         return head + "Content-Type: text/plain; charset=UTF-8" + eol + eol + lines;
     case BigBody::Cp1251Text:
         return head + "Content-Type: text/plain; charset=windows-1251" + eol + "Content-Transfer-Encoding: 8bit" + eol
-            + eol + lines;
+               + eol + lines;
     case BigBody::QuotedPrintableText:
         return head + "Content-Type: text/plain; charset=UTF-8" + eol + "Content-Transfer-Encoding: quoted-printable"
-            + eol + eol + lines;
+               + eol + eol + lines;
     case BigBody::Attachment:
         break;
     }
     return head + "Content-Type: multipart/mixed; boundary=\"b\"" + eol + eol + "--b" + eol + "Content-Type: text/plain"
-        + eol + eol + "see the file" + eol + "--b" + eol + "Content-Type: application/octet-stream; name=\"big.bin\""
-        + eol + "Content-Transfer-Encoding: base64" + eol + eol + lines + "--b--" + eol;
+           + eol + eol + "see the file" + eol + "--b" + eol + "Content-Type: application/octet-stream; name=\"big.bin\""
+           + eol + "Content-Transfer-Encoding: base64" + eol + eol + lines + "--b--" + eol;
 }
 
 void printBig(const char* where, BigBody body, const Run& run, qsizetype size)
@@ -198,8 +204,10 @@ void benchTiny()
     if (!startServer(server))
         return;
     for (int i = 0; i < Count; ++i)
-        server.addMessage("Message-ID: <t" + QByteArray::number(i) + "@example.org>\r\nFrom: a@example.org\r\n"
-                          "Subject: tiny " + QByteArray::number(i) + "\r\n\r\nhi\r\n");
+        server.addMessage("Message-ID: <t" + QByteArray::number(i)
+                          + "@example.org>\r\nFrom: a@example.org\r\n"
+                            "Subject: tiny "
+                          + QByteArray::number(i) + "\r\n\r\nhi\r\n");
     const Run first = receive(server, nullptr); // dovecot indexes the mailbox on the first session
     printf("%d tiny messages, first session (dovecot indexes): %.2f s, %lld read\n", Count, first.seconds,
            static_cast<long long>(first.units));
@@ -214,8 +222,8 @@ void benchTiny()
         printf("%d tiny messages, minimal pipelined client: %.2f s, CPU %.2f s, %d read\n", Count, seconds(clock),
                cpuSeconds() - cpuBefore, read);
         const Run plain = receive(server, nullptr);
-        printf("%d tiny messages, no window: %.2f s (%.1f us per message), CPU %.2f s, %lld read\n", Count, plain.seconds,
-               plain.seconds * 1e6 / Count, plain.cpu, static_cast<long long>(plain.units));
+        printf("%d tiny messages, no window: %.2f s (%.1f us per message), CPU %.2f s, %lld read\n", Count,
+               plain.seconds, plain.seconds * 1e6 / Count, plain.cpu, static_cast<long long>(plain.units));
         TProgressForm form;
         const Run window = receive(server, &form);
         printf("%d tiny messages, progress window: %.2f s, CPU %.2f s, %lld read\n", Count, window.seconds, window.cpu,

@@ -36,8 +36,7 @@ double receive(const AgentPaths& paths, qsizetype* count)
 
 void report(const char* what, double secs, double megabytes)
 {
-    std::printf("%-40s %8.3f s %9.1f MB/s %8.1f us/message\n", what, secs, megabytes / secs,
-                secs * 1e6 / MessageCount);
+    std::printf("%-40s %8.3f s %9.1f MB/s %8.1f us/message\n", what, secs, megabytes / secs, secs * 1e6 / MessageCount);
 }
 
 } // namespace

@@ -102,8 +102,8 @@ Run measure(const std::function<void()>& work, const QString& root)
 
 void report(const char* what, int count, const Run& run)
 {
-    std::printf("%-34s %5d of %d: %8.3f s, longest gap between event-loop turns %8.1f ms, %d left\n",
-                what, count, MessageCount, run.seconds, run.longestGapMs, run.left);
+    std::printf("%-34s %5d of %d: %8.3f s, longest gap between event-loop turns %8.1f ms, %d left\n", what, count,
+                MessageCount, run.seconds, run.longestGapMs, run.left);
 }
 
 } // namespace

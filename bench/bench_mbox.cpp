@@ -49,10 +49,12 @@ int main(int argc, char** argv)
     QByteArray mailbox;
     QStringList everyHundredth;
     for (int i = 0; i < MessageCount; ++i) {
-        const QByteArray entry = mboxEntry(agentMessage(files[i % files.size()]), "sender@example.org", first.addSecs(i));
+        const QByteArray entry =
+            mboxEntry(agentMessage(files[i % files.size()]), "sender@example.org", first.addSecs(i));
         mailbox += entry;
         if (i % (MessageCount / DeleteCount) == 50)
-            everyHundredth.append(QString::fromLatin1(QCryptographicHash::hash(entry, QCryptographicHash::Sha256).toHex()));
+            everyHundredth.append(
+                QString::fromLatin1(QCryptographicHash::hash(entry, QCryptographicHash::Sha256).toHex()));
     }
     writeFileBytes(path, mailbox);
     const double megabytes = double(mailbox.size()) / 1e6;

@@ -52,8 +52,13 @@ void report(benchmark::State& state, const ChildResult& r)
 
 QStringList childArguments(const char* mode, int port = 0)
 {
-    return {g_self, QStringLiteral("--child"), QLatin1String(mode), QString::number(port ? port : g_server->plainPort()),
-            g_server->user(), g_server->password(), g_caFile};
+    return {g_self,
+            QStringLiteral("--child"),
+            QLatin1String(mode),
+            QString::number(port ? port : g_server->plainPort()),
+            g_server->user(),
+            g_server->password(),
+            g_caFile};
 }
 
 // The argument is the delay each way in milliseconds: 0 is loopback itself.
@@ -87,15 +92,19 @@ void BM_FetchmailKeep(benchmark::State& state)
     const QString rc = home.filePath(QStringLiteral("fetchmailrc"));
     QFile file(rc);
     file.open(QIODevice::WriteOnly);
-    file.write(QStringLiteral("set no syslog\npoll localhost with proto POP3 port %1 user \"%2\" there with password \"%3\""
-                              " is root here options keep fetchall sslproto tls1.2+ sslcertck sslcertfile \"%4\"\n")
-                   .arg(proxy ? proxy->port() : g_server->plainPort()).arg(g_server->user(), g_server->password(), g_caFile).toUtf8());
+    file.write(
+        QStringLiteral("set no syslog\npoll localhost with proto POP3 port %1 user \"%2\" there with password \"%3\""
+                       " is root here options keep fetchall sslproto tls1.2+ sslcertck sslcertfile \"%4\"\n")
+            .arg(proxy ? proxy->port() : g_server->plainPort())
+            .arg(g_server->user(), g_server->password(), g_caFile)
+            .toUtf8());
     file.close();
     QFile::setPermissions(rc, QFile::ReadOwner | QFile::WriteOwner);
     qputenv("FETCHMAILHOME", home.path().toLocal8Bit());
     for (auto _ : state)
-        report(state, runChild({QStringLiteral("fetchmail"), QStringLiteral("-f"), rc, QStringLiteral("--bsmtp"),
-                                QStringLiteral("/dev/null"), QStringLiteral("--nosyslog"), QStringLiteral("--silent")}));
+        report(state,
+               runChild({QStringLiteral("fetchmail"), QStringLiteral("-f"), rc, QStringLiteral("--bsmtp"),
+                         QStringLiteral("/dev/null"), QStringLiteral("--nosyslog"), QStringLiteral("--silent")}));
 }
 
 // The Message-IDs a deletion round asks for: 100 spread over the 2,000.
@@ -146,7 +155,7 @@ void BM_QuilletDelete100(benchmark::State& state)
 
 // ---- the children ----
 
-long g_startRss = 0; // KB
+long g_startRss = 0;         // KB
 QList<QSslCertificate> g_ca; // the test server's own certificate authority
 
 Pop3Settings benchSettings(int port, const QString& user, const QString& password)
@@ -183,7 +192,8 @@ int childReceive(int port, const QString& user, const QString& password)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const struct mallinfo2 heap = mallinfo2();
-    fprintf(stderr, "receive: %lld units, list %.1f MB, start RSS %.1f MB, peak RSS %.1f MB, heap %.1f MB in use %.1f MB\n",
+    fprintf(stderr,
+            "receive: %lld units, list %.1f MB, start RSS %.1f MB, peak RSS %.1f MB, heap %.1f MB in use %.1f MB\n",
             static_cast<long long>(list.size()), listBytes / 1e6, g_startRss / 1024.0, usage.ru_maxrss / 1024.0,
             (heap.arena + heap.hblkhd) / 1e6, heap.uordblks / 1e6);
     return list.size() >= MessageCount - DeleteCount ? 0 : 2;
@@ -249,15 +259,21 @@ QString loadAverage()
 // ratio within each round.
 void runPairs(int rounds)
 {
-    struct Case { const char* name; const char* client; const char* floor; int delayMs; };
+    struct Case
+    {
+        const char* name;
+        const char* client;
+        const char* floor;
+        int delayMs;
+    };
     const Case cases[] = {
         {"check, loopback", "receive", "minimal", 0},
         {"check, 40 ms round trip", "receive", "minimal", 20},
         {"deletion walk, loopback", "delete", "minimal-delete", 0},
         {"deletion walk, 40 ms round trip", "delete", "minimal-delete", 20},
     };
-    printf("%-32s %12s %12s %10s %10s %20s  load before / after\n", "case", "client wall", "floor wall",
-           "client cpu", "floor cpu", "ratio (min-max)");
+    printf("%-32s %12s %12s %10s %10s %20s  load before / after\n", "case", "client wall", "floor wall", "client cpu",
+           "floor cpu", "ratio (min-max)");
     for (const Case& c : cases) {
         const QString loadBefore = loadAverage();
         std::unique_ptr<DelayProxy> proxy;
@@ -284,14 +300,21 @@ void runPairs(int rounds)
         const auto [low, high] = std::minmax_element(ratios.cbegin(), ratios.cend());
         printf("%-32s %11.3fs %11.3fs %9.3fs %9.3fs %7.2f (%.2f-%.2f)  %s / %s%s\n", c.name, median(wallA),
                median(wallB), median(cpuA), median(cpuB), median(ratios), *low, *high, qPrintable(loadBefore),
-               qPrintable(loadAverage()), failures ? qPrintable(QStringLiteral("  (%1 runs failed)").arg(failures)) : "");
+               qPrintable(loadAverage()),
+               failures ? qPrintable(QStringLiteral("  (%1 runs failed)").arg(failures)) : "");
         fflush(stdout);
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_MinimalPipelinedDownload)->Arg(0)->Arg(20)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinimalPipelinedDownload)
+    ->Arg(0)
+    ->Arg(20)
+    ->Arg(50)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuilletReceive)->Arg(0)->Arg(20)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchmailKeep)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchmailKeep)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -146,9 +146,14 @@ void BM_RemoveFromSecureList(benchmark::State& state)
     LoadStore(f.state.SecureListPath, left);
     state.counters["left"] = double(left.size());
 }
-BENCHMARK(BM_RemoveFromSecureList)->Args({2000, 1000, 1000})->Args({10000, 5000, 5000})
-    ->Args({50000, 10000, 10000})->Args({50000, 1000, 10000})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RemoveFromSecureList)
+    ->Args({2000, 1000, 1000})
+    ->Args({10000, 5000, 5000})
+    ->Args({50000, 10000, 10000})
+    ->Args({50000, 1000, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // Unlisted addresses: `range(0)` tagged messages of as many senders, none listed, every row
 // offered and added.
@@ -169,8 +174,13 @@ void BM_UnlistedAddressesPickList(benchmark::State& state)
     }
     state.counters["listed"] = double(f.state.SecureList.size());
 }
-BENCHMARK(BM_UnlistedAddressesPickList)->Arg(2000)->Arg(10000)->Arg(50000)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_UnlistedAddressesPickList)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // The tag dialog answered as soon as it shows: its history of `range(0)` tags is filled (and,
 // with range(1), every row ticked and deleted) before the dialog is closed.
@@ -201,8 +211,14 @@ void BM_TagHistoryDialog(benchmark::State& state)
     }
     state.counters["left"] = double(f.state.TagHistoryList.size());
 }
-BENCHMARK(BM_TagHistoryDialog)->Args({1000, 0})->Args({5000, 0})->Args({20000, 0})->Args({5000, 1})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TagHistoryDialog)
+    ->Args({1000, 0})
+    ->Args({5000, 0})
+    ->Args({20000, 0})
+    ->Args({5000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace
 

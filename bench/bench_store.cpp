@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     const double mb = double(QFileInfo(path).size()) / 1e6;
     std::printf("msgstore.vdb: %d messages, %.1f MB\n", MessageCount, mb);
 
-    timeTool("cat", {path});    // warm the page cache for every reader alike
+    timeTool("cat", {path}); // warm the page cache for every reader alike
     report("cat", timeTool("cat", {path}), mb);
     report("cp", timeTool("cp", {path, copy}), mb);
 

@@ -16,11 +16,21 @@ const QString Name = QStringLiteral("code");
 const QString Tag = QStringLiteral("blue heron");
 
 const QStringList Fragments = {
-    QStringLiteral("<!vrsolo=code>"), QStringLiteral("</!vrsolo=code>"), QStringLiteral("<!vrsolo="),
-    QStringLiteral("</!vrsolo="),     QStringLiteral("code>"),           QStringLiteral("%element%"),
-    QStringLiteral("%elem"),          QStringLiteral("ent%"),            QStringLiteral("<!VRSOLO=code>"),
-    QStringLiteral("<!vrsolo=other>"), QStringLiteral("Dear friend, "),  QStringLiteral("\r\n"),
-    QStringLiteral("<"),              QStringLiteral("!"),               QStringLiteral(" "),
+    QStringLiteral("<!vrsolo=code>"),
+    QStringLiteral("</!vrsolo=code>"),
+    QStringLiteral("<!vrsolo="),
+    QStringLiteral("</!vrsolo="),
+    QStringLiteral("code>"),
+    QStringLiteral("%element%"),
+    QStringLiteral("%elem"),
+    QStringLiteral("ent%"),
+    QStringLiteral("<!VRSOLO=code>"),
+    QStringLiteral("<!vrsolo=other>"),
+    QStringLiteral("Dear friend, "),
+    QStringLiteral("\r\n"),
+    QStringLiteral("<"),
+    QStringLiteral("!"),
+    QStringLiteral(" "),
 };
 
 QString randomText(QRandomGenerator& random, int pieces)

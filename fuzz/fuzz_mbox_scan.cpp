@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Unquoting takes one ">" off a line and nothing else.
     const QByteArray plain = MboxStore::unquoteFrom(mbox);
-    if (MboxStore::quotesFrom(mbox) != (plain.size() < mbox.size()) || plain.size() < mbox.size() - mbox.count('\n') - 1)
+    if (MboxStore::quotesFrom(mbox) != (plain.size() < mbox.size())
+        || plain.size() < mbox.size() - mbox.count('\n') - 1)
         std::abort();
     if (at != mbox.size())
         std::abort();

@@ -1,9 +1,8 @@
 #include "incoming/IncomingCommands.h"
 #include "incoming/ViewerValues.h"
 
-IncomingCommands::IncomingCommands(RunState& state, UserDialogs& dialogs, MailAccess& access,
-                                   Screen& screen, IncomingViews& views,
-                                   CertificateDialogs* certificates)
+IncomingCommands::IncomingCommands(RunState& state, UserDialogs& dialogs, MailAccess& access, Screen& screen,
+                                   IncomingViews& views, CertificateDialogs* certificates)
     : m_state(state), m_screen(screen), m_check(state, dialogs, access, screen, views, certificates),
       m_remover(state, dialogs, access, screen, views),
       m_categories{MessageViewer(state, dialogs, screen, views, ViewKind::Clean),

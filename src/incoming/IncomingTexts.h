@@ -33,13 +33,17 @@ inline QString stayedNoSource(const QString& subject, const QString& host)
 inline QString notAllDeleted(int chosen, const QStringList& stayed)
 {
     return QStringLiteral("%1 of the %2 selected messages could not be deleted and stay in the list:\n%3")
-        .arg(stayed.size()).arg(chosen).arg(stayed.join(QLatin1Char('\n')));
+        .arg(stayed.size())
+        .arg(chosen)
+        .arg(stayed.join(QLatin1Char('\n')));
 }
 inline QString notAllHeld(int chosen, const QStringList& stayed)
 {
     return QStringLiteral("%1 of the %2 selected messages could not be deleted at their source, so they were "
                           "not put on hold and stay in the list:\n%3")
-        .arg(stayed.size()).arg(chosen).arg(stayed.join(QLatin1Char('\n')));
+        .arg(stayed.size())
+        .arg(chosen)
+        .arg(stayed.join(QLatin1Char('\n')));
 }
 // "Move to Junk folder" of the Likely spam: nothing is deleted, the server keeps every message.
 inline const QString MovingLoading = QStringLiteral("Moving messages to the Junk folder...");
@@ -51,13 +55,17 @@ inline QString movedToJunk(const QString& folder)
 }
 inline QString notAllMoved(int chosen, const QStringList& stayed)
 {
-    return QStringLiteral("%1 of the %2 selected messages could not be moved to the Junk folder and stay in the list:\n%3")
-        .arg(stayed.size()).arg(chosen).arg(stayed.join(QLatin1Char('\n')));
+    return QStringLiteral(
+               "%1 of the %2 selected messages could not be moved to the Junk folder and stay in the list:\n%3")
+        .arg(stayed.size())
+        .arg(chosen)
+        .arg(stayed.join(QLatin1Char('\n')));
 }
 inline QString stayedNotImap(const QString& subject, const QString& host)
 {
     return QStringLiteral("\"%1\" on %2: it does not come from an IMAP server, which alone has a Junk folder to move "
-                          "it to").arg(subject, host);
+                          "it to")
+        .arg(subject, host);
 }
 // After a check, for a source that moves its Likely spam by itself.
 inline QString notMovedAfterCheck(const QString& subject, const QString& why)
@@ -101,8 +109,7 @@ inline QString certificateChanged(const QString& source)
 }
 inline QString certificateTrusted(const QString& source)
 {
-    return QStringLiteral("The certificate is now trusted for %1. Check messages again to read its mail.")
-        .arg(source);
+    return QStringLiteral("The certificate is now trusted for %1. Check messages again to read its mail.").arg(source);
 }
 
 } // namespace IncomingTexts

@@ -11,9 +11,9 @@ struct ReceiveOutcome
 {
     enum Status { Read, Failed, Cancelled };
     Status status = Read;
-    QString reason; // why a Failed source could not be read, for the user
+    QString reason;                 // why a Failed source could not be read, for the user
     CertificateRefusal certificate; // when the server's certificate was refused
-    QStringList skipped; // messages left out (too large, not a file), each with its reason
+    QStringList skipped;            // messages left out (too large, not a file), each with its reason
 
     static ReceiveOutcome read() { return {}; }
     static ReceiveOutcome failed(const QString& why, const CertificateRefusal& certificate = CertificateRefusal())

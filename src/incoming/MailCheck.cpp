@@ -50,9 +50,10 @@ SourceReading ReadActiveSources(const QStringList& sourceList, MailAccess& acces
         // A damaged row is named and the rows after it are still read; a row whose Port does
         // not read fails alone, and only when it is to be read.
         QString problem;
-        if (!ReadPOP3Host(sourceList[row], source, int(row + 1), &problem) && (source.Id.isEmpty() || source.isActive()))
-            reading.failures.append({source.Id.isEmpty() ? SourcesFileName : sourceName(source), problem, QString(),
-                                     CertificateRefusal()});
+        if (!ReadPOP3Host(sourceList[row], source, int(row + 1), &problem)
+            && (source.Id.isEmpty() || source.isActive()))
+            reading.failures.append(
+                {source.Id.isEmpty() ? SourcesFileName : sourceName(source), problem, QString(), CertificateRefusal()});
         if (!problem.isEmpty() || !source.isActive())
             continue;
         ReceiveOutcome outcome;

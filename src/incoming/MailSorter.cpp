@@ -25,8 +25,8 @@ void SortMessages(TMailUnitList& messages, const MailSorter& sorter, MessageReco
     for (TMailUnit& message : messages) {
         message.Category = sorter.category(message);
         MessageRecordList& target = message.Category == CategoryClean    ? tagged
-                              : message.Category == CategoryListed ? permitted
-                                                                   : spam;
+                                    : message.Category == CategoryListed ? permitted
+                                                                         : spam;
         target.append(RecordOf(message));
         EventTurns::turn();
     }

@@ -19,8 +19,8 @@ public:
 
 private:
     QString m_tag;
-    TagFinder m_history;     // earlier tags, found in one pass over the body
-    QSet<QString> m_secure;  // addresses, looked up by hash rather than scanned per message
+    TagFinder m_history;    // earlier tags, found in one pass over the body
+    QSet<QString> m_secure; // addresses, looked up by hash rather than scanned per message
 };
 
 // Sorts messages in order: sets each Category and appends its record to the matching list.

@@ -42,14 +42,29 @@ private:
         char bytes[6];
         qsizetype size = 0;
         switch (c) {
-        case u'"': append("\\\"", 2); return;
-        case u'\\': append("\\\\", 2); return;
-        case u'\b': append("\\b", 2); return;
-        case u'\f': append("\\f", 2); return;
-        case u'\n': append("\\n", 2); return;
-        case u'\r': append("\\r", 2); return;
-        case u'\t': append("\\t", 2); return;
-        default: break;
+        case u'"':
+            append("\\\"", 2);
+            return;
+        case u'\\':
+            append("\\\\", 2);
+            return;
+        case u'\b':
+            append("\\b", 2);
+            return;
+        case u'\f':
+            append("\\f", 2);
+            return;
+        case u'\n':
+            append("\\n", 2);
+            return;
+        case u'\r':
+            append("\\r", 2);
+            return;
+        case u'\t':
+            append("\\t", 2);
+            return;
+        default:
+            break;
         }
         if (c < 0x20) {
             escape(c);

@@ -9,8 +9,9 @@ namespace {
 
 const QRegularExpression& emailLike()
 {
-    static const QRegularExpression re(QStringLiteral(R"(^(?:mailto:)?[^@\s/]+@([\p{L}\p{N}-]+(?:\.[\p{L}\p{N}-]+)+)$)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(?:mailto:)?[^@\s/]+@([\p{L}\p{N}-]+(?:\.[\p{L}\p{N}-]+)+)$)"),
+        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
@@ -18,8 +19,7 @@ const QRegularExpression& emailLike()
 // name of letters, then anything.
 const QRegularExpression& hostLike()
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^((?:[\p{L}\p{N}-]+\.)+\p{L}{2,})(?::\d+)?(?:[/?#].*)?$)"));
+    static const QRegularExpression re(QStringLiteral(R"(^((?:[\p{L}\p{N}-]+\.)+\p{L}{2,})(?::\d+)?(?:[/?#].*)?$)"));
     return re;
 }
 
@@ -128,8 +128,8 @@ void LinkOpener::choose(const QUrl& target, const QString& shownAddress)
     const bool mail = isMail(target);
     const QString host = hostOf(target);
     const QString question = shownAddress.isEmpty()
-        ? ReadingTexts::confirmOpen(host, shownTarget, mail)
-        : ReadingTexts::confirmOpenElsewhere(shownAddress, host, shownTarget, mail);
+                                 ? ReadingTexts::confirmOpen(host, shownTarget, mail)
+                                 : ReadingTexts::confirmOpenElsewhere(shownAddress, host, shownTarget, mail);
     if (!m_dialogs.confirm(question))
         return;
     if (!m_openUrl(target))

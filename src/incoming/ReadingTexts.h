@@ -10,8 +10,7 @@ inline const QString ShowMessage = QStringLiteral("Show message");
 inline const QString ShowLeftOut = QStringLiteral("Show addresses");
 inline const QString HideLeftOut = QStringLiteral("Hide addresses");
 inline const QString NothingLeftOut = QStringLiteral("Shown formatted; nothing was fetched from the internet.");
-inline const QString TooLarge =
-    QStringLiteral("This message is too large to show formatted, so its source is shown.");
+inline const QString TooLarge = QStringLiteral("This message is too large to show formatted, so its source is shown.");
 inline const QString LeftOutName = QStringLiteral("Addresses not loaded");
 
 // The one line over a formatted message: what was left out of it.
@@ -27,10 +26,13 @@ inline QString leftOut(int remote, int own)
     return parts.join(QStringLiteral("; ")) + u'.';
 }
 // Why, on pointing at that line.
-inline const QString WhyLeftOut = QStringLiteral(
-    "Quillet fetches nothing a message names: loading a picture from the internet would tell the sender "
-    "that you read the message, and when.");
-inline QString hoveredLink(const QString& target) { return QStringLiteral("Link to: %1").arg(target); }
+inline const QString WhyLeftOut =
+    QStringLiteral("Quillet fetches nothing a message names: loading a picture from the internet would tell the sender "
+                   "that you read the message, and when.");
+inline QString hoveredLink(const QString& target)
+{
+    return QStringLiteral("Link to: %1").arg(target);
+}
 // Put after a link whose text shows another address than the one it leads to.
 inline QString leadsElsewhere(const QString& host)
 {

@@ -27,8 +27,8 @@ QSet<QString> heldIds(const MessageRecordList& held)
 
 } // namespace
 
-SelectionRemover::SelectionRemover(RunState& state, UserDialogs& dialogs, MailAccess& access,
-                                   Screen& screen, IncomingViews& views)
+SelectionRemover::SelectionRemover(RunState& state, UserDialogs& dialogs, MailAccess& access, Screen& screen,
+                                   IncomingViews& views)
     : m_state(state), m_dialogs(dialogs), m_access(access), m_screen(screen), m_views(views)
 {
 }
@@ -40,7 +40,8 @@ void SelectionRemover::deleteSelection(ViewKind kind)
                  IncomingTexts::confirmDelete, ticked))
         return;
     const int chosen = int(ticked.size());
-    const QStringList stayed = deleteAtSources(m_state.*viewerValues(kind).messages, ticked, IncomingTexts::DeletingLoading);
+    const QStringList stayed =
+        deleteAtSources(m_state.*viewerValues(kind).messages, ticked, IncomingTexts::DeletingLoading);
     removeTicked(kind, ticked);
     if (stayed.isEmpty())
         m_dialogs.inform(IncomingTexts::Deleted);
@@ -51,8 +52,8 @@ void SelectionRemover::deleteSelection(ViewKind kind)
 void SelectionRemover::holdSelection(ViewKind kind)
 {
     QList<int> ticked;
-    if (!confirm(kind, IncomingTexts::NothingToHold, IncomingTexts::NoneSelectedToHold,
-                 IncomingTexts::confirmHold, ticked))
+    if (!confirm(kind, IncomingTexts::NothingToHold, IncomingTexts::NoneSelectedToHold, IncomingTexts::confirmHold,
+                 ticked))
         return;
     const MessageRecordList& messages = m_state.*viewerValues(kind).messages;
 
@@ -96,8 +97,8 @@ void SelectionRemover::holdSelection(ViewKind kind)
         m_dialogs.refuse(IncomingTexts::notAllHeld(chosen, stayed));
 }
 
-bool SelectionRemover::confirm(ViewKind kind, const QString& empty, const QString& noneTicked,
-                               QString (*question)(int), QList<int>& ticked)
+bool SelectionRemover::confirm(ViewKind kind, const QString& empty, const QString& noneTicked, QString (*question)(int),
+                               QList<int>& ticked)
 {
     const MessageRecordList& messages = m_state.*viewerValues(kind).messages;
     if (messages.isEmpty()) {

@@ -22,8 +22,8 @@ public:
     bool canMoveToJunk() const;
 
 private:
-    bool confirm(ViewKind kind, const QString& empty, const QString& noneTicked,
-                 QString (*question)(int), QList<int>& ticked);
+    bool confirm(ViewKind kind, const QString& empty, const QString& noneTicked, QString (*question)(int),
+                 QList<int>& ticked);
     // Deletes the ticked rows' messages at their sources; ticked keeps the rows that went, and
     // the result says, one line each, which stayed and why.
     QStringList deleteAtSources(const MessageRecordList& messages, QList<int>& ticked, const QString& loadingTitle);
@@ -48,7 +48,7 @@ struct JunkMove
 {
     QList<int> moved;
     QList<int> stayedRows;
-    QStringList stayed;       // "subject" on host: why
+    QStringList stayed;        // "subject" on host: why
     QStringList stayedReasons; // why alone, in the order of stayedRows
     QString folder;
 };
@@ -58,7 +58,7 @@ JunkMove MoveToJunk(const MessageRecordList& messages, const QList<int>& rows, c
                     MailAccess& access, UserDialogs* dialogs);
 
 // list without the items of ticked (row numbers in ascending order); the rest keep their order.
-template<typename T>
+template <typename T>
 QList<T> WithoutRows(const QList<T>& list, const QList<int>& ticked)
 {
     QList<T> kept;

@@ -24,13 +24,15 @@ const QStringList PickCaptions = {QStringLiteral("E-mail"), QStringLiteral("Name
 QString confirmRemove(qsizetype n)
 {
     return QStringLiteral("You have selected %1 items that you want to delete from the secure list. "
-                          "Do you want to proceed?").arg(n);
+                          "Do you want to proceed?")
+        .arg(n);
 }
 
 QString confirmAdd(qsizetype n)
 {
     return QStringLiteral("You have selected %1 items that you want to add to the secure list. "
-                          "Do you want to proceed?").arg(n);
+                          "Do you want to proceed?")
+        .arg(n);
 }
 
 QSet<QString> listedAddresses(const QStringList& secureList)

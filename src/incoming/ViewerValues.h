@@ -13,14 +13,14 @@ struct ViewerValues
     QString enterMode;
     QString listMode;
     QString itemMode;
-    QString listView;             // object names, for the wiring
+    QString listView; // object names, for the wiring
     QString fromBox;
     QString subjectBox;
     QString bodyBox;
     QString checkBox;
-    QString actionPrefix;         // "actCheckClean_", "actDB_", ...
+    QString actionPrefix; // "actCheckClean_", "actDB_", ...
     QString enterAction;
-    QString counterAction;        // empty for the mail on hold
+    QString counterAction; // empty for the mail on hold
     QString counterText;
 };
 

@@ -9,9 +9,12 @@ QString distinguishedName(const QSslCertificate& certificate, bool issuer)
 {
     using Info = QSslCertificate::SubjectInfo;
     const std::pair<Info, const char*> parts[] = {
-        {QSslCertificate::CommonName, "CN"},         {QSslCertificate::Organization, "O"},
-        {QSslCertificate::OrganizationalUnitName, "OU"}, {QSslCertificate::LocalityName, "L"},
-        {QSslCertificate::StateOrProvinceName, "ST"}, {QSslCertificate::CountryName, "C"},
+        {QSslCertificate::CommonName, "CN"},
+        {QSslCertificate::Organization, "O"},
+        {QSslCertificate::OrganizationalUnitName, "OU"},
+        {QSslCertificate::LocalityName, "L"},
+        {QSslCertificate::StateOrProvinceName, "ST"},
+        {QSslCertificate::CountryName, "C"},
     };
     QStringList fields;
     for (const auto& [info, name] : parts) {

@@ -162,8 +162,7 @@ bool ImapConnection::read(ImapResponse& response)
     if (response.code == "CAPABILITY") {
         takeCapabilities(response.codeValues);
         m_capabilitiesFresh = true;
-    }
-    else if (response.name == "CAPABILITY")
+    } else if (response.name == "CAPABILITY")
         takeCapabilities(response.values);
     return true;
 }
@@ -260,8 +259,9 @@ bool ImapConnection::open(const QString& host, int port, const Pop3Security& sec
     if (!read(greeting))
         return false;
     if (greeting.kind != ImapResponse::Kind::Untagged || !(greeting.isStatus("OK") || greeting.isStatus("PREAUTH"))) {
-        fail(greeting.isStatus("BYE") ? QStringLiteral("the server refused the connection: ") + ServerText(greeting.text)
-                                      : QStringLiteral("the server's greeting is not an IMAP greeting"));
+        fail(greeting.isStatus("BYE")
+                 ? QStringLiteral("the server refused the connection: ") + ServerText(greeting.text)
+                 : QStringLiteral("the server's greeting is not an IMAP greeting"));
         return false;
     }
     if (greeting.code != "CAPABILITY" && !readCapabilities())

@@ -47,7 +47,8 @@ public:
     bool complete(const QByteArray& tag, QByteArray* status, QByteArray* text,
                   const std::function<void(ImapResponse&)>& untagged = {});
     // complete(), and anything but OK is a failure naming context.
-    bool expectOk(const QByteArray& tag, const QString& context, const std::function<void(ImapResponse&)>& untagged = {});
+    bool expectOk(const QByteArray& tag, const QString& context,
+                  const std::function<void(ImapResponse&)>& untagged = {});
     void logout(bool waitForReply);
     // Waits until a response begins to come, at most until deadline on the session's clock:
     // true when one does, false at the deadline (no failure: an idle folder is silent) or on

@@ -15,7 +15,8 @@ ImapIdleEnd endOf(const ImapConnection& connection, bool idled)
     const QString why = connection.failure();
     // What a new connection would meet again: the login, TLS, the settings, the folder.
     const bool lasting = why.startsWith(QLatin1String("login refused")) || why.startsWith(QLatin1String("TLS failure"))
-                         || why.startsWith(QLatin1String("no such port")) || why.contains(QLatin1String("cannot open the folder"))
+                         || why.startsWith(QLatin1String("no such port"))
+                         || why.contains(QLatin1String("cannot open the folder"))
                          || connection.certificateRefusal().kind != CertificateRefusal::None;
     return {lasting ? Kind::Refused : Kind::Dropped, why, idled};
 }
@@ -30,7 +31,8 @@ ImapIdleEnd IdleOnImapFolder(const ImapSettings& settings, const MailSessionEnvi
     MailSessionLimits limits = settings.limits;
     limits.cancelGraceMs = 0; // nothing is under way that could finish
     ImapConnection connection(limits, environment);
-    if (!connection.open(settings.host, settings.port, settings.security) || !connection.login(settings.login, settings.password))
+    if (!connection.open(settings.host, settings.port, settings.security)
+        || !connection.login(settings.login, settings.password))
         return endOf(connection, false);
     if (!connection.offers("IDLE")) {
         connection.logout(true);
@@ -74,7 +76,8 @@ ImapIdleEnd IdleOnImapFolder(const ImapSettings& settings, const MailSessionEnvi
             if (!connection.read(response))
                 return endOf(connection, idled);
             if (response.kind == ImapResponse::Kind::Tagged) {
-                connection.fail(QStringLiteral("the server refused IDLE: ") + QString::fromLatin1(response.text.left(200)));
+                connection.fail(QStringLiteral("the server refused IDLE: ")
+                                + QString::fromLatin1(response.text.left(200)));
                 return endOf(connection, idled);
             }
             watch(response);

@@ -60,7 +60,8 @@ bool openFolder(ImapConnection& connection, const QString& folder, bool readOnly
     }
     if (state.exists < 0 || state.uidValidity == 0) {
         connection.fail(QStringLiteral("the server opened the folder \"%1\" without saying how many messages it holds "
-                                       "or its UIDVALIDITY").arg(folder));
+                                       "or its UIDVALIDITY")
+                            .arg(folder));
         return false;
     }
     return true;
@@ -123,7 +124,6 @@ bool listMessages(ImapConnection& connection, qint64 exists, const MailSessionLi
 
 } // namespace
 
-
 Pop3Encryption DefaultImapEncryption(int port)
 {
     return port == ImapPorts::ImplicitTls ? Pop3Encryption::Tls : Pop3Encryption::StartTls;
@@ -166,7 +166,8 @@ MailSessionResult ReceiveIMAPMail(TMailUnitList& list, const ImapSettings& setti
         return EndedEarly(connection);
     if (folder.exists > limits.maxMessageCount) {
         connection.fail(QStringLiteral("the server announced %1 messages, more than the %2 a check reads")
-                            .arg(folder.exists).arg(limits.maxMessageCount));
+                            .arg(folder.exists)
+                            .arg(limits.maxMessageCount));
         return EndedEarly(connection);
     }
     std::vector<Listed> messages;
@@ -226,7 +227,8 @@ MailSessionResult ReceiveIMAPMail(TMailUnitList& list, const ImapSettings& setti
         if (sent < count && qint64(sent - i) <= limits.inFlightMessages / 2 && owed <= limits.inFlightBytes / 2) {
             do {
                 if (!tooLarge(sent))
-                    tags[sent] = connection.send("UID FETCH " + QByteArray::number(messages[sent].uid) + " (BODY.PEEK[])");
+                    tags[sent] =
+                        connection.send("UID FETCH " + QByteArray::number(messages[sent].uid) + " (BODY.PEEK[])");
                 owed += expected(sent);
                 ++sent;
             } while (sent < count && qint64(sent - i) < limits.inFlightMessages && owed < limits.inFlightBytes);
@@ -249,7 +251,10 @@ MailSessionResult ReceiveIMAPMail(TMailUnitList& list, const ImapSettings& setti
             reader.collect(list);
         } else {
             result.skipped << QStringLiteral("message %1 of %2 (UID %3) was skipped: %4")
-                                  .arg(i + 1).arg(count).arg(messages[i].uid).arg(problems[i]);
+                                  .arg(i + 1)
+                                  .arg(count)
+                                  .arg(messages[i].uid)
+                                  .arg(problems[i]);
         }
         problems.erase(i);
         owed -= expected(i);
@@ -278,22 +283,24 @@ bool presentUids(ImapConnection& connection, const QList<quint32>& uids, QSet<qu
     const QByteArray tag = connection.send("UID SEARCH UID " + ImapUidSet(uids));
     connection.flush();
     const QSet<quint32> asked(uids.cbegin(), uids.cend());
-    return connection.expectOk(tag, QStringLiteral("the search for the chosen messages"), [&](const ImapResponse& response) {
-        if (response.name != "SEARCH")
-            return;
-        for (const ImapValue& value : response.values) {
-            const qint64 uid = value.number();
-            if (uid > 0 && asked.contains(quint32(uid))) // the server answers what was asked, nothing else
-                present.insert(quint32(uid));
-        }
-    });
+    return connection.expectOk(
+        tag, QStringLiteral("the search for the chosen messages"), [&](const ImapResponse& response) {
+            if (response.name != "SEARCH")
+                return;
+            for (const ImapValue& value : response.values) {
+                const qint64 uid = value.number();
+                if (uid > 0 && asked.contains(quint32(uid))) // the server answers what was asked, nothing else
+                    present.insert(quint32(uid));
+            }
+        });
 }
 
 // The folder carrying a special-use attribute (\Junk, \Trash); empty when none does.
 bool specialUseFolder(ImapConnection& connection, const char* attribute, QString& folder)
 {
     folder.clear();
-    const QByteArray tag = connection.send(connection.offers("SPECIAL-USE") ? "LIST (SPECIAL-USE) \"\" \"*\"" : "LIST \"\" \"*\"");
+    const QByteArray tag =
+        connection.send(connection.offers("SPECIAL-USE") ? "LIST (SPECIAL-USE) \"\" \"*\"" : "LIST \"\" \"*\"");
     connection.flush();
     return connection.expectOk(tag, QStringLiteral("the list of folders"), [&](const ImapResponse& response) {
         if (response.name != "LIST" || response.values.size() < 3 || !folder.isEmpty())
@@ -315,8 +322,9 @@ bool personalPrefix(ImapConnection& connection, QString& prefix)
     const QByteArray tag = connection.send("NAMESPACE");
     connection.flush();
     return connection.expectOk(tag, QStringLiteral("the folder namespace"), [&](const ImapResponse& response) {
-        if (response.name != "NAMESPACE" || response.values.isEmpty() || response.values[0].kind != ImapValue::Kind::List
-            || response.values[0].items.isEmpty() || response.values[0].items[0].items.isEmpty())
+        if (response.name != "NAMESPACE" || response.values.isEmpty()
+            || response.values[0].kind != ImapValue::Kind::List || response.values[0].items.isEmpty()
+            || response.values[0].items[0].items.isEmpty())
             return;
         prefix = ImapMailboxText(response.string(response.values[0].items[0].items[0]));
     });
@@ -452,14 +460,17 @@ MailSessionResult MoveIMAPMail(const QList<ImapMessageKey>& messages, const QStr
             QByteArray mailbox;
             if (!folderExists(connection, target, exists) || !mailboxArgument(connection, target, mailbox))
                 return QString();
-            if (!exists && !runAll(connection, {"CREATE " + mailbox}, QStringLiteral("to create the folder \"%1\"").arg(target)))
+            if (!exists
+                && !runAll(connection, {"CREATE " + mailbox},
+                           QStringLiteral("to create the folder \"%1\"").arg(target)))
                 return QString();
             const QString context = QStringLiteral("the move to \"%1\"").arg(target);
             if (connection.offers("MOVE"))
                 runAll(connection, {"UID MOVE " + set + ' ' + mailbox}, context);
             else
-                runAll(connection, {"UID COPY " + set + ' ' + mailbox, "UID STORE " + set + " +FLAGS.SILENT (\\Deleted)",
-                                    "UID EXPUNGE " + set},
+                runAll(connection,
+                       {"UID COPY " + set + ' ' + mailbox, "UID STORE " + set + " +FLAGS.SILENT (\\Deleted)",
+                        "UID EXPUNGE " + set},
                        context);
             return QString();
         },

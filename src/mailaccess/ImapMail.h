@@ -10,7 +10,7 @@
 namespace ImapPorts {
 constexpr int ImplicitTls = 993;
 constexpr int Plain = 143;
-}
+} // namespace ImapPorts
 
 // TLS on connect for port 993, STARTTLS otherwise.
 Pop3Encryption DefaultImapEncryption(int port);

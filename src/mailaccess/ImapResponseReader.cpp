@@ -89,7 +89,8 @@ public:
                 return true;
             }
             if (lineEnded())
-                return stop ? fail("a list does not end") : (m_line == m_lines->size() - 1 || fail("a literal is out of place"));
+                return stop ? fail("a list does not end")
+                            : (m_line == m_lines->size() - 1 || fail("a literal is out of place"));
             ImapValue value;
             if (!read(value, depth))
                 return false;

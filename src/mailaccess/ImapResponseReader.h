@@ -14,11 +14,11 @@ struct ImapValue
 {
     enum class Kind { Atom, String, List };
     Kind kind = Kind::Atom;
-    QByteArray text;          // the atom or the quoted string; empty for a literal
-    int literal = -1;         // a literal string: its index in ImapResponse::literals
-    QList<ImapValue> items;   // a list
+    QByteArray text;        // the atom or the quoted string; empty for a literal
+    int literal = -1;       // a literal string: its index in ImapResponse::literals
+    QList<ImapValue> items; // a list
 
-    bool isAtom(const char* upper) const;    // an atom equal to upper, in any letter case
+    bool isAtom(const char* upper) const; // an atom equal to upper, in any letter case
     bool isNil() const { return isAtom("NIL"); }
     // A number atom, or -1.
     qint64 number() const;
@@ -31,14 +31,14 @@ struct ImapResponse
 {
     enum class Kind { Untagged, Continuation, Tagged };
     Kind kind = Kind::Untagged;
-    QByteArray tag;                 // the tag of a completion
-    QByteArray status;              // OK, NO, BAD, BYE or PREAUTH (upper case); empty for data
-    QByteArray code;                // the response code's name ("UIDVALIDITY", "ALERT"), upper case
-    QList<ImapValue> codeValues;    // what follows the code's name inside the brackets
-    QByteArray text;                // the human text of a status or continuation
-    qint64 number = -1;             // "* 12 FETCH": 12
-    QByteArray name;                // "FETCH", "CAPABILITY", "LIST" ... (upper case)
-    QList<ImapValue> values;        // a data response's values after its name
+    QByteArray tag;              // the tag of a completion
+    QByteArray status;           // OK, NO, BAD, BYE or PREAUTH (upper case); empty for data
+    QByteArray code;             // the response code's name ("UIDVALIDITY", "ALERT"), upper case
+    QList<ImapValue> codeValues; // what follows the code's name inside the brackets
+    QByteArray text;             // the human text of a status or continuation
+    qint64 number = -1;          // "* 12 FETCH": 12
+    QByteArray name;             // "FETCH", "CAPABILITY", "LIST" ... (upper case)
+    QList<ImapValue> values;     // a data response's values after its name
     // The literals in the order they came; a null one was over the limit and was dropped.
     std::vector<std::unique_ptr<MimeBuffer>> literals;
     std::vector<qint64> droppedSizes; // per literal: the bytes dropped (0 when kept)
@@ -66,7 +66,7 @@ public:
     struct Limits
     {
         qsizetype maxLineBytes = MailLimits::MaxLineBytes;
-        qsizetype maxLiteralBytes = MailLimits::MaxMessageBytes; // kept; a larger one is dropped
+        qsizetype maxLiteralBytes = MailLimits::MaxMessageBytes;            // kept; a larger one is dropped
         qint64 maxResponseBytes = qint64(MailLimits::MaxMessageBytes) * 16; // read, dropped included
     };
 

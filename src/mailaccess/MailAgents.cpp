@@ -23,9 +23,8 @@ bool maildirThere(const QString& path)
     if (path.isEmpty())
         return false;
     const QDir dir(path);
-    return isReadableDir(dir.filePath(QStringLiteral("cur")))
-        && isReadableDir(dir.filePath(QStringLiteral("new")))
-        && isReadableDir(dir.filePath(QStringLiteral("tmp")));
+    return isReadableDir(dir.filePath(QStringLiteral("cur"))) && isReadableDir(dir.filePath(QStringLiteral("new")))
+           && isReadableDir(dir.filePath(QStringLiteral("tmp")));
 }
 
 bool spoolThere(const QString& path)
@@ -87,9 +86,15 @@ QString MailAgentId(MailAgentKind kind)
     return QStringLiteral("undefined");
 }
 
-bool MaildirPresent(const QString& path) { return maildirThere(path); }
+bool MaildirPresent(const QString& path)
+{
+    return maildirThere(path);
+}
 
-bool MailSpoolPresent(const QString& path) { return spoolThere(path); }
+bool MailSpoolPresent(const QString& path)
+{
+    return spoolThere(path);
+}
 
 MailAgentSet DetectMailAgents(const AgentPaths& paths)
 {
@@ -106,8 +111,7 @@ bool MailtoCommandText(QString& commandText)
 {
     QProcess query;
     query.start(QStringLiteral("xdg-mime"),
-                {QStringLiteral("query"), QStringLiteral("default"),
-                 QStringLiteral("x-scheme-handler/mailto")});
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
     if (!EventTurns::waitForProcess(query, MailtoQueryTimeoutMs) || query.exitStatus() != QProcess::NormalExit
         || query.exitCode() != 0) {
         query.kill();

@@ -9,7 +9,10 @@ enum MailAgentKind { AgentUnknown = 0, AgentExpress = 1, AgentOutlook = 2 };
 // A set of kinds: bit 1 << kind for each member (AgentExpress 2, AgentOutlook 4).
 using MailAgentSet = int;
 
-inline constexpr MailAgentSet MailAgentBit(MailAgentKind kind) { return 1 << int(kind); }
+inline constexpr MailAgentSet MailAgentBit(MailAgentKind kind)
+{
+    return 1 << int(kind);
+}
 
 // The agent ids of the mail-source records.
 QString MailAgentId(MailAgentKind kind);

@@ -99,8 +99,9 @@ bool SendRouteFromSettings(const QStringList& settings, SendRoute& route, QStrin
     route.smtp.port = server.port;
     QString why;
     if (!server.passwordProblem.isEmpty())
-        why = QStringLiteral("The password of the SMTP server cannot be read (%1). Enter it again under Mailing agents.")
-                  .arg(server.passwordProblem);
+        why =
+            QStringLiteral("The password of the SMTP server cannot be read (%1). Enter it again under Mailing agents.")
+                .arg(server.passwordProblem);
     else
         why = SmtpServerProblem(server);
     QString caProblem;

@@ -34,8 +34,8 @@ struct SendRoute
 {
     enum Kind { Sendmail, Smtp };
     Kind kind = Sendmail;
-    QString sendmail;   // the program, for Sendmail
-    SmtpSettings smtp;  // for Smtp
+    QString sendmail;  // the program, for Sendmail
+    SmtpSettings smtp; // for Smtp
     // "the mail program /usr/sbin/sendmail", "the SMTP server host:port".
     QString name() const;
 };
@@ -48,9 +48,9 @@ struct DeliveryResult
 {
     enum Outcome { Done, Cancelled, Failed };
     Outcome outcome = Done;
-    QList<bool> sent;     // per mail of the outbox
-    QStringList reasons;  // per mail not sent: why
-    QString error;        // Failed: why the route stopped before the end
+    QList<bool> sent;    // per mail of the outbox
+    QStringList reasons; // per mail not sent: why
+    QString error;       // Failed: why the route stopped before the end
     bool loginRefused = false;
     CertificateRefusal certificate;
 };

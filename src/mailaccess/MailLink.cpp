@@ -74,10 +74,11 @@ QString MailLink::tlsFailure() const
     const QStringList tlsErrors = m_transport->tlsErrors();
     const CertificateRefusal refusal = m_transport->certificateRefusal();
     const QString errors = tlsErrors.isEmpty() ? m_transport->errorText() : tlsErrors.join(QStringLiteral("; "));
-    const bool changed = !m_pinned.isNull() && !refusal.certificate.isNull()
-                         && refusal.certificate.toDer() != m_pinned.toDer();
+    const bool changed =
+        !m_pinned.isNull() && !refusal.certificate.isNull() && refusal.certificate.toDer() != m_pinned.toDer();
     if (changed)
-        return QStringLiteral("the server's certificate has changed since it was trusted for this source (%1)").arg(errors);
+        return QStringLiteral("the server's certificate has changed since it was trusted for this source (%1)")
+            .arg(errors);
     if (refusal.kind == CertificateRefusal::Untrusted)
         return QStringLiteral("the server's certificate is not trusted (%1)").arg(errors);
     if (refusal.kind == CertificateRefusal::None && tlsOnConnectFailed())

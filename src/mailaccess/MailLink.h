@@ -66,11 +66,11 @@ private:
     MailSessionLimits m_limits;
     MailSessionEnvironment m_environment;
     std::unique_ptr<MailTransport> m_transport;
-    qint64 m_cancelSeenAt = -1;           // clock time when Cancel was first seen
+    qint64 m_cancelSeenAt = -1; // clock time when Cancel was first seen
     QString m_failure;
     bool m_failed = false;
     bool m_cancelled = false;
-    bool m_wasEncrypted = false;          // a later drop is no TLS failure
+    bool m_wasEncrypted = false; // a later drop is no TLS failure
     QSslCertificate m_pinned;
     Pop3Encryption m_encryption = Pop3Encryption::StartTls;
     int m_timeoutMs = 30000;

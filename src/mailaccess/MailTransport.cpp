@@ -51,9 +51,8 @@ void SocketTransport::open(const QString& host, quint16 port, bool tlsAtOnce, co
             m_socketError = error;
         m_socketFailed = true;
     });
-    QObject::connect(m_socket.get(), &QSslSocket::sslErrors, [this](const QList<QSslError>& errors) {
-        judgeCertificate(errors);
-    });
+    QObject::connect(m_socket.get(), &QSslSocket::sslErrors,
+                     [this](const QList<QSslError>& errors) { judgeCertificate(errors); });
     QObject::connect(m_socket.get(), &QAbstractSocket::connected, [this] { m_tcpConnected = true; });
     if (tlsAtOnce)
         m_socket->connectToHostEncrypted(host, port);

@@ -37,8 +37,8 @@ enum class TransportFault {
     None,
     HostNotFound,
     Refused,
-    Closed,          // the peer closed the connection
-    Tls,             // the handshake failed (certificate or protocol)
+    Closed, // the peer closed the connection
+    Tls,    // the handshake failed (certificate or protocol)
     Other,
 };
 
@@ -67,11 +67,11 @@ public:
     // maxMs on the session's clock. The caller looks again and decides.
     virtual void waitForActivity(int maxMs) = 0;
 
-    virtual void disconnect() = 0;        // orderly: what was written still goes out
-    virtual void abort() = 0;             // at once: a dropped POP3 session deletes nothing
+    virtual void disconnect() = 0; // orderly: what was written still goes out
+    virtual void abort() = 0;      // at once: a dropped POP3 session deletes nothing
 
     virtual TransportFault fault() const = 0;
-    virtual QString errorText() const = 0;     // the library's words for the last failure
+    virtual QString errorText() const = 0; // the library's words for the last failure
     // Why the server's certificate was refused, when it was (kind None otherwise), and the
     // verification errors seen.
     virtual CertificateRefusal certificateRefusal() const = 0;

@@ -71,7 +71,9 @@ DeliveryKey deliveryKey(const QString& name, const QString& path)
 // is refused with its reason before a byte is read.
 bool readRegularFile(int fd, qsizetype maxBytes, QByteArray& raw, QString& problem)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         problem = QStringLiteral("it is not a regular file");
         return false;
@@ -105,10 +107,7 @@ bool renameFile(const QString& from, const QString& to)
 
 } // namespace
 
-MaildirStore::MaildirStore(QString root)
-    : m_root(std::move(root))
-{
-}
+MaildirStore::MaildirStore(QString root) : m_root(std::move(root)) {}
 
 bool MaildirStore::isPresent() const
 {
@@ -125,7 +124,7 @@ bool MaildirStore::isPresent() const
 bool MaildirStore::stillPresent() const
 {
     return !m_root.isEmpty() && ::access(QFile::encodeName(m_root + QLatin1String("/cur")).constData(), X_OK) == 0
-        && ::access(QFile::encodeName(m_root + QLatin1String("/new")).constData(), X_OK) == 0;
+           && ::access(QFile::encodeName(m_root + QLatin1String("/new")).constData(), X_OK) == 0;
 }
 
 QString MaildirStore::uniqueNameOf(const QString& fileName)
@@ -170,8 +169,7 @@ QList<MaildirStore::Entry> MaildirStore::scan() const
             found.append({deliveryKey(unique, path), {unique, path}});
         }
     }
-    std::sort(found.begin(), found.end(),
-              [](const Found& a, const Found& b) { return a.key < b.key; });
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.key < b.key; });
     QList<Entry> entries;
     entries.reserve(found.size());
     for (Found& f : found)

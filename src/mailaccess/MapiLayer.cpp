@@ -5,7 +5,6 @@
 #include "Sendmail.h"
 #include "platform/LargeText.h"
 
-
 #include <cstring>
 #include <vector>
 
@@ -55,11 +54,7 @@ bool isSeen(const QString& path)
 
 } // namespace
 
-SimpleMapi::SimpleMapi(AgentPaths paths)
-    : m_paths(std::move(paths))
-    , m_store(m_paths.maildir)
-{
-}
+SimpleMapi::SimpleMapi(AgentPaths paths) : m_paths(std::move(paths)), m_store(m_paths.maildir) {}
 
 SimpleMapi::~SimpleMapi() = default;
 
@@ -109,8 +104,8 @@ ULONG SimpleMapi::MAPILogon(LHANDLE, const char*, const char*, FLAGS, ULONG, LHA
     return SUCCESS_SUCCESS;
 }
 
-ULONG SimpleMapi::MAPIFindNext(LHANDLE lhSession, LHANDLE, const char*, const char* lpszSeedMessageID,
-                               FLAGS, ULONG, char* lpszMessageID)
+ULONG SimpleMapi::MAPIFindNext(LHANDLE lhSession, LHANDLE, const char*, const char* lpszSeedMessageID, FLAGS, ULONG,
+                               char* lpszMessageID)
 {
     Session* s = nullptr;
     if (const ULONG status = open(lhSession, s))
@@ -134,8 +129,8 @@ ULONG SimpleMapi::MAPIFindNext(LHANDLE lhSession, LHANDLE, const char*, const ch
     return SUCCESS_SUCCESS;
 }
 
-ULONG SimpleMapi::MAPIReadMail(LHANDLE lhSession, LHANDLE, const char* lpszMessageID, FLAGS flFlags,
-                               ULONG, MapiMessage** lppMessage)
+ULONG SimpleMapi::MAPIReadMail(LHANDLE lhSession, LHANDLE, const char* lpszMessageID, FLAGS flFlags, ULONG,
+                               MapiMessage** lppMessage)
 {
     m_readProblem.clear();
     m_markProblem.clear();

@@ -89,20 +89,19 @@ public:
     SimpleMapi(const SimpleMapi&) = delete;
     SimpleMapi& operator=(const SimpleMapi&) = delete;
 
-    ULONG MAPILogon(LHANDLE ulUIParam, const char* lpszProfileName, const char* lpszPassword,
-                    FLAGS flFlags, ULONG ulReserved, LHANDLE* lplhSession);
+    ULONG MAPILogon(LHANDLE ulUIParam, const char* lpszProfileName, const char* lpszPassword, FLAGS flFlags,
+                    ULONG ulReserved, LHANDLE* lplhSession);
     // Writes the id of the message after lpszSeedMessageID (the first one for an empty seed)
     // into lpszMessageID, a buffer of MapiMessageIdLength + 1 bytes.
-    ULONG MAPIFindNext(LHANDLE lhSession, LHANDLE ulUIParam, const char* lpszMessageType,
-                       const char* lpszSeedMessageID, FLAGS flFlags, ULONG ulReserved,
-                       char* lpszMessageID);
+    ULONG MAPIFindNext(LHANDLE lhSession, LHANDLE ulUIParam, const char* lpszMessageType, const char* lpszSeedMessageID,
+                       FLAGS flFlags, ULONG ulReserved, char* lpszMessageID);
     // The message comes in a buffer that the caller gives back with MAPIFreeBuffer.
-    ULONG MAPIReadMail(LHANDLE lhSession, LHANDLE ulUIParam, const char* lpszMessageID,
-                       FLAGS flFlags, ULONG ulReserved, MapiMessage** lppMessage);
-    ULONG MAPIDeleteMail(LHANDLE lhSession, LHANDLE ulUIParam, const char* lpszMessageID,
-                         FLAGS flFlags, ULONG ulReserved);
-    ULONG MAPISendMail(LHANDLE lhSession, LHANDLE ulUIParam, const MapiMessage* lpMessage,
-                       FLAGS flFlags, ULONG ulReserved);
+    ULONG MAPIReadMail(LHANDLE lhSession, LHANDLE ulUIParam, const char* lpszMessageID, FLAGS flFlags, ULONG ulReserved,
+                       MapiMessage** lppMessage);
+    ULONG MAPIDeleteMail(LHANDLE lhSession, LHANDLE ulUIParam, const char* lpszMessageID, FLAGS flFlags,
+                         ULONG ulReserved);
+    ULONG MAPISendMail(LHANDLE lhSession, LHANDLE ulUIParam, const MapiMessage* lpMessage, FLAGS flFlags,
+                       ULONG ulReserved);
     ULONG MAPIFreeBuffer(void* pv);
     // Hands the note text of a message from MAPIReadMail over to the caller, who then owns its
     // bytes and may convert them without a second copy; the message's note text becomes empty.

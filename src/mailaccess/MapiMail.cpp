@@ -137,14 +137,16 @@ bool ReceiveMapiMail(TMailUnitList& list, const AgentPaths& paths, QStringList* 
     while (found == SUCCESS_SUCCESS) {
         MapiMessage* message = nullptr;
         // A message that vanished since the search found it is left out.
-        if (mapi.MAPIReadMail(session, 0, id.text, MAPI_SUPPRESS_ATTACH | (markSeen ? 0 : MAPI_PEEK), 0, &message) == SUCCESS_SUCCESS) {
+        if (mapi.MAPIReadMail(session, 0, id.text, MAPI_SUPPRESS_ATTACH | (markSeen ? 0 : MAPI_PEEK), 0, &message)
+            == SUCCESS_SUCCESS) {
             TMailUnit unit = unitFromMessage(*message, mapi.takeNoteText(message), id);
             mapi.MAPIFreeBuffer(message);
             list.append(std::move(unit));
             if (!mapi.lastMarkProblem().isEmpty() && unmarked++ == 0)
                 unmarkedWhy = mapi.lastMarkProblem();
         } else if (skipped && !mapi.lastReadProblem().isEmpty()) {
-            skipped->append(QStringLiteral("the message %1 was skipped: %2").arg(id.toString(), mapi.lastReadProblem()));
+            skipped->append(
+                QStringLiteral("the message %1 was skipped: %2").arg(id.toString(), mapi.lastReadProblem()));
         }
         MapiId seed = id;
         found = findNext(mapi, session, seed.text, id);

@@ -93,12 +93,15 @@ QString dotLockOwner(const QString& lockPath)
 // The fcntl lock that keeps ours out, as the system tells it: its kind and its process.
 QString fcntlLockHolder(int fd, short wanted)
 {
-    struct flock probe {};
+    struct flock probe
+    {
+    };
     probe.l_type = wanted;
     probe.l_whence = SEEK_SET;
     if (::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
         return QStringLiteral("an fcntl lock");
-    const QString kind = probe.l_type == F_WRLCK ? QStringLiteral("an fcntl write lock") : QStringLiteral("an fcntl read lock");
+    const QString kind =
+        probe.l_type == F_WRLCK ? QStringLiteral("an fcntl write lock") : QStringLiteral("an fcntl read lock");
     return probe.l_pid > 0 ? kind + QStringLiteral(" of process %1").arg(probe.l_pid) : kind;
 }
 
@@ -109,10 +112,7 @@ QString seconds(qint64 ms)
 
 } // namespace
 
-MboxStore::MboxStore(QString path)
-    : m_path(std::move(path))
-{
-}
+MboxStore::MboxStore(QString path) : m_path(std::move(path)) {}
 
 MboxStore::~MboxStore()
 {
@@ -131,8 +131,8 @@ bool MboxStore::takeDotLock(QString* error, qint64 deadline, bool required)
     const QFileInfo spool(m_path);
     // The lock is made under a name of our own and linked into place, which is atomic on
     // every file system, NFS included.
-    const QString ownName = spool.absolutePath() + QLatin1String("/.") + spool.fileName()
-        + QLatin1String(".lk") + QString::number(::getpid());
+    const QString ownName = spool.absolutePath() + QLatin1String("/.") + spool.fileName() + QLatin1String(".lk")
+                            + QString::number(::getpid());
     for (;;) {
         const int fd = ::open(encoded(ownName).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0) {
@@ -145,9 +145,10 @@ bool MboxStore::takeDotLock(QString* error, qint64 deadline, bool required)
         const bool written = writeAll(fd, pid.constData(), pid.size());
         ::close(fd);
         const int linked = written ? ::link(encoded(ownName).constData(), encoded(lockPath).constData()) : -1;
-        struct stat info {};
-        const bool ours = linked == 0
-            || (::stat(encoded(ownName).constData(), &info) == 0 && info.st_nlink == 2);
+        struct stat info
+        {
+        };
+        const bool ours = linked == 0 || (::stat(encoded(ownName).constData(), &info) == 0 && info.st_nlink == 2);
         ::unlink(encoded(ownName).constData());
         if (ours) {
             m_dotLocked = true;
@@ -176,7 +177,9 @@ void MboxStore::dropDotLock()
 
 bool MboxStore::takeFileLock(Access access, QString* error, qint64 deadline)
 {
-    struct flock lock {};
+    struct flock lock
+    {
+    };
     lock.l_type = access == Access::Write ? F_WRLCK : F_RDLCK;
     lock.l_whence = SEEK_SET;
     for (;;) {
@@ -219,14 +222,15 @@ bool MboxStore::open(Access access, QString* error, int lockWaitMs)
         close();
         return false;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         *error = QStringLiteral("The mailbox \"%1\" is not a regular file.").arg(m_path);
         close();
         return false;
     }
-    if (!takeFileLock(access, error, deadline) || ::fstat(m_fd, &info) != 0
-        || !readAll(m_fd, m_data, info.st_size)) {
+    if (!takeFileLock(access, error, deadline) || ::fstat(m_fd, &info) != 0 || !readAll(m_fd, m_data, info.st_size)) {
         if (error->isEmpty())
             *error = QStringLiteral("The mailbox \"%1\" cannot be read.").arg(m_path);
         close();
@@ -254,7 +258,8 @@ void MboxStore::removeLeftoverRewrites() const
     const QFileInfo spool(rewriteTarget());
     const QString prefix = QLatin1Char('.') + spool.fileName() + QLatin1String(RewriteSuffix);
     const QDir folder = spool.absoluteDir();
-    const QStringList leftovers = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList leftovers =
+        folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : leftovers) {
         if (name.size() == prefix.size() + 6)
             ::unlink(encoded(folder.filePath(name)).constData());
@@ -331,7 +336,8 @@ namespace {
 template <typename Visit>
 void forEachQuotedFrom(QByteArrayView text, Visit visit)
 {
-    for (qsizetype at = text.indexOf(QByteArrayView(">From ")); at >= 0; at = text.indexOf(QByteArrayView(">From "), at + 6)) {
+    for (qsizetype at = text.indexOf(QByteArrayView(">From ")); at >= 0;
+         at = text.indexOf(QByteArrayView(">From "), at + 6)) {
         qsizetype start = at;
         while (start > 0 && text[start - 1] == '>')
             --start;
@@ -365,10 +371,10 @@ QByteArray MboxStore::unquoteFrom(QByteArrayView text)
 QDateTime MboxStore::fromLineDate(const QByteArray& fromLine)
 {
     // "From sender Tue Dec 15 03:23:55 2026", written in local time; some agents add a zone.
-    static const QRegularExpression form(QStringLiteral(
-        "(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun)\\s+(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\s+"
-        "(\\d{1,2})\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s+"
-        "(?:([A-Za-z]{1,5}|[+-]\\d{4})\\s+)?(\\d{4})(?:\\s+([+-]\\d{4}|[A-Za-z]{1,5}))?"));
+    static const QRegularExpression form(
+        QStringLiteral("(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun)\\s+(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\s+"
+                       "(\\d{1,2})\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s+"
+                       "(?:([A-Za-z]{1,5}|[+-]\\d{4})\\s+)?(\\d{4})(?:\\s+([+-]\\d{4}|[A-Za-z]{1,5}))?"));
     static const QString months = QStringLiteral("JanFebMarAprMayJunJulAugSepOctNovDec");
     const QRegularExpressionMatch match = form.match(QString::fromLatin1(fromLine));
     if (!match.hasMatch())
@@ -401,7 +407,9 @@ bool MboxStore::removeMessages(const QSet<int>& indexes, QString* error)
         *error = QStringLiteral("The mailbox \"%1\" is not open for writing.").arg(m_path);
         return false;
     }
-    struct stat now {};
+    struct stat now
+    {
+    };
     if (::fstat(m_fd, &now) != 0 || now.st_size != m_readSize || mtimeNs(now) != m_readMtimeNs) {
         *error = QStringLiteral("The mailbox \"%1\" was changed by another program; nothing was deleted.").arg(m_path);
         return false;
@@ -432,7 +440,8 @@ bool MboxStore::removeMessages(const QSet<int>& indexes, QString* error)
         const int saved = errno;
         ::close(temp);
         ::unlink(tempName.constData());
-        *error = QStringLiteral("The mailbox \"%1\" cannot be rewritten (%2): %3").arg(m_path, what, systemError(saved));
+        *error =
+            QStringLiteral("The mailbox \"%1\" cannot be rewritten (%2): %3").arg(m_path, what, systemError(saved));
         return false;
     };
     // The new file keeps the old one's access rights and, where allowed, its owner and group.
@@ -462,7 +471,9 @@ bool MboxStore::removeMessages(const QSet<int>& indexes, QString* error)
 
     // Go on with the new file, still under both locks.
     const int fresh = ::open(encoded(m_path).constData(), O_RDWR | O_CLOEXEC);
-    struct flock lock {};
+    struct flock lock
+    {
+    };
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     if (fresh >= 0 && ::fcntl(fresh, F_SETLK, &lock) == 0) {
@@ -471,7 +482,9 @@ bool MboxStore::removeMessages(const QSet<int>& indexes, QString* error)
     } else if (fresh >= 0) {
         ::close(fresh);
     }
-    struct stat after {};
+    struct stat after
+    {
+    };
     ::fstat(m_fd, &after);
     m_data = kept;
     m_messages = scan(m_data);

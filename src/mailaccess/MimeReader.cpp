@@ -30,7 +30,10 @@ struct GObjectUnref
 template <typename T>
 using GPtr = std::unique_ptr<T, GObjectUnref>;
 
-QString fromUtf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+QString fromUtf8(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
 
 // How many characters from in on are above U+000D, so that none of them is CR, LF or NUL: those
 // are copied as they stand. Eight at a time where the processor allows.
@@ -220,8 +223,8 @@ Pieces readPieces(GMimeStream* stream, gint64 atMost)
     qsizetype carried = 0;
     qsizetype taken = 0;
     for (;;) {
-        const qsizetype room = atMost >= 0 ? std::clamp<qsizetype>(qsizetype(atMost) - taken, 1, LargeText::Slice)
-                                           : LargeText::Slice;
+        const qsizetype room =
+            atMost >= 0 ? std::clamp<qsizetype>(qsizetype(atMost) - taken, 1, LargeText::Slice) : LargeText::Slice;
         Piece piece(carried + room);
         std::copy(carry, carry + carried, piece.data());
         qsizetype filled = carried;
@@ -377,7 +380,7 @@ QString decodeUndeclared(QByteArrayView bytes)
 bool isIdentityEncoding(GMimeContentEncoding encoding)
 {
     return encoding == GMIME_CONTENT_ENCODING_DEFAULT || encoding == GMIME_CONTENT_ENCODING_7BIT
-        || encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY;
+           || encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY;
 }
 
 // The bytes of the part chosen as the body, its transfer encoding undone, in pieces of their own.
@@ -494,8 +497,7 @@ QString nameWithoutAddress(GMimeObject* object, const char* header)
 }
 
 // A group without members ("Undisclosed recipients:;") gives an empty address and name.
-void readAddress(GMimeObject* object, const char* header, InternetAddressList* list, QString& address,
-                 QString& name)
+void readAddress(GMimeObject* object, const char* header, InternetAddressList* list, QString& address, QString& name)
 {
     if (InternetAddressMailbox* mailbox = firstMailbox(list)) {
         address = fromUtf8(internet_address_mailbox_get_addr(mailbox));
@@ -529,23 +531,40 @@ QDateTime localDate(GMimeMessage* message)
 const char* warningName(GMimeParserWarning code)
 {
     switch (code) {
-    case GMIME_WARN_DUPLICATED_HEADER: return "duplicated header";
-    case GMIME_WARN_DUPLICATED_PARAMETER: return "duplicated parameter";
-    case GMIME_WARN_UNENCODED_8BIT_HEADER: return "unencoded 8-bit header";
-    case GMIME_WARN_INVALID_CONTENT_TYPE: return "invalid content type";
-    case GMIME_WARN_INVALID_RFC2047_HEADER_VALUE: return "invalid encoded word";
-    case GMIME_WARN_MALFORMED_MULTIPART: return "malformed multipart";
-    case GMIME_WARN_TRUNCATED_MESSAGE: return "truncated message";
-    case GMIME_WARN_MALFORMED_MESSAGE: return "malformed message";
-    case GMIME_CRIT_INVALID_HEADER_NAME: return "invalid header name";
-    case GMIME_CRIT_CONFLICTING_HEADER: return "conflicting header";
-    case GMIME_CRIT_CONFLICTING_PARAMETER: return "conflicting parameter";
-    case GMIME_CRIT_MULTIPART_WITHOUT_BOUNDARY: return "multipart without boundary";
-    case GMIME_WARN_INVALID_PARAMETER: return "invalid parameter";
-    case GMIME_WARN_INVALID_ADDRESS_LIST: return "invalid address list";
-    case GMIME_CRIT_NESTING_OVERFLOW: return "nesting too deep";
-    case GMIME_WARN_PART_WITHOUT_CONTENT: return "part without content";
-    case GMIME_CRIT_PART_WITHOUT_HEADERS_OR_CONTENT: return "part without headers or content";
+    case GMIME_WARN_DUPLICATED_HEADER:
+        return "duplicated header";
+    case GMIME_WARN_DUPLICATED_PARAMETER:
+        return "duplicated parameter";
+    case GMIME_WARN_UNENCODED_8BIT_HEADER:
+        return "unencoded 8-bit header";
+    case GMIME_WARN_INVALID_CONTENT_TYPE:
+        return "invalid content type";
+    case GMIME_WARN_INVALID_RFC2047_HEADER_VALUE:
+        return "invalid encoded word";
+    case GMIME_WARN_MALFORMED_MULTIPART:
+        return "malformed multipart";
+    case GMIME_WARN_TRUNCATED_MESSAGE:
+        return "truncated message";
+    case GMIME_WARN_MALFORMED_MESSAGE:
+        return "malformed message";
+    case GMIME_CRIT_INVALID_HEADER_NAME:
+        return "invalid header name";
+    case GMIME_CRIT_CONFLICTING_HEADER:
+        return "conflicting header";
+    case GMIME_CRIT_CONFLICTING_PARAMETER:
+        return "conflicting parameter";
+    case GMIME_CRIT_MULTIPART_WITHOUT_BOUNDARY:
+        return "multipart without boundary";
+    case GMIME_WARN_INVALID_PARAMETER:
+        return "invalid parameter";
+    case GMIME_WARN_INVALID_ADDRESS_LIST:
+        return "invalid address list";
+    case GMIME_CRIT_NESTING_OVERFLOW:
+        return "nesting too deep";
+    case GMIME_WARN_PART_WITHOUT_CONTENT:
+        return "part without content";
+    case GMIME_CRIT_PART_WITHOUT_HEADERS_OR_CONTENT:
+        return "part without headers or content";
     }
     return "parser warning";
 }
@@ -695,7 +714,10 @@ MimeContent ReadMimeMessage(MimeBuffer&& raw)
 
 MimeBuffer::MimeBuffer() : m_bytes(g_byte_array_new()) {}
 
-MimeBuffer::~MimeBuffer() { g_byte_array_free(m_bytes, TRUE); }
+MimeBuffer::~MimeBuffer()
+{
+    g_byte_array_free(m_bytes, TRUE);
+}
 
 void MimeBuffer::reserve(qsizetype bytes)
 {
@@ -711,7 +733,10 @@ void MimeBuffer::append(const char* data, qsizetype size)
     g_byte_array_append(m_bytes, reinterpret_cast<const guint8*>(data), guint(size));
 }
 
-qsizetype MimeBuffer::size() const { return qsizetype(m_bytes->len); }
+qsizetype MimeBuffer::size() const
+{
+    return qsizetype(m_bytes->len);
+}
 
 QByteArrayView MimeBuffer::view() const
 {

@@ -40,9 +40,9 @@ public:
     void reserve(qsizetype bytes);
     void append(const char* data, qsizetype size);
     qsizetype size() const;
-    QByteArray toByteArray() const;                 // a copy, for tests
-    QByteArrayView view() const;                    // valid until the buffer changes
-    void release();                                 // empties it and gives the memory back
+    QByteArray toByteArray() const; // a copy, for tests
+    QByteArrayView view() const;    // valid until the buffer changes
+    void release();                 // empties it and gives the memory back
 
 private:
     friend MimeContent ReadMimeMessage(const MimeBuffer& raw);

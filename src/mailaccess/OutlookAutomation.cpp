@@ -20,10 +20,7 @@
 class OutlookInbox
 {
 public:
-    explicit OutlookInbox(const QString& path)
-        : store(path)
-    {
-    }
+    explicit OutlookInbox(const QString& path) : store(path) {}
 
     bool open(QString* error)
     {
@@ -37,9 +34,9 @@ public:
             if (file.isWritable() && folder.isWritable())
                 return false;
             readOnlyReason = !file.isWritable()
-                ? QStringLiteral("you may read the mailbox \"%1\" but not write it").arg(store.path())
-                : QStringLiteral("you may read the mailbox \"%1\" but not write in its folder \"%2\"")
-                      .arg(store.path(), folder.filePath());
+                                 ? QStringLiteral("you may read the mailbox \"%1\" but not write it").arg(store.path())
+                                 : QStringLiteral("you may read the mailbox \"%1\" but not write in its folder \"%2\"")
+                                       .arg(store.path(), folder.filePath());
             if (!store.open(MboxStore::Access::Read, error))
                 return false;
         }
@@ -64,9 +61,8 @@ public:
         if (!cached) {
             // Read in place in the mailbox unless a quoted line must change.
             const QByteArrayView text = store.messageText(message);
-            cached = MboxStore::quotesFrom(text)
-                ? ReadMimeMessage(MboxStore::unquoteFrom(text))
-                : ReadMimeMessage(QByteArray::fromRawData(text.data(), text.size()));
+            cached = MboxStore::quotesFrom(text) ? ReadMimeMessage(MboxStore::unquoteFrom(text))
+                                                 : ReadMimeMessage(QByteArray::fromRawData(text.data(), text.size()));
         }
         return *cached;
     }
@@ -81,8 +77,7 @@ public:
 };
 
 OutlookItem::OutlookItem(std::shared_ptr<OutlookInbox> inbox, int message)
-    : m_inbox(std::move(inbox))
-    , m_message(message)
+    : m_inbox(std::move(inbox)), m_message(message)
 {
 }
 
@@ -135,10 +130,7 @@ void OutlookItem::Delete()
     m_inbox->contents[size_t(m_message)].reset();
 }
 
-OutlookItems::OutlookItems(std::shared_ptr<OutlookInbox> inbox)
-    : m_inbox(std::move(inbox))
-{
-}
+OutlookItems::OutlookItems(std::shared_ptr<OutlookInbox> inbox) : m_inbox(std::move(inbox)) {}
 
 int OutlookItems::Count() const
 {
@@ -154,10 +146,7 @@ OutlookItem OutlookItems::operator()(int i) const
     return OutlookItem(m_inbox, m_inbox->positions[i - 1]);
 }
 
-OutlookFolder::OutlookFolder(std::shared_ptr<OutlookInbox> inbox)
-    : m_inbox(std::move(inbox))
-{
-}
+OutlookFolder::OutlookFolder(std::shared_ptr<OutlookInbox> inbox) : m_inbox(std::move(inbox)) {}
 
 OutlookFolder::~OutlookFolder()
 {
@@ -182,10 +171,7 @@ void OutlookFolder::Release()
         throw QuilletError(error);
 }
 
-OutlookNamespace::OutlookNamespace(AgentPaths paths)
-    : m_paths(std::move(paths))
-{
-}
+OutlookNamespace::OutlookNamespace(AgentPaths paths) : m_paths(std::move(paths)) {}
 
 std::unique_ptr<OutlookFolder> OutlookNamespace::GetDefaultFolder(int folderType) const
 {
@@ -208,10 +194,7 @@ void OutlookAttachments::Add(const QString& path)
     m_paths.append(path);
 }
 
-OutlookMailItem::OutlookMailItem(AgentPaths paths)
-    : m_paths(std::move(paths))
-{
-}
+OutlookMailItem::OutlookMailItem(AgentPaths paths) : m_paths(std::move(paths)) {}
 
 void OutlookMailItem::Send()
 {
@@ -228,10 +211,7 @@ void OutlookMailItem::Send()
     m_sent = true;
 }
 
-OutlookApplication::OutlookApplication(AgentPaths paths)
-    : m_paths(std::move(paths))
-{
-}
+OutlookApplication::OutlookApplication(AgentPaths paths) : m_paths(std::move(paths)) {}
 
 std::unique_ptr<OutlookApplication> OutlookApplication::Create(const AgentPaths& paths)
 {

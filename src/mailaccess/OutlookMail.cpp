@@ -60,7 +60,8 @@ bool ReceiveOutlookMail(TMailUnitList& list, const AgentPaths& paths, QStringLis
         if (inbox.folder->Items()(i).Size() > MailLimits::MaxMessageBytes) {
             if (skipped)
                 skipped->append(QStringLiteral("the message at position %1 was skipped: it is larger than %2 bytes")
-                                    .arg(i).arg(MailLimits::MaxMessageBytes));
+                                    .arg(i)
+                                    .arg(MailLimits::MaxMessageBytes));
             continue;
         }
         list.append(unitFromItem(*inbox.folder, i));

@@ -115,8 +115,8 @@ bool Pop3Connection::readBody(MimeBuffer& out, qsizetype limit, QString* tooLarg
     if (body.over == Pop3ReplyReader::Body::Over::No)
         return true;
     const QString reason = body.over == Pop3ReplyReader::Body::Over::Size
-        ? QStringLiteral("it is larger than %1 bytes").arg(limit)
-        : QStringLiteral("it has a line longer than %1 bytes").arg(m_limits.maxLineBytes);
+                               ? QStringLiteral("it is larger than %1 bytes").arg(limit)
+                               : QStringLiteral("it has a line longer than %1 bytes").arg(m_limits.maxLineBytes);
     if (!tooLarge) {
         fail(QStringLiteral("the server sent a reply that cannot be read: ") + reason);
         return false;
@@ -237,7 +237,8 @@ bool Pop3Connection::readCapabilities()
         if (line == ".")
             return true;
         if (m_capabilities.size() >= MailLimits::MaxCapabilityLines) {
-            fail(QStringLiteral("the server's capability list did not end after %1 lines").arg(MailLimits::MaxCapabilityLines));
+            fail(QStringLiteral("the server's capability list did not end after %1 lines")
+                     .arg(MailLimits::MaxCapabilityLines));
             return false;
         }
         m_capabilities << line.split(' ').value(0).toUpper();
@@ -267,7 +268,8 @@ QString Pop3Connection::loginAdvice(const QByteArray& text) const
             bool ok = false;
             const qint64 seconds = words.value(1).toLongLong(&ok);
             if (words.value(0) == "LOGIN-DELAY" && ok && seconds > 0)
-                return QStringLiteral(" (the server allows one login every %1 seconds: try again in %1 seconds)").arg(seconds);
+                return QStringLiteral(" (the server allows one login every %1 seconds: try again in %1 seconds)")
+                    .arg(seconds);
         }
         return QStringLiteral(" (the server allows logins only now and then: try again in a few minutes)");
     }

@@ -58,7 +58,7 @@ public:
     bool readLine(QByteArray& line);
     // QUIT, then close once it is written; with waitForReply, read its reply first (false if not +OK).
     bool quit(bool waitForReply);
-    void drop();                          // abort: the server discards its DELE marks
+    void drop(); // abort: the server discards its DELE marks
 
     QString failure() const { return m_link.failure(); }
     bool failed() const { return m_link.failed(); }
@@ -70,7 +70,7 @@ public:
     static constexpr qsizetype SkipBytesFactor = 16; // a skipped message may run to this many times the limit
 
 private:
-    bool fillBuffer(qint64 deadline);     // waits for more bytes until deadline; false on failure
+    bool fillBuffer(qint64 deadline); // waits for more bytes until deadline; false on failure
     qint64 now() const { return m_link.now(); }
     bool readCapabilities();
     bool greetingIsNoTlsRecord();
@@ -81,6 +81,6 @@ private:
     MailSessionLimits m_limits;
     MailLink m_link;
     Pop3ReplyReader m_reader;
-    QList<QByteArray> m_capabilities;     // first words, upper case
-    QList<QByteArray> m_capabilityLines;  // whole lines, for arguments such as LOGIN-DELAY's
+    QList<QByteArray> m_capabilities;    // first words, upper case
+    QList<QByteArray> m_capabilityLines; // whole lines, for arguments such as LOGIN-DELAY's
 };

@@ -56,7 +56,9 @@ qint64 messageCount(Pop3Connection& connection, const MailSessionLimits& limits)
     if (count < 0)
         connection.fail(QStringLiteral("the server gave no message count: ") + ServerText(text));
     else if (count > limits.maxMessageCount)
-        connection.fail(QStringLiteral("the server announced %1 messages, more than the %2 a check reads").arg(count).arg(limits.maxMessageCount));
+        connection.fail(QStringLiteral("the server announced %1 messages, more than the %2 a check reads")
+                            .arg(count)
+                            .arg(limits.maxMessageCount));
     return connection.failed() ? -1 : count;
 }
 
@@ -109,7 +111,8 @@ MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& setti
     if (connection.failed())
         return EndedEarly(connection);
     // A server's unique ids let a deletion find exactly this message again.
-    const QHash<qint64, QString> uidls = connection.offers("UIDL") ? uniqueIds(connection, count) : QHash<qint64, QString>();
+    const QHash<qint64, QString> uidls =
+        connection.offers("UIDL") ? uniqueIds(connection, count) : QHash<qint64, QString>();
     if (connection.failed())
         return EndedEarly(connection);
 
@@ -125,22 +128,24 @@ MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& setti
     auto expected = [&sizes](qint64 number) { return std::max<qint64>(sizes[size_t(number)], 1024); };
     for (qint64 i = 1; i <= count; ++i) {
         const qint64 inFlight = sent - (i - 1);
-        const bool topUp = pipelined ? inFlight <= limits.inFlightMessages / 2 && owed <= limits.inFlightBytes / 2
-                                     : inFlight == 0;
+        const bool topUp =
+            pipelined ? inFlight <= limits.inFlightMessages / 2 && owed <= limits.inFlightBytes / 2 : inFlight == 0;
         if (sent < count && topUp) {
             do {
                 ++sent;
                 connection.send("LIST " + QByteArray::number(sent));
                 connection.send("RETR " + QByteArray::number(sent));
                 owed += expected(sent);
-            } while (pipelined && sent < count && sent - (i - 1) < limits.inFlightMessages && owed < limits.inFlightBytes);
+            } while (pipelined && sent < count && sent - (i - 1) < limits.inFlightMessages
+                     && owed < limits.inFlightBytes);
             connection.flush();
         }
         const QString number = QString::number(i);
         QByteArray text;
         const auto listedOne = connection.readStatus(&text, QStringLiteral("LIST ") + number);
         if (listedOne == Pop3Connection::Status::Err)
-            connection.fail(QStringLiteral("the server refused the size of message %1: %2").arg(i).arg(ServerText(text)));
+            connection.fail(
+                QStringLiteral("the server refused the size of message %1: %2").arg(i).arg(ServerText(text)));
         if (connection.failed())
             return EndedEarly(connection);
         const qint64 size = numberAt(text, 1);
@@ -161,7 +166,9 @@ MailSessionResult ReceivePOP3Mail(TMailUnitList& list, const Pop3Settings& setti
             }
         } else if (retrieved == Pop3Connection::Status::Err) {
             result.skipped << QStringLiteral("message %1 of %2 was skipped: the server refused to send it: %3")
-                                  .arg(i).arg(count).arg(ServerText(text));
+                                  .arg(i)
+                                  .arg(count)
+                                  .arg(ServerText(text));
         } else {
             return EndedEarly(connection);
         }
@@ -286,7 +293,8 @@ MailSessionResult DeletePOP3Mail(const QList<Pop3Message>& messages, const Pop3S
             if (found.isEmpty())
                 why = QStringLiteral("it is no longer on the server");
             else if (found.size() > 1)
-                why = QStringLiteral("%1 messages on the server carry its Message-ID and the server gave no unique ids").arg(found.size());
+                why = QStringLiteral("%1 messages on the server carry its Message-ID and the server gave no unique ids")
+                          .arg(found.size());
             else
                 number = found.first();
         }

@@ -11,7 +11,7 @@ class Pop3Progress
 {
 public:
     virtual ~Pop3Progress() = default;
-    virtual void showProgress() = 0;   // before the first message; clears a pending cancel request
+    virtual void showProgress() = 0; // before the first message; clears a pending cancel request
     virtual void SetProgress(int percent, const QString& label, const QString& title) = 0;
     virtual bool CancelRequested() const = 0;
     virtual void hideProgress() = 0;

@@ -4,10 +4,7 @@
 
 #include <cstring>
 
-Pop3ReplyReader::Pop3ReplyReader(qsizetype maxLineBytes)
-    : m_maxLine(maxLineBytes)
-{
-}
+Pop3ReplyReader::Pop3ReplyReader(qsizetype maxLineBytes) : m_maxLine(maxLineBytes) {}
 
 void Pop3ReplyReader::compact()
 {

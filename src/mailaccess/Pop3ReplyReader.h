@@ -18,8 +18,8 @@ public:
     struct Body
     {
         enum class Over { No, Size, Line };
-        qsizetype bytes = 0;     // kept so far
-        qsizetype seen = 0;      // read so far, dropped bytes included
+        qsizetype bytes = 0; // kept so far
+        qsizetype seen = 0;  // read so far, dropped bytes included
         Over over = Over::No;
         bool inLongLine = false; // dropping a line that broke the line limit
     };

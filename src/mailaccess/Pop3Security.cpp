@@ -72,9 +72,8 @@ bool IsCoverableByException(QSslError::SslError error)
 CertificateRefusal::Kind JudgeCertificate(const QList<QSslError>& errors, const QSslCertificate& presented,
                                           const QSslCertificate& pinned)
 {
-    const bool coverable = std::all_of(errors.cbegin(), errors.cend(), [](const QSslError& error) {
-        return IsCoverableByException(error.error());
-    });
+    const bool coverable = std::all_of(errors.cbegin(), errors.cend(),
+                                       [](const QSslError& error) { return IsCoverableByException(error.error()); });
     if (!coverable || presented.isNull())
         return CertificateRefusal::Invalid;
     if (pinned.isNull())

@@ -41,7 +41,7 @@ struct CertificateRefusal
     };
     Kind kind = None;
     QSslCertificate certificate = QSslCertificate(); // the server's own certificate, as presented
-    QStringList errors;          // the verification errors, as the TLS library words them
+    QStringList errors;                              // the verification errors, as the TLS library words them
 };
 
 // The verification errors a certificate exception may cover: only the certificate's trust

@@ -35,8 +35,8 @@ struct SmtpServer
     int port = SmtpSubmissionPort;
     SmtpEncryption encryption = SmtpEncryption::StartTls;
     QString login;
-    QString password;       // plain; stored protected
-    QString from;           // the sender's address the messages carry
+    QString password;        // plain; stored protected
+    QString from;            // the sender's address the messages carry
     QString passwordProblem; // why a stored password could not be read; empty when it could
     bool operator==(const SmtpServer&) const = default;
 };

@@ -85,8 +85,8 @@ GMimeObject* filePart(const QString& path, const QByteArray& data)
     const QByteArray type = mimeTypes.mimeTypeForFileNameAndData(path, data).name().toLatin1();
     const qsizetype slash = type.indexOf('/');
     GMimePart* part = slash > 0
-        ? g_mime_part_new_with_type(type.left(slash).constData(), type.mid(slash + 1).constData())
-        : g_mime_part_new_with_type("application", "octet-stream");
+                          ? g_mime_part_new_with_type(type.left(slash).constData(), type.mid(slash + 1).constData())
+                          : g_mime_part_new_with_type("application", "octet-stream");
     GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(data.constData(), size_t(data.size())));
     GPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part, content.get());
@@ -110,7 +110,8 @@ void addMailbox(GMimeMessage* message, GMimeAddressType type, const QString& nam
 QByteArray messageIdDomain(const OutgoingMail& mail)
 {
     const qsizetype at = mail.fromAddress.lastIndexOf(QLatin1Char('@'));
-    QByteArray domain = at >= 0 ? mail.fromAddress.mid(at + 1).trimmed().toUtf8() : QSysInfo::machineHostName().toUtf8();
+    QByteArray domain =
+        at >= 0 ? mail.fromAddress.mid(at + 1).trimmed().toUtf8() : QSysInfo::machineHostName().toUtf8();
     domain.removeIf([](char c) { return !(std::isalnum(uchar(c)) || c == '.' || c == '-'); });
     return domain.isEmpty() ? QByteArray("localhost") : domain;
 }

@@ -9,8 +9,8 @@ struct OutgoingMail
     QString fromName, fromAddress; // no From header when the address is empty: sendmail adds one
     QString toName, toAddress;     // exactly one recipient
     QString subject;
-    QString body;                  // lines joined by CR LF or LF
-    QStringList attachments;       // paths of files to attach
+    QString body;            // lines joined by CR LF or LF
+    QStringList attachments; // paths of files to attach
 };
 
 struct SendOutcome

@@ -44,8 +44,7 @@ QString replyWords(int code, const QByteArray& text)
 
 } // namespace
 
-SmtpSession::SmtpSession(SmtpSettings settings, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings))
+SmtpSession::SmtpSession(SmtpSettings settings, QObject* parent) : QObject(parent), m_settings(std::move(settings))
 {
     m_silence.setSingleShot(true);
     m_grace.setSingleShot(true);
@@ -195,13 +194,15 @@ void SmtpSession::reply(int code, const QByteArray& text, const QList<QByteArray
     switch (m_state) {
     case State::Greeting:
         if (code != 220)
-            return finish(SmtpResult::Failed, QStringLiteral("the server %1 refused the connection: %2")
-                                                  .arg(serverName(), replyWords(code, text)));
+            return finish(
+                SmtpResult::Failed,
+                QStringLiteral("the server %1 refused the connection: %2").arg(serverName(), replyWords(code, text)));
         return ehlo();
     case State::Ehlo:
         if (!positive)
-            return finish(SmtpResult::Failed, QStringLiteral("the server %1 refused the greeting: %2")
-                                                  .arg(serverName(), replyWords(code, text)));
+            return finish(
+                SmtpResult::Failed,
+                QStringLiteral("the server %1 refused the greeting: %2").arg(serverName(), replyWords(code, text)));
         return afterEhlo(lines);
     case State::StartTls:
         if (code != 220)
@@ -228,9 +229,9 @@ void SmtpSession::reply(int code, const QByteArray& text, const QList<QByteArray
         return command(m_settings.password.toUtf8().toBase64(), State::AuthLoginPassword);
     case State::MailFrom:
         if (!positive)
-            return messageRefused(QStringLiteral("the server refused the sender %1: %2")
-                                      .arg(m_settings.from, replyWords(code, text)),
-                                  true);
+            return messageRefused(
+                QStringLiteral("the server refused the sender %1: %2").arg(m_settings.from, replyWords(code, text)),
+                true);
         return command("RCPT TO:<" + m_messages[m_index].recipient.toUtf8() + '>', State::RcptTo);
     case State::RcptTo:
         if (!positive)
@@ -249,7 +250,8 @@ void SmtpSession::reply(int code, const QByteArray& text, const QList<QByteArray
         if (positive)
             m_result.sent[m_index] = true;
         else
-            m_result.reasons[m_index] = QStringLiteral("the server refused the message: %1").arg(replyWords(code, text));
+            m_result.reasons[m_index] =
+                QStringLiteral("the server refused the message: %1").arg(replyWords(code, text));
         ++m_index;
         if (m_cancelled)
             return finish(SmtpResult::Cancelled);
@@ -269,8 +271,8 @@ void SmtpSession::ehlo()
     // The address literal of this end: a name the server can always check (RFC 5321 4.1.3).
     const QHostAddress local = m_socket->localAddress();
     const QString literal = local.protocol() == QAbstractSocket::IPv6Protocol
-        ? QStringLiteral("[IPv6:%1]").arg(local.toString())
-        : QStringLiteral("[%1]").arg(local.toString());
+                                ? QStringLiteral("[IPv6:%1]").arg(local.toString())
+                                : QStringLiteral("[%1]").arg(local.toString());
     command("EHLO " + literal.toLatin1(), State::Ehlo);
 }
 
@@ -401,7 +403,8 @@ QString SmtpSession::socketFailure() const
     case QAbstractSocket::RemoteHostClosedError:
         return QStringLiteral("the SMTP server %1 closed the connection").arg(serverName());
     default:
-        return QStringLiteral("the connection to the SMTP server %1 failed: %2").arg(serverName(), m_socket->errorString());
+        return QStringLiteral("the connection to the SMTP server %1 failed: %2")
+            .arg(serverName(), m_socket->errorString());
     }
 }
 

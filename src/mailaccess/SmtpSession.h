@@ -16,8 +16,8 @@
 class QSslSocket;
 
 namespace SmtpLimits {
-constexpr int TimeoutMs = 60000;     // the longest the server may stay silent at any step
-constexpr int CancelGraceMs = 500;   // how long a message already handed over may wait for its "250"
+constexpr int TimeoutMs = 60000;   // the longest the server may stay silent at any step
+constexpr int CancelGraceMs = 500; // how long a message already handed over may wait for its "250"
 constexpr qsizetype MaxReplyBytes = 64 << 10;
 } // namespace SmtpLimits
 
@@ -26,10 +26,10 @@ struct SmtpSettings
     QString host;
     int port = SmtpSubmissionPort;
     SmtpEncryption encryption = SmtpEncryption::StartTls;
-    QString login;    // empty: no AUTH
+    QString login; // empty: no AUTH
     QString password;
-    QString from;     // the envelope sender
-    QList<QSslCertificate> caCertificates;            // trusted beside the system's
+    QString from;                                          // the envelope sender
+    QList<QSslCertificate> caCertificates;                 // trusted beside the system's
     QSslCertificate pinnedCertificate = QSslCertificate(); // trusted despite trust errors
     int timeoutMs = SmtpLimits::TimeoutMs;
     int cancelGraceMs = SmtpLimits::CancelGraceMs;
@@ -45,9 +45,9 @@ struct SmtpResult
 {
     enum Outcome { Done, Cancelled, Failed };
     Outcome outcome = Failed;
-    QList<bool> sent;        // per message: the server took it ("250" after its data)
-    QStringList reasons;     // per message, when not sent: why (the server's words, or the session's end)
-    QString error;           // Failed: why the session ended
+    QList<bool> sent;    // per message: the server took it ("250" after its data)
+    QStringList reasons; // per message, when not sent: why (the server's words, or the session's end)
+    QString error;       // Failed: why the session ended
     bool loginRefused = false;
     CertificateRefusal certificate; // why the server's certificate was refused, when it was
 };
@@ -71,8 +71,23 @@ signals:
 
 private:
     enum class State {
-        Idle, Connecting, Greeting, Ehlo, StartTls, Handshake, Auth, AuthLogin, AuthLoginUser, AuthLoginPassword,
-        MailFrom, RcptTo, Data, DataEnd, Reset, Quit, Finished
+        Idle,
+        Connecting,
+        Greeting,
+        Ehlo,
+        StartTls,
+        Handshake,
+        Auth,
+        AuthLogin,
+        AuthLoginUser,
+        AuthLoginPassword,
+        MailFrom,
+        RcptTo,
+        Data,
+        DataEnd,
+        Reset,
+        Quit,
+        Finished
     };
 
     void onReadyRead();

@@ -245,7 +245,8 @@ QUrl TagServiceAddress(const QUrl& base, const QString& accountId, const QString
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     url.setPath(path + TagServicePath);
-    const QByteArray query = "regCode=" + QUrl::toPercentEncoding(accountId) + "&&regTag=" + QUrl::toPercentEncoding(tag);
+    const QByteArray query =
+        "regCode=" + QUrl::toPercentEncoding(accountId) + "&&regTag=" + QUrl::toPercentEncoding(tag);
     url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     return url;
 }
@@ -266,13 +267,20 @@ TagServiceResult TagServiceClient::get(const QUrl& url, const TagServiceOptions&
     if (!target.startsWith('/'))
         target.prepend('/');
     const QByteArray hostHeader = (host.contains(QLatin1Char(':')) ? '[' + host.toLatin1() + ']' : QUrl::toAce(host))
-        + (url.port() < 0 ? QByteArray() : ':' + QByteArray::number(url.port()));
-    const QByteArray request = "GET " + target + " HTTP/1.1\r\n"
-        "Host: " + hostHeader + "\r\n"
-        "User-Agent: " + TagServiceUserAgent + "\r\n"
-        "Accept: " + TagServiceAccept + "\r\n"
-        "Connection: close\r\n"
-        "\r\n";
+                                  + (url.port() < 0 ? QByteArray() : ':' + QByteArray::number(url.port()));
+    const QByteArray request = "GET " + target
+                               + " HTTP/1.1\r\n"
+                                 "Host: "
+                               + hostHeader
+                               + "\r\n"
+                                 "User-Agent: "
+                               + TagServiceUserAgent
+                               + "\r\n"
+                                 "Accept: "
+                               + TagServiceAccept
+                               + "\r\n"
+                                 "Connection: close\r\n"
+                                 "\r\n";
 
     QSslSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
@@ -358,8 +366,10 @@ TagServiceResult TagServiceClient::get(const QUrl& url, const TagServiceOptions&
         result.error = where + reader.problem();
     } else if (reader.status() < 200 || reader.status() > 299) {
         // Our own words: the client's text would repeat the address with the account identifier.
-        result.error = where + QStringLiteral("answered with the HTTP status %1 %2.")
-                                   .arg(reader.status()).arg(displayable(reader.reason()));
+        result.error = where
+                       + QStringLiteral("answered with the HTTP status %1 %2.")
+                             .arg(reader.status())
+                             .arg(displayable(reader.reason()));
     } else {
         result.outcome = TagServiceResult::Replied;
         result.body = QString::fromUtf8(reader.body());

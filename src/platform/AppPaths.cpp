@@ -42,9 +42,8 @@ bool isSystemFolder(const QString& folder)
     const QString name = QFileInfo(path).fileName();
     if (name == QLatin1String("bin") || name == QLatin1String("sbin"))
         return true;
-    static const char* const systemRoots[] = {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32",
-                                              "/opt", "/etc", "/var", "/snap", "/boot", "/run", "/proc",
-                                              "/sys", "/dev"};
+    static const char* const systemRoots[] = {"/usr", "/bin", "/sbin", "/lib",  "/lib32", "/lib64", "/libx32", "/opt",
+                                              "/etc", "/var", "/snap", "/boot", "/run",   "/proc",  "/sys",    "/dev"};
     for (const char* root : systemRoots) {
         const QLatin1String r(root);
         if (path == r || path.startsWith(r + QLatin1Char('/')))

@@ -38,7 +38,8 @@ QByteArray loadKey(bool create, QString& problem)
         if (key.size() == crypto_secretbox_KEYBYTES)
             return key;
         problem = QStringLiteral("the password key %1 is damaged: it holds %2 bytes instead of %3")
-                      .arg(path, key.size() > crypto_secretbox_KEYBYTES ? QStringLiteral("more") : QString::number(key.size()))
+                      .arg(path, key.size() > crypto_secretbox_KEYBYTES ? QStringLiteral("more")
+                                                                        : QString::number(key.size()))
                       .arg(crypto_secretbox_KEYBYTES);
         return {};
     }
@@ -47,7 +48,8 @@ QByteArray loadKey(bool create, QString& problem)
         return {};
     }
     if (!QDir().mkpath(info.absolutePath())) {
-        problem = QStringLiteral("the password key cannot be created: the folder %1 cannot be made").arg(info.absolutePath());
+        problem =
+            QStringLiteral("the password key cannot be created: the folder %1 cannot be made").arg(info.absolutePath());
         return {};
     }
     QFile::setPermissions(info.absolutePath(),
@@ -68,10 +70,13 @@ QByteArray loadKey(bool create, QString& problem)
 QString keyPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/quillet/password.key");
+           + QStringLiteral("/quillet/password.key");
 }
 
-bool isProtected(const QString& stored) { return stored.startsWith(ProtectedMarker); }
+bool isProtected(const QString& stored)
+{
+    return stored.startsWith(ProtectedMarker);
+}
 
 QString protect(const QString& plain)
 {
@@ -86,8 +91,7 @@ QString protect(const QString& plain)
     auto* nonce = reinterpret_cast<unsigned char*>(box.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(message.constData()),
-                          size_t(message.size()), nonce,
+                          reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size()), nonce,
                           reinterpret_cast<const unsigned char*>(key.constData()));
     return ProtectedMarker + QString::fromLatin1(box.toBase64());
 }
@@ -120,7 +124,8 @@ QString unprotect(const QString& stored, QString* problem)
                                    reinterpret_cast<const unsigned char*>(key.constData()))
         != 0) {
         *problem = QStringLiteral("the stored password does not open with the password key %1 "
-                                  "(the key was replaced, or the password is damaged)").arg(keyPath());
+                                  "(the key was replaced, or the password is damaged)")
+                       .arg(keyPath());
         return {};
     }
     problem->clear();

@@ -7,8 +7,7 @@
 class QuilletError : public std::runtime_error
 {
 public:
-    explicit QuilletError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit QuilletError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:

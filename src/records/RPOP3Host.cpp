@@ -12,7 +12,10 @@ bool RPOP3Host::isAgent() const
     return Id == AgentIdOutlook || Id == AgentIdExpress || Id == AgentIdUndefined;
 }
 
-void ClearPOP3Host(RPOP3Host& host) { host = RPOP3Host{}; }
+void ClearPOP3Host(RPOP3Host& host)
+{
+    host = RPOP3Host{};
+}
 
 namespace {
 
@@ -26,9 +29,9 @@ LineFault readLine(const QString& line, RPOP3Host& host, int row, QString* probl
     const SplitFields split = SplitRecordLine(line);
     if (!split.complete || split.fields.size() < 7) {
         if (problem) {
-            const QString what = !split.complete ? QStringLiteral("its last field lacks its end mark")
-                                                 : QStringLiteral("it has %1 of the 7 fields of a mail source")
-                                                       .arg(split.fields.size());
+            const QString what =
+                !split.complete ? QStringLiteral("its last field lacks its end mark")
+                                : QStringLiteral("it has %1 of the 7 fields of a mail source").arg(split.fields.size());
             *problem = row > 0 ? QStringLiteral("line %1 is damaged (%2), so it is not read").arg(row).arg(what)
                                : QStringLiteral("the line is damaged (%1)").arg(what);
         }
@@ -45,7 +48,10 @@ LineFault readLine(const QString& line, RPOP3Host& host, int row, QString* probl
     host.Password = PasswordVault::unprotect(f[5], &host.PasswordProblem);
     if (!ok) {
         if (problem) {
-            QString where = QStringLiteral("the Port of the mail source \"%1\"").arg(!host.Name.isEmpty() ? host.Name : !host.Host.isEmpty() ? host.Host : host.Id);
+            QString where = QStringLiteral("the Port of the mail source \"%1\"")
+                                .arg(!host.Name.isEmpty()   ? host.Name
+                                     : !host.Host.isEmpty() ? host.Host
+                                                            : host.Id);
             if (row > 0)
                 where += QStringLiteral(" on line %1 of %2").arg(row).arg(SourcesFileName);
             *problem = QStringLiteral("'%1' is not a valid integer value: %2").arg(f[3], where);

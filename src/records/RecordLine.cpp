@@ -47,7 +47,8 @@ SplitFields SplitRecordLine(const QString& line)
     qsizetype from = 0;
     while (from < line.size()) {
         const qsizetype at = line.indexOf(FieldSeparator, from);
-        out.fields.append(ReplaceAll(QStringView(line).sliced(from, at - from), QStringView(&LineBreakMark, 1), u"\r\n"));
+        out.fields.append(
+            ReplaceAll(QStringView(line).sliced(from, at - from), QStringView(&LineBreakMark, 1), u"\r\n"));
         from = at + 1;
     }
     out.complete = true;
@@ -64,7 +65,7 @@ bool breaksRecord(char16_t c)
 
 // Appends value to line, copying the runs between the characters that break a record in
 // one piece and handing each such character to special.
-template<typename Special>
+template <typename Special>
 void appendCleaned(QString& line, const QString& value, Special special)
 {
     const char16_t* data = reinterpret_cast<const char16_t*>(value.constData());

@@ -24,9 +24,18 @@ struct SettingDefault
     std::string_view givenBy = {};
 };
 constexpr SettingDefault NoDefault{};
-constexpr SettingDefault DefaultValue(std::string_view value) { return {value}; }
-constexpr SettingDefault DefaultWorkedOut(QString (*compute)()) { return {{}, compute}; }
-constexpr SettingDefault DefaultGivenBy(std::string_view function) { return {{}, nullptr, function}; }
+constexpr SettingDefault DefaultValue(std::string_view value)
+{
+    return {value};
+}
+constexpr SettingDefault DefaultWorkedOut(QString (*compute)())
+{
+    return {{}, compute};
+}
+constexpr SettingDefault DefaultGivenBy(std::string_view function)
+{
+    return {{}, nullptr, function};
+}
 
 // One row of the table: a key as stored, one line of what it means, and its default.
 class SettingKeyInfo
@@ -180,11 +189,12 @@ struct SettingKeys
     // clang-format on
 
     // Every key above: a key not listed here is neither tested nor removed with its source.
-    static constexpr std::array Singles{
-        &IniWidth, &IniHeight, &Password, &TagServiceUrl, &AccountId, &Outgoing, &MaildirPath,
-        &MailSpoolPath, &SendmailPath, &SendRoute, &SmtpHost, &SmtpPort, &SmtpSecurity, &SmtpLogin,
-        &SmtpPassword, &SmtpFrom, &SmtpPinnedCert, &CaFile, &CheckEveryMinutes, &TrayNoticeShown};
-    static constexpr std::array PerSource{
-        &Protocol, &Pop3Security, &Pop3PinnedCert, &ImapFolder, &ImapJunkFolder, &ImapMoveSpam};
+    static constexpr std::array Singles{&IniWidth,       &IniHeight, &Password,          &TagServiceUrl,
+                                        &AccountId,      &Outgoing,  &MaildirPath,       &MailSpoolPath,
+                                        &SendmailPath,   &SendRoute, &SmtpHost,          &SmtpPort,
+                                        &SmtpSecurity,   &SmtpLogin, &SmtpPassword,      &SmtpFrom,
+                                        &SmtpPinnedCert, &CaFile,    &CheckEveryMinutes, &TrayNoticeShown};
+    static constexpr std::array PerSource{&Protocol,   &Pop3Security,   &Pop3PinnedCert,
+                                          &ImapFolder, &ImapJunkFolder, &ImapMoveSpam};
     static QList<const SettingKeyInfo*> all();
 };

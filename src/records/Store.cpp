@@ -101,8 +101,8 @@ void SaveStore(const QString& path, const QStringList& list)
     const bool isNew = !QFileInfo::exists(path);
     QSaveFile file(path);
     bool written = file.open(QIODevice::WriteOnly)
-        && (!isNew || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        && WriteStoreLines(file, list);
+                   && (!isNew || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                   && WriteStoreLines(file, list);
     if (written)
         written = file.commit();
     else

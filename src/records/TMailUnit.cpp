@@ -99,9 +99,9 @@ QDateTime ParseRecordDate(const QString& text, bool* ok)
 QString MailUnitToStr(const TMailUnit& unit)
 {
     const qsizetype expected = unit.Source.size() + unit.MessageId.size() + unit.FromAddress.size()
-        + unit.FromName.size() + unit.SenderAddress.size() + unit.SenderName.size()
-        + unit.Subject.size() + unit.Body.size() + unit.Attachments.size() + unit.MessageType.size()
-        + unit.Category.size() + 40;
+                               + unit.FromName.size() + unit.SenderAddress.size() + unit.SenderName.size()
+                               + unit.Subject.size() + unit.Body.size() + unit.Attachments.size()
+                               + unit.MessageType.size() + unit.Category.size() + 40;
     return RecordLineWriter(expected)
         .multiLineField(unit.Source)
         .field(unit.MessageId)
@@ -138,8 +138,7 @@ bool StrToMailUnit(TMailUnit& unit, const QString& line)
     bool ok = false;
     const QDateTime date = ParseRecordDate(f[7], &ok);
     if (!ok)
-        throw QuilletError(
-            QStringLiteral("The Date field '%1' is not a valid date and time").arg(f[7]));
+        throw QuilletError(QStringLiteral("The Date field '%1' is not a valid date and time").arg(f[7]));
     unit.Date = date;
     unit.Body = f[8];
     unit.Attachments = f[9];

@@ -24,9 +24,9 @@ struct TMailUnit
     QDateTime Date = ZeroDate();
     QString Body;
     QString Attachments;
-    QString Reserved1;   // the id of the POP3 source the message came from; empty in older lines
+    QString Reserved1; // the id of the POP3 source the message came from; empty in older lines
     QString MessageType;
-    QString Reserved2;   // the POP3 server's unique id (UIDL) of the message; empty when it gave none
+    QString Reserved2; // the POP3 server's unique id (UIDL) of the message; empty when it gave none
     QString Category;
 
     bool operator==(const TMailUnit&) const = default;

@@ -26,8 +26,8 @@ bool AcceptMessageText(UserDialogs& dialogs, const QString& text)
     return false;
 }
 
-TMailUnitList ContactMessages(const QStringList& secureList, const QList<int>& tickedRows,
-                              const QString& agentId, const MessageDraft& draft)
+TMailUnitList ContactMessages(const QStringList& secureList, const QList<int>& tickedRows, const QString& agentId,
+                              const MessageDraft& draft)
 {
     const QString subject = TrimBlanks(draft.subject);
     const QString body = TrimBlanks(draft.text);
@@ -66,6 +66,6 @@ void ContactMessageController::sendMessage(const QList<int>& tickedRows)
     if (!m_settingsDialogs.editMessage(draft))
         return;
     const TMailUnitList units = ContactMessages(m_state.SecureList, rows, agentId, draft);
-    SendAndReport(m_screen, m_dialogs, m_settingsDialogs, units, agentId, m_state,
-                  ContactMessageText::Sent, m_sendTimeoutMs);
+    SendAndReport(m_screen, m_dialogs, m_settingsDialogs, units, agentId, m_state, ContactMessageText::Sent,
+                  m_sendTimeoutMs);
 }

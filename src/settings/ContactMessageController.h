@@ -30,8 +30,8 @@ struct MessageDraft
 bool AcceptMessageText(UserDialogs& dialogs, const QString& text);
 
 // One message per ticked row, in row order, to the secure-list entry of that row.
-TMailUnitList ContactMessages(const QStringList& secureList, const QList<int>& tickedRows,
-                              const QString& agentId, const MessageDraft& draft);
+TMailUnitList ContactMessages(const QStringList& secureList, const QList<int>& tickedRows, const QString& agentId,
+                              const MessageDraft& draft);
 
 // "Prepare message" on the secure-list screen: one message written in the editor, sent to
 // every ticked entry through the outgoing mail agent.

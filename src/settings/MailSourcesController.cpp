@@ -166,18 +166,17 @@ FieldRefusal Pop3FieldsRefusal(const Pop3ServerFields& fields)
         return {badServerPort(fields.port.trimmed()), FieldRefusal::Port};
     if (!fields.imap)
         return {};
-    for (const auto& [folder, field] : {std::pair{fields.folder, FieldRefusal::Folder},
-                                        std::pair{fields.junkFolder, FieldRefusal::JunkFolder}})
+    for (const auto& [folder, field] :
+         {std::pair{fields.folder, FieldRefusal::Folder}, std::pair{fields.junkFolder, FieldRefusal::JunkFolder}})
         if (const QString problem = ImapFolderNameProblem(folder); !problem.isEmpty())
             return {problem, field};
     return {};
 }
 
-MailSourcesController::MailSourcesController(RunState& state, UserDialogs& dialogs,
-                                             SettingsDialogs& settingsDialogs, Screen& screen,
-                                             MailSourcesView& view, MailAgentLookup agents)
-    : m_state(state), m_dialogs(dialogs), m_settingsDialogs(settingsDialogs), m_screen(screen),
-      m_view(view), m_agents(std::move(agents))
+MailSourcesController::MailSourcesController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs,
+                                             Screen& screen, MailSourcesView& view, MailAgentLookup agents)
+    : m_state(state), m_dialogs(dialogs), m_settingsDialogs(settingsDialogs), m_screen(screen), m_view(view),
+      m_agents(std::move(agents))
 {
 }
 
@@ -357,8 +356,8 @@ void MailSourcesController::showLocalMail()
 {
     const AgentPaths paths = AgentPaths::fromSettings(m_state.SettingsList);
     const auto [sending, sendingState] = sendingWords(m_state.SettingsList);
-    m_view.setLocalMail({paths.maildir, maildirState(paths.maildir), !QFileInfo::exists(paths.maildir),
-                         paths.mailSpool, spoolState(paths.mailSpool), sending, sendingState});
+    m_view.setLocalMail({paths.maildir, maildirState(paths.maildir), !QFileInfo::exists(paths.maildir), paths.mailSpool,
+                         spoolState(paths.mailSpool), sending, sendingState});
 }
 
 void MailSourcesController::agentsChanged()

@@ -29,8 +29,8 @@ QString SendingFieldsProblem(const SendingFields& fields);
 class MailSourcesController
 {
 public:
-    MailSourcesController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs,
-                          Screen& screen, MailSourcesView& view, MailAgentLookup agents);
+    MailSourcesController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs, Screen& screen,
+                          MailSourcesView& view, MailAgentLookup agents);
 
     void enter();           // actMain_Mailing
     void createList();      // actMailing_CreateList

@@ -55,8 +55,8 @@ QString ReadTextFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw QuilletError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     if (file.size() > MaxTemplateFileSize)
-        throw QuilletError(QStringLiteral("Cannot read %1: the file is larger than %2 KB.")
-                               .arg(path).arg(MaxTemplateFileSize / 1024));
+        throw QuilletError(
+            QStringLiteral("Cannot read %1: the file is larger than %2 KB.").arg(path).arg(MaxTemplateFileSize / 1024));
     const QByteArray bytes = file.read(MaxTemplateFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         throw QuilletError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
@@ -92,7 +92,7 @@ QString ApplyTemplate(const QString& templateText, const QString& name, const QS
         if (closeAt != -1 && closeAt < pos)
             closeAt = text.indexOf(close, pos);
         if (closeAt < 0)
-            break; // an opening marker without a closing one after it
+            break;              // an opening marker without a closing one after it
         if (closeAt < openAt) { // a stray closing marker stays in the text
             append(text.sliced(pos, closeAt + close.size() - pos));
             pos = closeAt + close.size();

@@ -90,8 +90,9 @@ SendReport SendThroughAgent(const TMailUnitList& units, const QString& agentId, 
                                       .arg(agentId));
     AgentPaths paths = AgentPaths::fromSettings(settings);
     if (!isInstalled(agentId, paths))
-        return nothingSent(units, QStringLiteral("The mail agent for outgoing messages, %1, is not installed.")
-                                      .arg(agentName(agentId)));
+        return nothingSent(
+            units,
+            QStringLiteral("The mail agent for outgoing messages, %1, is not installed.").arg(agentName(agentId)));
     SendRoute route;
     QString problem;
     if (!SendRouteFromSettings(settings, route, &problem))
@@ -110,7 +111,8 @@ SendReport SendThroughAgent(const TMailUnitList& units, const QString& agentId, 
         try {
             const bool made = agentId == AgentIdExpress ? SendMapiMail({unit}, paths) : SendOutlookMail({unit}, paths);
             if (!made && outbox.mails.size() == before)
-                addFailure(failures, QStringLiteral("%1 did not accept it").arg(agentName(agentId)), unit.SenderAddress);
+                addFailure(failures, QStringLiteral("%1 did not accept it").arg(agentName(agentId)),
+                           unit.SenderAddress);
         } catch (const QuilletError& error) {
             addFailure(failures, error.message(), unit.SenderAddress);
         }
@@ -149,19 +151,21 @@ SendReport SendThroughAgent(const TMailUnitList& units, const QString& agentId, 
 QString SendTexts::trustCertificate(const QString& server, const CertificateRefusal& refusal)
 {
     const CertificateView view = DescribeCertificate(refusal.certificate);
-    const QString why = refusal.kind == CertificateRefusal::Changed
-        ? QStringLiteral("The certificate of the SMTP server %1 is not the one you trusted before.").arg(server)
-        : QStringLiteral("This computer does not trust the certificate of the SMTP server %1.").arg(server);
+    const QString why =
+        refusal.kind == CertificateRefusal::Changed
+            ? QStringLiteral("The certificate of the SMTP server %1 is not the one you trusted before.").arg(server)
+            : QStringLiteral("This computer does not trust the certificate of the SMTP server %1.").arg(server);
     return why
-        + QStringLiteral("\nIssued to: %1\nIssued by: %2\nSHA-256 fingerprint: %3\nValid from %4 until %5\n"
-                         "Compare the fingerprint with the one your provider gives. Do you want to trust exactly "
-                         "this certificate for sending?")
-              .arg(view.subject, view.issuer, view.fingerprint, view.validFrom, view.validUntil);
+           + QStringLiteral("\nIssued to: %1\nIssued by: %2\nSHA-256 fingerprint: %3\nValid from %4 until %5\n"
+                            "Compare the fingerprint with the one your provider gives. Do you want to trust exactly "
+                            "this certificate for sending?")
+                 .arg(view.subject, view.issuer, view.fingerprint, view.validFrom, view.validUntil);
 }
 
 QString SendTexts::certificateTrusted(const QString& server)
 {
-    return QStringLiteral("The certificate is now trusted for sending through %1. Send the messages again.").arg(server);
+    return QStringLiteral("The certificate is now trusted for sending through %1. Send the messages again.")
+        .arg(server);
 }
 
 void SendAndReport(Screen& screen, UserDialogs& dialogs, SettingsDialogs& settingsDialogs, const TMailUnitList& units,
@@ -195,7 +199,9 @@ QString NotSentText(const SendReport& report)
 {
     QString text;
     if (report.cancelled) {
-        text = QStringLiteral("Sending was cancelled. %1 of %2 messages were sent").arg(report.sentTo.size()).arg(report.total);
+        text = QStringLiteral("Sending was cancelled. %1 of %2 messages were sent")
+                   .arg(report.sentTo.size())
+                   .arg(report.total);
         text += report.sentTo.isEmpty() ? QStringLiteral(".") : QStringLiteral(" (to %1).").arg(named(report.sentTo));
         if (report.notSent > 0)
             text += QStringLiteral("\nNot sent: %1.").arg(named(report.notSentTo));

@@ -22,7 +22,7 @@ struct SendReport
     int total = 0;
     int notSent = 0;
     bool cancelled = false;
-    QStringList sentTo;  // the addresses of the messages sent, in order
+    QStringList sentTo; // the addresses of the messages sent, in order
     QStringList notSentTo;
     // Why messages were not sent, one line per cause, in the order met.
     QStringList reasons;

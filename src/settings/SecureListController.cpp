@@ -7,9 +7,8 @@
 
 #include <QDir>
 
-SecureListController::SecureListController(RunState& state, UserDialogs& dialogs,
-                                           SettingsDialogs& settingsDialogs, Screen& screen,
-                                           SecureListView& view)
+SecureListController::SecureListController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs,
+                                           Screen& screen, SecureListView& view)
     : m_state(state), m_dialogs(dialogs), m_settingsDialogs(settingsDialogs), m_screen(screen), m_view(view)
 {
 }
@@ -24,7 +23,10 @@ void SecureListController::enter()
     showRows(-1);
 }
 
-void SecureListController::back() { m_screen.enterMode(Mode::Main); }
+void SecureListController::back()
+{
+    m_screen.enterMode(Mode::Main);
+}
 
 void SecureListController::add()
 {
@@ -76,8 +78,7 @@ void SecureListController::saveSelection()
     for (int row : ticked)
         addresses.append(SecureAddress(m_state.SecureList.value(row)));
     const QString path = m_settingsDialogs.chooseSaveFile(QDir::cleanPath(m_state.AppFolder),
-                                                          SecureListTexts::SaveFileName,
-                                                          SecureListTexts::SaveFilter);
+                                                          SecureListTexts::SaveFileName, SecureListTexts::SaveFilter);
     if (path.isEmpty())
         return;
     // Written as chosen: a file system that tells case apart would put a lower-cased path

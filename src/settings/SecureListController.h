@@ -9,8 +9,8 @@
 class SecureListController
 {
 public:
-    SecureListController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs,
-                         Screen& screen, SecureListView& view);
+    SecureListController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs, Screen& screen,
+                         SecureListView& view);
 
     void enter();
     void back();

@@ -25,4 +25,7 @@ inline const QString SaveFilter = QStringLiteral("Text file (*.txt);;All files (
 } // namespace SecureListTexts
 
 // The entry an entry field holds: its one-line text without the blanks around it.
-inline QString EntryFieldText(const QString& text) { return OneLineText(text).trimmed(); }
+inline QString EntryFieldText(const QString& text)
+{
+    return OneLineText(text).trimmed();
+}

@@ -20,8 +20,7 @@ inline const QString TitleAddServer = QStringLiteral("ADD NEW POP3 SERVER");
 inline const QString TitleEditServer = QStringLiteral("EDIT POP3 SERVER");
 
 inline const QString NoServerToEdit = QStringLiteral("You have not chosen a POP3 server to edit.");
-inline const QString AgentNotEditable =
-    QStringLiteral("You cannot edit mail agents. Only POP3 servers can be edited.");
+inline const QString AgentNotEditable = QStringLiteral("You cannot edit mail agents. Only POP3 servers can be edited.");
 inline const QString NoServerToDelete = QStringLiteral("You have not chosen a POP3 server to delete.");
 inline const QString AgentNotDeletable =
     QStringLiteral("You cannot delete mail agents. Only POP3 servers can be deleted.");
@@ -36,8 +35,7 @@ inline const QString NoServerName = QStringLiteral("You have not entered the nam
 inline const QString NoServerHost = QStringLiteral("You have not entered the server host.");
 inline const QString NoServerPort = QStringLiteral("You have not entered the server port.");
 inline const QString NoServerLogin = QStringLiteral("You have not entered the login to access the server.");
-inline const QString NoServerPassword =
-    QStringLiteral("You have not entered the password to access the server.");
+inline const QString NoServerPassword = QStringLiteral("You have not entered the password to access the server.");
 inline QString badServerPort(const QString& port)
 {
     return QStringLiteral("The server port \"%1\" is not a whole number from 1 to 65535.").arg(port);
@@ -82,12 +80,18 @@ inline QString maildirNotCreated(const QString& path, const QString& reason)
 {
     return QStringLiteral("The Maildir %1 could not be created: %2.").arg(path, reason);
 }
-inline QString sendmailRoute(const QString& program) { return QStringLiteral("the mail program %1").arg(program); }
+inline QString sendmailRoute(const QString& program)
+{
+    return QStringLiteral("the mail program %1").arg(program);
+}
 inline QString smtpRoute(const QString& host, int port, const QString& encryption, const QString& from)
 {
     return QStringLiteral("the SMTP server %1:%2 (%3), sender %4").arg(host).arg(port).arg(encryption, from);
 }
-inline QString notComplete(const QString& problem) { return QStringLiteral("not complete: ") + problem; }
+inline QString notComplete(const QString& problem)
+{
+    return QStringLiteral("not complete: ") + problem;
+}
 // What an agent row stands for, beside its name.
 inline QString storeMeaning(const QString& store, const QString& path, const QString& state)
 {
@@ -95,6 +99,9 @@ inline QString storeMeaning(const QString& store, const QString& path, const QSt
 }
 inline const QString MaildirWord = QStringLiteral("Maildir");
 inline const QString SpoolWord = QStringLiteral("mail spool");
-inline QString sendsMeaning(const QString& route) { return QStringLiteral("sends through ") + route; }
+inline QString sendsMeaning(const QString& route)
+{
+    return QStringLiteral("sends through ") + route;
+}
 
 } // namespace SettingsTexts

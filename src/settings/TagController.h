@@ -13,27 +13,29 @@ namespace TagTexts {
 inline const QString HistoryCaption = QStringLiteral("Previous anti-spam tags");
 inline const QString Changed = QStringLiteral("The anti-spam tag has been changed successfully.");
 inline const QString NoTag = QStringLiteral("You have not entered an anti-spam tag. Please do so.");
-inline const QString UsedBefore = QStringLiteral("This anti-spam tag has been used before. Do you want to use it anyway?");
-inline const QString ConfirmDelete = QStringLiteral(
-    "You are about to delete the selected items from the list of the previously used anti-spam tags. "
-    "Do you want to proceed?");
+inline const QString UsedBefore =
+    QStringLiteral("This anti-spam tag has been used before. Do you want to use it anyway?");
+inline const QString ConfirmDelete =
+    QStringLiteral("You are about to delete the selected items from the list of the previously used anti-spam tags. "
+                   "Do you want to proceed?");
 // A tag is a word or phrase that friends type by hand: this is far above any such, and it keeps
 // the tag web request's address and a notification made from a template short.
 inline constexpr qsizetype MaxTagLength = 256;
 inline QString TooLong(qsizetype length)
 {
     return QStringLiteral("An anti-spam tag may be at most %1 characters long; this one has %2. Please shorten it.")
-        .arg(MaxTagLength).arg(length);
+        .arg(MaxTagLength)
+        .arg(length);
 }
 // The tag as read from generalset.vdb (a file edited by hand or damaged).
 inline QString StoredTooLong(qsizetype length)
 {
     return QStringLiteral("The anti-spam tag stored in generalset.vdb is %1 characters long, but a tag may be at "
                           "most %2. Please enter a new one under \"Anti-spam tag\".")
-        .arg(length).arg(MaxTagLength);
+        .arg(length)
+        .arg(MaxTagLength);
 }
 } // namespace TagTexts
-
 
 // What the tag dialog shows and does while it is open: its field and history rows, OK and the
 // delete link. The dialog (real or scripted) calls ok() and deleteRows() and shows history().
@@ -42,7 +44,7 @@ class TagDialogSession
 public:
     TagDialogSession(RunState& state, UserDialogs& dialogs, const QString& tag);
 
-    QString tag() const { return m_tag; }                          // the field when opened
+    QString tag() const { return m_tag; } // the field when opened
     QString historyCaption() const { return TagTexts::HistoryCaption; }
     const QStringList& history() const { return m_state.TagHistoryList; } // row n: line n
 

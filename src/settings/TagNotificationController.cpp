@@ -26,8 +26,7 @@ NotificationCheck CheckNotificationSend(UserDialogs& dialogs, const Notification
         return NotificationCheck::StayOnText;
     }
     if (!text.contains(draft.tag)
-        && dialogs.GetAnswer(Box::KindQuestion, TagNotificationText::TagMissingTitle,
-                             TagNotificationText::TagMissing)
+        && dialogs.GetAnswer(Box::KindQuestion, TagNotificationText::TagMissingTitle, TagNotificationText::TagMissing)
                == Box::AnswerCancel)
         return NotificationCheck::StayOnText;
     if (!draft.ticked.contains(true)) {
@@ -88,6 +87,6 @@ void TagNotificationController::inform()
     if (!m_settingsDialogs.editNotification(draft))
         return;
 
-    SendAndReport(m_screen, m_dialogs, m_settingsDialogs, NotificationMessages(draft, agentId), agentId,
-                  m_state, TagNotificationText::Sent, m_sendTimeoutMs);
+    SendAndReport(m_screen, m_dialogs, m_settingsDialogs, NotificationMessages(draft, agentId), agentId, m_state,
+                  TagNotificationText::Sent, m_sendTimeoutMs);
 }

@@ -12,7 +12,7 @@ QString TagPostTexts::failure(const QString& host)
 {
     return QStringLiteral("The operation could not be performed, either because you are not connected to the "
                           "Internet or there are technical difficulties on the ")
-        + host + QStringLiteral(" server. Please try again later.");
+           + host + QStringLiteral(" server. Please try again later.");
 }
 
 QString TagPostTexts::accountNotFound(const QString& host)
@@ -47,7 +47,6 @@ bool TagAccountSession::ok(const QString& field)
     m_accepted = id;
     return true;
 }
-
 
 TagPostController::TagPostController(RunState& state, UserDialogs& dialogs, SettingsDialogs& settingsDialogs,
                                      Screen& screen)

@@ -27,10 +27,12 @@ class TagAccountSession
 {
 public:
     TagAccountSession(UserDialogs& dialogs, const QString& accountId, const QString& host)
-        : m_dialogs(dialogs), m_accountId(accountId), m_host(host) {}
+        : m_dialogs(dialogs), m_accountId(accountId), m_host(host)
+    {
+    }
 
     QString accountId() const { return m_accountId; } // the field when opened
-    QString host() const { return m_host; }            // the service it is posted to
+    QString host() const { return m_host; }           // the service it is posted to
     // OK with the field's text: true when the dialog closes with "ok", false when it stays open.
     bool ok(const QString& field);
     QString acceptedAccountId() const { return m_accepted; }

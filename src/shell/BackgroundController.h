@@ -9,7 +9,7 @@
 // What the "Background checks" dialog shows and gives back.
 struct BackgroundChoice
 {
-    int minutes = 0;        // 0: no check in the background
+    int minutes = 0; // 0: no check in the background
     bool startAtLogin = false;
 };
 

@@ -17,7 +17,8 @@ public:
     // The action the service reports when the notification itself is clicked.
     static inline const QString DefaultAction = QStringLiteral("default");
 
-    explicit DesktopNotifications(const QDBusConnection& bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    explicit DesktopNotifications(const QDBusConnection& bus = QDBusConnection::sessionBus(),
+                                  QObject* parent = nullptr);
 
     // One notification with the counts and the first senders; it replaces the one shown before
     // while that is still up. Nothing when news has nothing new.

@@ -3,7 +3,10 @@
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 const MenuRow Separator;
 
@@ -19,16 +22,11 @@ QStringList commands(const char* prefix, const QStringList& endings)
 QList<MenuRow> categoryRows(const char* prefix, const char* seventhCaption, const char* seventhEnding)
 {
     const QString p = s(prefix);
-    return {{s("Display messages"), p + s("ShowList")},
-            {s("Display message content"), p + s("Content")},
-            {s("Next message"), p + s("NextMessage")},
-            {s("Previous message"), p + s("PrevMessage")},
-            {s("Delete selection"), p + s("Delete")},
-            {s("Put selection on hold"), p + s("Storage")},
-            {s(seventhCaption), p + s(seventhEnding)},
-            Separator,
-            {s("Select all messages"), p + s("SelectAll")},
-            {s("Unselect all messages"), p + s("UnselectAll")}};
+    return {{s("Display messages"), p + s("ShowList")},     {s("Display message content"), p + s("Content")},
+            {s("Next message"), p + s("NextMessage")},      {s("Previous message"), p + s("PrevMessage")},
+            {s("Delete selection"), p + s("Delete")},       {s("Put selection on hold"), p + s("Storage")},
+            {s(seventhCaption), p + s(seventhEnding)},      Separator,
+            {s("Select all messages"), p + s("SelectAll")}, {s("Unselect all messages"), p + s("UnselectAll")}};
 }
 
 // The Likely spam's menu: the category's items and the move of IMAP mail to its Junk folder.
@@ -39,35 +37,26 @@ QList<MenuRow> spamRows()
     return rows;
 }
 
-const QList<MenuRow> MailingRows = {
-    {s("Add POP3 server"), s("actMailing_Add")},
-    {s("Edit POP3 server"), s("actMailing_Edit")},
-    {s("Remove POP3 server"), s("actMailing_Delete")},
-    {s("Set as outgoing agent"), s("actMailing_Outgoing")},
-    Separator,
-    {s("Complete"), s("actMailing_Complete")},
-    {s("Cancel"), s("actMailing_Cancel")}};
+const QList<MenuRow> MailingRows = {{s("Add POP3 server"), s("actMailing_Add")},
+                                    {s("Edit POP3 server"), s("actMailing_Edit")},
+                                    {s("Remove POP3 server"), s("actMailing_Delete")},
+                                    {s("Set as outgoing agent"), s("actMailing_Outgoing")},
+                                    Separator,
+                                    {s("Complete"), s("actMailing_Complete")},
+                                    {s("Cancel"), s("actMailing_Cancel")}};
 
 const QList<MenuRow> EmailRows = {
-    {s("Back to begining"), s("actEmail_Back")},
-    Separator,
-    {s("Add new e-mail"), s("actEmail_AddNew")},
-    {s("Edit e-mail"), s("actEmail_Edit")},
-    {s("Delete selection"), s("actEmail_Delete")},
-    {s("Prepare message"), s("actEmail_SendMessage")},
+    {s("Back to begining"), s("actEmail_Back")},      Separator,
+    {s("Add new e-mail"), s("actEmail_AddNew")},      {s("Edit e-mail"), s("actEmail_Edit")},
+    {s("Delete selection"), s("actEmail_Delete")},    {s("Prepare message"), s("actEmail_SendMessage")},
     {s("Save selection on disk"), s("actEmail_Save")}};
 
 const QList<MenuRow> HoldRows = {
-    {s("Back to begining"), s("actDB_Back")},
-    Separator,
-    {s("Display messages"), s("actDB_ShowList")},
-    {s("Display message content"), s("actDB_Content")},
-    {s("Next message"), s("actDB_NextMessage")},
-    {s("Previous message"), s("actDB_PrevMessage")},
-    {s("Delete selection"), s("actDB_Delete")},
-    Separator,
-    {s("Select all messages"), s("actDB_SelectAll")},
-    {s("Unselect all messages"), s("actDB_UnselectAll")}};
+    {s("Back to begining"), s("actDB_Back")},         Separator,
+    {s("Display messages"), s("actDB_ShowList")},     {s("Display message content"), s("actDB_Content")},
+    {s("Next message"), s("actDB_NextMessage")},      {s("Previous message"), s("actDB_PrevMessage")},
+    {s("Delete selection"), s("actDB_Delete")},       Separator,
+    {s("Select all messages"), s("actDB_SelectAll")}, {s("Unselect all messages"), s("actDB_UnselectAll")}};
 
 } // namespace
 
@@ -83,7 +72,9 @@ const QList<MenuSpec>& menuTable()
         hold[2].caption = s("Display of messages"); // the menu's own spellings
         hold[3].caption = s("Dsplay message content");
         return QList<MenuSpec>{
-            {s("menuCP"), s("Control"), s("menuMain"),
+            {s("menuCP"),
+             s("Control"),
+             s("menuMain"),
              {{s("Incoming mail"), s("actMain_Check")},
               {s("Mail on hold"), s("actMain_Database")},
               {s("Mailing agents"), s("actMain_Mailing")},
@@ -95,7 +86,9 @@ const QList<MenuSpec>& menuTable()
               {s("Background checks..."), s("actSetup_Background")},
               Separator,
               {s("Exit"), s("actMain_Exit")}}},
-            {s("menuNewIn"), s("Incoming mail"), s("menuNewIn"),
+            {s("menuNewIn"),
+             s("Incoming mail"),
+             s("menuNewIn"),
              {{s("Back to begining"), s("actCheck_Back")},
               Separator,
               {s("Check messages"), s("actCheck_Receive")},
@@ -119,12 +112,16 @@ const QList<PopupSpec>& popupTable()
 {
     static const QList<PopupSpec> table = {
         {s("popMenuMail"), s("popMail"), MailingRows, {s("lvPOP3_List")}},
-        {s("popMenuClean"), s("popClean"), categoryRows("actCheckClean_", "Unlisted addresses", "CheckEmail"),
+        {s("popMenuClean"),
+         s("popClean"),
+         categoryRows("actCheckClean_", "Unlisted addresses", "CheckEmail"),
          {s("lvMsgClean_List"), pageObjectName(Page::TaggedMessage)}},
-        {s("popMenuListed"), s("popListed"),
+        {s("popMenuListed"),
+         s("popListed"),
          categoryRows("actCheckListed_", "Remove from secure list", "RemoveEmail"),
          {s("lvMsgListed_List"), pageObjectName(Page::PermittedMessage)}},
-        {s("popMenuSpam"), s("popSpam"),
+        {s("popMenuSpam"),
+         s("popSpam"),
          {{s("Delete messages"), s("actCheckSpam_Delete")},
           {s("Move to storage"), s("actCheckSpam_Storage")},
           {s("Move to Junk folder"), s("actCheckSpam_MoveJunk")},
@@ -138,9 +135,12 @@ const QList<PopupSpec>& popupTable()
           {s("Unselect all messages"), s("actCheckSpam_UnselectAll")}},
          {s("lvMsgSpam_List"), pageObjectName(Page::SpamMessage)}},
         {s("popMenuArc"), s("popArc"), HoldRows, {s("lvMsgArc_List"), s("rtfMsgArc_Text"), s("rtfMsgArc_Html")}},
-        {s("popMenuEmails"), s("popEmails"),
-         EmailRows + QList<MenuRow>{Separator, {s("Select all"), s("actEmail_SelectAll")},
-                                    {s("Unselect all"), s("actEmail_UnselectAll")}},
+        {s("popMenuEmails"),
+         s("popEmails"),
+         EmailRows
+             + QList<MenuRow>{Separator,
+                              {s("Select all"), s("actEmail_SelectAll")},
+                              {s("Unselect all"), s("actEmail_UnselectAll")}},
          {s("lvEmail_List")}},
     };
     return table;
@@ -148,32 +148,51 @@ const QList<PopupSpec>& popupTable()
 
 const QList<PanelSpec>& panelTable()
 {
-    const QStringList viewer = {s("ShowList"), s("Content"), s("NextMessage"), s("PrevMessage"),
-                                s("Delete"), s("Storage")};
+    const QStringList viewer = {s("ShowList"),    s("Content"), s("NextMessage"),
+                                s("PrevMessage"), s("Delete"),  s("Storage")};
     const QStringList incoming = {Panels::CheckClean, Panels::CheckListed, Panels::CheckSpam};
     static const QList<PanelSpec> table = {
         {s("panMainMenu_Main"),
-         commands("actMain_", {s("Tips"), s("Check"), s("Database"), s("Mailing"), s("EmailList"), s("Help"), s("Exit")}),
-         PanelLook::Standard, {Panels::MainMenu}},
-        {s("panMainMenu_Settings"), commands("actSetup_", {s("Help"), s("Password"), s("UpdateWeb"), s("Inform")}),
-         PanelLook::Headerless, {Panels::MainMenu}},
-        {s("panIncoming"), commands("actCheck_", {s("Help"), s("Back"), s("Receive"), s("Clean"), s("Listed"), s("Spam")}),
+         commands("actMain_",
+                  {s("Tips"), s("Check"), s("Database"), s("Mailing"), s("EmailList"), s("Help"), s("Exit")}),
+         PanelLook::Standard,
+         {Panels::MainMenu}},
+        {s("panMainMenu_Settings"),
+         commands("actSetup_", {s("Help"), s("Password"), s("UpdateWeb"), s("Inform")}),
+         PanelLook::Headerless,
+         {Panels::MainMenu}},
+        {s("panIncoming"),
+         commands("actCheck_", {s("Help"), s("Back"), s("Receive"), s("Clean"), s("Listed"), s("Spam")}),
          PanelLook::Standard, incoming},
-        {s("panHold"), commands("actDB_", QStringList{s("Help"), s("Back")} + viewer.mid(0, 5)),
-         PanelLook::Standard, {Panels::DB}},
+        {s("panHold"),
+         commands("actDB_", QStringList{s("Help"), s("Back")} + viewer.mid(0, 5)),
+         PanelLook::Standard,
+         {Panels::DB}},
         {s("panSecure"),
-         commands("actEmail_", {s("Help"), s("Back"), s("AddNew"), s("Edit"), s("Delete"), s("SendMessage"), s("Save")}),
-         PanelLook::Standard, {Panels::Email}},
-        {s("panMailing"), commands("actMailing_", {s("Help"), s("Add"), s("Edit"), s("Delete"), s("Outgoing")}),
-         PanelLook::Standard, {Panels::SetupMailing}},
-        {s("panTagged"), commands("actCheckClean_", QStringList{s("Help")} + viewer + QStringList{s("CheckEmail")}),
-         PanelLook::Category, {Panels::CheckClean}},
-        {s("panPermitted"), commands("actCheckListed_", QStringList{s("Help")} + viewer + QStringList{s("RemoveEmail")}),
-         PanelLook::Category, {Panels::CheckListed}},
-        {s("panSpam"), commands("actCheckSpam_", QStringList{s("Help")} + viewer + QStringList{s("Email")}),
-         PanelLook::Category, {Panels::CheckSpam}},
-        {s("panCounters"), {s("actMain_Help"), s("actLetters_Clean"), s("actLetters_Listed"), s("actLetters_Spam")},
-         PanelLook::Counters, incoming},
+         commands("actEmail_",
+                  {s("Help"), s("Back"), s("AddNew"), s("Edit"), s("Delete"), s("SendMessage"), s("Save")}),
+         PanelLook::Standard,
+         {Panels::Email}},
+        {s("panMailing"),
+         commands("actMailing_", {s("Help"), s("Add"), s("Edit"), s("Delete"), s("Outgoing")}),
+         PanelLook::Standard,
+         {Panels::SetupMailing}},
+        {s("panTagged"),
+         commands("actCheckClean_", QStringList{s("Help")} + viewer + QStringList{s("CheckEmail")}),
+         PanelLook::Category,
+         {Panels::CheckClean}},
+        {s("panPermitted"),
+         commands("actCheckListed_", QStringList{s("Help")} + viewer + QStringList{s("RemoveEmail")}),
+         PanelLook::Category,
+         {Panels::CheckListed}},
+        {s("panSpam"),
+         commands("actCheckSpam_", QStringList{s("Help")} + viewer + QStringList{s("Email")}),
+         PanelLook::Category,
+         {Panels::CheckSpam}},
+        {s("panCounters"),
+         {s("actMain_Help"), s("actLetters_Clean"), s("actLetters_Listed"), s("actLetters_Spam")},
+         PanelLook::Counters,
+         incoming},
     };
     return table;
 }

@@ -56,10 +56,10 @@ inline const QString Email = QStringLiteral("panEmail");
 } // namespace Panels
 
 // Object names of the eight menus whose visibility follows the mode, in menu-bar order.
-inline const QStringList ModeMenus = {
-    QStringLiteral("menuCP"),       QStringLiteral("menuNewIn"), QStringLiteral("menuMsgClean"),
-    QStringLiteral("menuMsgList"),  QStringLiteral("menuMsgSpam"), QStringLiteral("menuStore"),
-    QStringLiteral("menuPOP3"),     QStringLiteral("menuEmails")};
+inline const QStringList ModeMenus = {QStringLiteral("menuCP"),       QStringLiteral("menuNewIn"),
+                                      QStringLiteral("menuMsgClean"), QStringLiteral("menuMsgList"),
+                                      QStringLiteral("menuMsgSpam"),  QStringLiteral("menuStore"),
+                                      QStringLiteral("menuPOP3"),     QStringLiteral("menuEmails")};
 
 // What a mode sets; an empty optional leaves that part of the screen as it was.
 struct ModeScreen

@@ -9,8 +9,8 @@ namespace {
 // they are read. A listed message's fields hold no separator, so the joined text is unambiguous.
 QString identity(const TMailUnit& unit)
 {
-    return QStringList{unit.Source, unit.MessageId, unit.FromAddress, unit.FromName, unit.SenderAddress,
-                       unit.SenderName, unit.Subject}
+    return QStringList{unit.Source,        unit.MessageId,  unit.FromAddress, unit.FromName,
+                       unit.SenderAddress, unit.SenderName, unit.Subject}
         .join(FieldSeparator);
 }
 
@@ -51,8 +51,9 @@ namespace NewMailTexts {
 
 QString summary(const NewMail& news)
 {
-    return news.tagged + news.permitted == 1 ? QStringLiteral("New mail for you")
-                                             : QStringLiteral("%1 new messages for you").arg(news.tagged + news.permitted);
+    return news.tagged + news.permitted == 1
+               ? QStringLiteral("New mail for you")
+               : QStringLiteral("%1 new messages for you").arg(news.tagged + news.permitted);
 }
 
 QString body(const NewMail& news)
@@ -75,9 +76,9 @@ QString trayToolTip(int newTagged, int newPermitted, bool checking, int failedSo
     if (checking)
         lines.append(QStringLiteral("Checking messages..."));
     if (failedSources > 0)
-        lines.append(failedSources == 1 ? QStringLiteral("1 source could not be read: open the menu to see why")
-                                        : QStringLiteral("%1 sources could not be read: open the menu to see why")
-                                              .arg(failedSources));
+        lines.append(failedSources == 1
+                         ? QStringLiteral("1 source could not be read: open the menu to see why")
+                         : QStringLiteral("%1 sources could not be read: open the menu to see why").arg(failedSources));
     return lines.join(QLatin1Char('\n'));
 }
 

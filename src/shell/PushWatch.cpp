@@ -37,13 +37,15 @@ void PushWatch::watch(const QList<WatchedFolder>& folders)
 {
     std::vector<Running> kept, stopped;
     for (Running& r : m_running) {
-        const bool wanted = std::any_of(folders.cbegin(), folders.cend(), [&](const WatchedFolder& f) { return f.sameAs(r.folder); });
+        const bool wanted =
+            std::any_of(folders.cbegin(), folders.cend(), [&](const WatchedFolder& f) { return f.sameAs(r.folder); });
         (wanted ? kept : stopped).push_back(std::move(r));
     }
     m_running = std::move(kept);
     stopAll(stopped);
     for (const WatchedFolder& folder : folders) {
-        const bool running = std::any_of(m_running.cbegin(), m_running.cend(), [&](const Running& r) { return r.folder.sameAs(folder); });
+        const bool running = std::any_of(m_running.cbegin(), m_running.cend(),
+                                         [&](const Running& r) { return r.folder.sameAs(folder); });
         if (!running)
             start(folder);
     }
@@ -68,7 +70,8 @@ void PushWatch::start(const WatchedFolder& folder)
         MailSessionEnvironment environment;
         environment.cancelRequested = [stop] { return stop->load(); };
         auto arrived = [self, id] {
-            QMetaObject::invokeMethod(self, [self, id] { emit self->arrived(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self, [self, id] { emit self->arrived(id); }, Qt::QueuedConnection);
         };
         // The pause between connections, in short steps so a stop is seen at once.
         auto pause = [stop](int ms) {
@@ -78,8 +81,8 @@ void PushWatch::start(const WatchedFolder& folder)
         };
         const ImapIdleEnd end = WatchImapFolder(settings, environment, arrived, pause, timing);
         if (end.kind != ImapIdleEnd::Kind::Stopped && !stop->load())
-            QMetaObject::invokeMethod(self, [self, id, why = end.why] { emit self->ended(id, why); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self, [self, id, why = end.why] { emit self->ended(id, why); }, Qt::QueuedConnection);
     });
     thread->setObjectName(QStringLiteral("push ") + id);
     thread->start(QThread::LowPriority);

@@ -6,10 +6,8 @@
 const QList<WindowSizeItem>& windowSizeItems()
 {
     static const QList<WindowSizeItem> items = {
-        {QStringLiteral("640 x 480"), 600, 400, 640},
-        {QStringLiteral("800 x 600"), 750, 560, 800},
-        {QStringLiteral("1024 x 768"), 980, 700, 1024},
-        {QStringLiteral("1280 x 1024"), 1220, 980, 1280},
+        {QStringLiteral("640 x 480"), 600, 400, 640},      {QStringLiteral("800 x 600"), 750, 560, 800},
+        {QStringLiteral("1024 x 768"), 980, 700, 1024},    {QStringLiteral("1280 x 1024"), 1220, 980, 1280},
         {QStringLiteral("1600 x 1200"), 1540, 1140, 1600},
     };
     return items;

@@ -35,14 +35,16 @@ Colours coloursOf(DialogFrame::Look look)
     const QString white = QStringLiteral("white");
     switch (look) {
     case DialogFrame::Look::Blue:
-        return {Cream, {}, TitleBlue, white, BandBlue, BandBorderBlue, FrameBlue, ButtonBlue, ButtonBlueHot, ButtonBorderBlue};
+        return {Cream,          {},        TitleBlue,  white,         BandBlue,
+                BandBorderBlue, FrameBlue, ButtonBlue, ButtonBlueHot, ButtonBorderBlue};
     case DialogFrame::Look::PaleBlue:
-        return {ClientBlue, CentralBlue, TitleBlue, white, BandBlue, BandBorderBlue, FrameBlue, ButtonBlue, ButtonBlueHot,
-                ButtonBorderBlue};
+        return {ClientBlue,     CentralBlue, TitleBlue,  white,         BandBlue,
+                BandBorderBlue, FrameBlue,   ButtonBlue, ButtonBlueHot, ButtonBorderBlue};
     case DialogFrame::Look::Brown:
         break;
     }
-    return {Cream, {}, BandBrown, TitleBrown, BandBrown, BandBorderBrown, FrameMaroon, ButtonBrown, ButtonBrownHot, ButtonBorderBrown};
+    return {Cream,           {},          BandBrown,   TitleBrown,     BandBrown,
+            BandBorderBrown, FrameMaroon, ButtonBrown, ButtonBrownHot, ButtonBorderBrown};
 }
 
 QPushButton* bandButton(QWidget* band, const char* name, const QIcon& icon, const QString& caption,
@@ -58,7 +60,8 @@ QPushButton* bandButton(QWidget* band, const char* name, const QIcon& icon, cons
     } else {
         button->setMinimumWidth(Metrics::ButtonWidth);
     }
-    button->setStyleSheet(flatButtonStyle(colours.button, colours.buttonHot, colours.buttonBorder, QStringLiteral("3px 8px")));
+    button->setStyleSheet(
+        flatButtonStyle(colours.button, colours.buttonHot, colours.buttonBorder, QStringLiteral("3px 8px")));
     return button;
 }
 
@@ -76,9 +79,8 @@ DialogFrame::DialogFrame(QWidget* parent, const QString& objectName, const QStri
 
 DialogFrame::DialogFrame(QWidget* parent, const QString& objectName, const QString& title, const QString& okCaption,
                          const Options& options)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
-    , m_captionStrip(options.captionStrip)
-    , m_closePicture(options.closePicture)
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), m_captionStrip(options.captionStrip),
+      m_closePicture(options.closePicture)
 {
     const Colours colours = coloursOf(options.look);
     setObjectName(objectName);
@@ -124,8 +126,8 @@ DialogFrame::DialogFrame(QWidget* parent, const QString& objectName, const QStri
     m_title = new QLabel(title);
     m_title->setObjectName(QStringLiteral("panTopTitle"));
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold;")
-                               .arg(colours.titleBand, colours.titleText));
+    m_title->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; font-weight: bold;").arg(colours.titleBand, colours.titleText));
     m_titleRow = new QHBoxLayout;
     m_titleRow->addWidget(m_title, 1);
     if (m_captionStrip) {
@@ -162,13 +164,14 @@ DialogFrame::DialogFrame(QWidget* parent, const QString& objectName, const QStri
     }
     buttons->addStretch(1);
     if (options.cancelButton) {
-        m_cancel = bandButton(m_band, "btControl_Cancel", iconOr(options.cancelIcon, this, QStyle::SP_DialogCancelButton),
-                              tr("Cancel"), colours, options.fixedButtons);
+        m_cancel =
+            bandButton(m_band, "btControl_Cancel", iconOr(options.cancelIcon, this, QStyle::SP_DialogCancelButton),
+                       tr("Cancel"), colours, options.fixedButtons);
         buttons->addWidget(m_cancel);
         connect(m_cancel, &QPushButton::clicked, this, [this] { finish(Cancel); });
     }
-    m_ok = bandButton(m_band, "btControl_OK", iconOr(options.okIcon, this, QStyle::SP_DialogOkButton), okCaption, colours,
-                      options.fixedButtons);
+    m_ok = bandButton(m_band, "btControl_OK", iconOr(options.okIcon, this, QStyle::SP_DialogOkButton), okCaption,
+                      colours, options.fixedButtons);
     buttons->addWidget(m_ok);
     column->addWidget(m_band);
     connect(m_ok, &QPushButton::clicked, this, &DialogFrame::pressOk);
@@ -252,7 +255,10 @@ QPlainTextEdit* DialogFrame::addTextField(QBoxLayout* layout, const QString& nam
     return field;
 }
 
-QString DialogFrame::resultWord() const { return m_result->text(); }
+QString DialogFrame::resultWord() const
+{
+    return m_result->text();
+}
 
 void DialogFrame::setTitle(const QString& title)
 {
@@ -263,7 +269,10 @@ void DialogFrame::setTitle(const QString& title)
         setWindowTitle(title);
 }
 
-QString DialogFrame::title() const { return m_title->text(); }
+QString DialogFrame::title() const
+{
+    return m_title->text();
+}
 
 QString DialogFrame::run()
 {
@@ -273,7 +282,10 @@ QString DialogFrame::run()
     return resultWord();
 }
 
-void DialogFrame::place() { placeDialog(this, parentWidget()); }
+void DialogFrame::place()
+{
+    placeDialog(this, parentWidget());
+}
 
 void DialogFrame::keyPressEvent(QKeyEvent* event)
 {
@@ -297,7 +309,10 @@ void DialogFrame::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void DialogFrame::reject() { finish(Cancel); }
+void DialogFrame::reject()
+{
+    finish(Cancel);
+}
 
 void DialogFrame::pressOk()
 {

@@ -29,10 +29,10 @@ public:
     struct Options
     {
         Look look = Look::Brown;
-        bool closePicture = true;  // imgCloseForm in the title band
-        bool cancelButton = true;  // btControl_Cancel beside OK
-        bool captionStrip = false; // a caption strip for the title bar; the title band heads the body
-        bool fixedButtons = false; // buttons of one size that take no focus: used with the mouse
+        bool closePicture = true;     // imgCloseForm in the title band
+        bool cancelButton = true;     // btControl_Cancel beside OK
+        bool captionStrip = false;    // a caption strip for the title bar; the title band heads the body
+        bool fixedButtons = false;    // buttons of one size that take no focus: used with the mouse
         QIcon okIcon{}, cancelIcon{}; // the buttons' pictures; none: the style's
     };
 

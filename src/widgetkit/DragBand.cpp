@@ -8,8 +8,8 @@ void DragBand::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     QWindow* w = window()->windowHandle();
-    m_dragFrom = (w && w->startSystemMove()) ? std::nullopt
-                                              : std::optional(event->globalPosition().toPoint() - window()->pos());
+    m_dragFrom =
+        (w && w->startSystemMove()) ? std::nullopt : std::optional(event->globalPosition().toPoint() - window()->pos());
 }
 
 void DragBand::mouseMoveEvent(QMouseEvent* event)
@@ -18,4 +18,7 @@ void DragBand::mouseMoveEvent(QMouseEvent* event)
         window()->move(event->globalPosition().toPoint() - *m_dragFrom);
 }
 
-void DragBand::mouseReleaseEvent(QMouseEvent*) { m_dragFrom.reset(); }
+void DragBand::mouseReleaseEvent(QMouseEvent*)
+{
+    m_dragFrom.reset();
+}

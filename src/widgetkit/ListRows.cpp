@@ -68,10 +68,11 @@ Qt::ItemFlags CheckedRowsModel::flags(const QModelIndex& index) const
 
 QString cellLinesStyle()
 {
-    return QStringLiteral("QTreeView { gridline-color: %1; } "
-                          "QTreeView:focus { border: 2px solid %3; } "
-                          "QTreeView::item { border-right: 1px solid %2; border-bottom: 1px solid %2; }"
-                          " QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }")
+    return QStringLiteral(
+               "QTreeView { gridline-color: %1; } "
+               "QTreeView:focus { border: 2px solid %3; } "
+               "QTreeView::item { border-right: 1px solid %2; border-bottom: 1px solid %2; }"
+               " QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }")
         .arg(Palette::GridLine, Palette::CellLine, Palette::Link);
 }
 

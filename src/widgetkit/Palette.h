@@ -63,8 +63,8 @@ inline const QString BadgeNewMail = QStringLiteral("#2EA043");
 } // namespace Palette
 
 namespace Metrics {
-inline constexpr int TitleHeight = 18;  // the title band's text line
+inline constexpr int TitleHeight = 18;        // the title band's text line
 inline constexpr int CaptionStripHeight = 18; // a title bar that is a bare strip
-inline constexpr int ButtonWidth = 96;  // the least width of a dialog button
-inline constexpr int ButtonHeight = 25; // the height of a fixed-size dialog button
+inline constexpr int ButtonWidth = 96;        // the least width of a dialog button
+inline constexpr int ButtonHeight = 25;       // the height of a fixed-size dialog button
 } // namespace Metrics

@@ -14,8 +14,8 @@ TEST(Demo, SampleMailSortsIntoAllThreeCategoriesAndTheSetUpCleansUp)
     // The first line out is the store folder, so the test can see it removed afterwards.
     demo.start(QStringLiteral(QUILLET_SOURCE_DIR "/scripts/demo-setup"),
                {"--", "sh", "-c", "echo \"$QUILLET_DEMO_STORES\"; exec \"$@\"", "sh",
-                QStringLiteral(QUILLET_BUILD_DIR "/app/quillet-check"), "--json", "--folder", "{stores}",
-                "--ca-file", "{ca}"});
+                QStringLiteral(QUILLET_BUILD_DIR "/app/quillet-check"), "--json", "--folder", "{stores}", "--ca-file",
+                "{ca}"});
     ASSERT_TRUE(demo.waitForFinished(120000)) << demo.errorString().toStdString();
     const QByteArray err = demo.readAllStandardError();
     ASSERT_EQ(demo.exitCode(), 0) << err.toStdString();

@@ -27,7 +27,7 @@ struct ProgramRun
 };
 
 ProgramRun runProgram(const QString& program, const QStringList& arguments,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -46,15 +46,18 @@ QString installedPrefix()
     static QTemporaryDir prefix;
     static bool installed = false;
     if (!installed) {
-        const ProgramRun run = runProgram(QStringLiteral(QUILLET_CMAKE),
-                                   {"--install", QUILLET_BUILD_DIR, "--prefix", prefix.path()});
+        const ProgramRun run =
+            runProgram(QStringLiteral(QUILLET_CMAKE), {"--install", QUILLET_BUILD_DIR, "--prefix", prefix.path()});
         EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
         installed = run.exitCode == 0;
     }
     return prefix.path();
 }
 
-QString installed(const QString& relative) { return QDir(installedPrefix()).filePath(relative); }
+QString installed(const QString& relative)
+{
+    return QDir(installedPrefix()).filePath(relative);
+}
 
 // A user's environment with a fresh HOME, no display and no XDG_DATA_HOME of the test machine.
 QProcessEnvironment userEnvironment(const QString& home)
@@ -69,16 +72,20 @@ QProcessEnvironment userEnvironment(const QString& home)
 TEST(Install, EveryFileOfADesktopProgramInItsPlace)
 {
     for (const char* file : {
-             "bin/quillet", "bin/quillet-check",
-             "share/quillet/quillet-help.htm", "share/quillet/usermanual.htm",
+             "bin/quillet",
+             "bin/quillet-check",
+             "share/quillet/quillet-help.htm",
+             "share/quillet/usermanual.htm",
              "share/applications/org.example.quillet.desktop",
              "share/metainfo/org.example.quillet.metainfo.xml",
              "share/icons/hicolor/scalable/apps/org.example.quillet.svg",
              "share/icons/hicolor/16x16/apps/org.example.quillet.png",
              "share/icons/hicolor/48x48/apps/org.example.quillet.png",
              "share/icons/hicolor/256x256/apps/org.example.quillet.png",
-             "share/man/man1/quillet.1.gz", "share/man/man1/quillet-check.1.gz",
-             "share/doc/quillet/examples/quillet-check.service", "share/doc/quillet/examples/quillet-check.timer",
+             "share/man/man1/quillet.1.gz",
+             "share/man/man1/quillet-check.1.gz",
+             "share/doc/quillet/examples/quillet-check.service",
+             "share/doc/quillet/examples/quillet-check.timer",
          })
         EXPECT_TRUE(QFile::exists(installed(QLatin1String(file)))) << file;
     EXPECT_TRUE(QFileInfo(installed("bin/quillet")).isExecutable());
@@ -86,12 +93,14 @@ TEST(Install, EveryFileOfADesktopProgramInItsPlace)
 
 TEST(Install, DesktopEntryAndMetainfoPassDebiansValidators)
 {
-    const ProgramRun desktop = runProgram("desktop-file-validate", {installed("share/applications/org.example.quillet.desktop")});
+    const ProgramRun desktop =
+        runProgram("desktop-file-validate", {installed("share/applications/org.example.quillet.desktop")});
     EXPECT_EQ(desktop.exitCode, 0) << desktop.out.toStdString() << desktop.err.toStdString();
     EXPECT_EQ(desktop.out + desktop.err, "") << "warnings count too";
 
-    const ProgramRun metainfo = runProgram("appstreamcli", {"validate", "--no-net", "--pedantic",
-                                                     installed("share/metainfo/org.example.quillet.metainfo.xml")});
+    const ProgramRun metainfo =
+        runProgram("appstreamcli", {"validate", "--no-net", "--pedantic",
+                                    installed("share/metainfo/org.example.quillet.metainfo.xml")});
     EXPECT_EQ(metainfo.exitCode, 0) << metainfo.out.toStdString() << metainfo.err.toStdString();
     EXPECT_TRUE(metainfo.out.contains("Validation was successful")) << metainfo.out.toStdString();
     EXPECT_FALSE(metainfo.out.contains("I:") || metainfo.out.contains("P:")) << metainfo.out.toStdString();
@@ -114,8 +123,8 @@ TEST(Install, SystemdExamplesPassSystemdsVerify)
     copy.close();
     ASSERT_TRUE(QFile::copy(installed("share/doc/quillet/examples/quillet-check.timer"),
                             QDir(units.path()).filePath("quillet-check.timer")));
-    const ProgramRun verify = runProgram("systemd-analyze", {"verify", "--man=no", copy.fileName(),
-                                                             QDir(units.path()).filePath("quillet-check.timer")});
+    const ProgramRun verify = runProgram(
+        "systemd-analyze", {"verify", "--man=no", copy.fileName(), QDir(units.path()).filePath("quillet-check.timer")});
     EXPECT_EQ(verify.exitCode, 0) << verify.out.toStdString() << verify.err.toStdString();
     EXPECT_EQ(verify.out + verify.err, "") << "warnings count too";
 }
@@ -123,7 +132,8 @@ TEST(Install, SystemdExamplesPassSystemdsVerify)
 TEST(Install, ManualPagesNameTheirProgramAndVersion)
 {
     for (const char* page : {"quillet", "quillet-check"}) {
-        const ProgramRun man = runProgram("gzip", {"-dc", installed(QStringLiteral("share/man/man1/%1.1.gz").arg(QLatin1String(page)))});
+        const ProgramRun man =
+            runProgram("gzip", {"-dc", installed(QStringLiteral("share/man/man1/%1.1.gz").arg(QLatin1String(page)))});
         ASSERT_EQ(man.exitCode, 0) << page;
         EXPECT_TRUE(man.out.startsWith(".TH " + QByteArray(page).toUpper() + " 1 ")) << man.out.left(80).toStdString();
         EXPECT_TRUE(man.out.contains("Quillet " QUILLET_VERSION)) << page;
@@ -190,8 +200,8 @@ TEST(Install, InstalledCheckReadsTheStoresOfTheUsersFolder)
         ca.write(certificate.toPem());
     ca.close();
 
-    const ProgramRun check = runProgram(installed("bin/quillet-check"), {"--ca-file", ca.fileName()},
-                                 userEnvironment(home.path()));
+    const ProgramRun check =
+        runProgram(installed("bin/quillet-check"), {"--ca-file", ca.fileName()}, userEnvironment(home.path()));
     ASSERT_EQ(check.exitCode, 0) << check.err.toStdString();
     EXPECT_TRUE(check.out.contains("listed    Anna <anna@example.org>")) << check.out.toStdString();
     EXPECT_TRUE(check.out.contains("spam      Offers <deals@shop.example>")) << check.out.toStdString();
@@ -206,7 +216,8 @@ TEST(Install, InstalledHelpOpensAtItsTopic)
     help.openTopic(QDir(helpFolder).filePath("quillet-help.htm"), "IDH_D1_CheckIncomings");
     EXPECT_TRUE(help.isVisible());
     EXPECT_EQ(help.browser()->source().fragment(), "IDH_D1_CheckIncomings");
-    EXPECT_TRUE(help.browser()->toPlainText().contains("Check messages")) << help.browser()->toPlainText().toStdString();
+    EXPECT_TRUE(help.browser()->toPlainText().contains("Check messages"))
+        << help.browser()->toPlainText().toStdString();
 }
 
 } // namespace

@@ -80,7 +80,8 @@ QStringList violations(const QString& rootPath, const QString& widgetHeaders)
                     continue;
                 const QString name = m.captured(2);
                 const QString where = QStringLiteral("%1:%2: %3").arg(file).arg(lineNumber).arg(name);
-                const bool widgetHeader = name.startsWith("QtWidgets/") || (m.captured(1) == "<" && widgets.exists(name));
+                const bool widgetHeader =
+                    name.startsWith("QtWidgets/") || (m.captured(1) == "<" && widgets.exists(name));
                 if (widgetHeader && !from.ui) {
                     found << where + " (widgets outside ui/)";
                     continue;
@@ -154,7 +155,8 @@ TEST(Layers, PlantedIncludesAreJudgedByTheOrder)
         planted.close();
 
         const QStringList found = violations(root.path(), QUILLET_QT_WIDGETS_HEADERS);
-        EXPECT_EQ(found.size(), c.wrong ? 1 : 0) << c.file << " " << c.include << ": " << found.join(", ").toStdString();
+        EXPECT_EQ(found.size(), c.wrong ? 1 : 0)
+            << c.file << " " << c.include << ": " << found.join(", ").toStdString();
     }
 }
 

@@ -41,7 +41,11 @@ public:
         return rows;
     }
     int selectedRow() const override { return selected; }
-    void selectRow(int row) override { selected = row; ++selections; }
+    void selectRow(int row) override
+    {
+        selected = row;
+        ++selections;
+    }
     void giveFocus() override { ++focused; }
 
     void tick(std::initializer_list<int> rows)
@@ -153,10 +157,10 @@ public:
         return outcome;
     }
 
-    std::map<QString, TMailUnitList> mailboxes;       // by host or agent id
-    std::map<QString, ReceiveOutcome> outcomes;       // Read when missing
+    std::map<QString, TMailUnitList> mailboxes; // by host or agent id
+    std::map<QString, ReceiveOutcome> outcomes; // Read when missing
     QHash<QString, QString> receiveThrows, deleteThrows;
-    QHash<QString, QString> staysAtSource;            // Message-ID: why its deletion or move left it
+    QHash<QString, QString> staysAtSource; // Message-ID: why its deletion or move left it
     QString junkFolder = QStringLiteral("Junk");
     EventLog& log;
 

@@ -41,7 +41,8 @@ class CertificateExceptionsTest : public ::testing::Test, public IncomingFixture
 protected:
     void SetUp() override
     {
-        state.SourceList = {pop3Line("home.example", "yes", "0812345abc"), pop3Line("work.example", "yes", "0999999xyz")};
+        state.SourceList = {pop3Line("home.example", "yes", "0812345abc"),
+                            pop3Line("work.example", "yes", "0999999xyz")};
         SaveStore(state.SettingsPath, {"Password=tulip"});
         state.SettingsList = {"Password=tulip", "Outgoing=msexpress"}; // the second is not saved
     }
@@ -68,12 +69,12 @@ TEST_F(CertificateExceptionsTest, TrustedCertificateIsPinnedForItsSourceOnly)
     commands.check();
 
     const QSslCertificate home = certificate("home-server.pem");
-    EXPECT_EQ(log, (EventLog{"hold commands", "receive pop3 home.example", "receive pop3 work.example",
-                             "release commands",
-                             "box mistake: " + FailedSourcesIntro
-                                 + "\nhome.example: TLS failure: the server's certificate is not trusted",
-                             "box question: " + certificateUntrusted("home.example"), "certificate home.example",
-                             "box info: " + certificateTrusted("home.example")}));
+    EXPECT_EQ(log,
+              (EventLog{"hold commands", "receive pop3 home.example", "receive pop3 work.example", "release commands",
+                        "box mistake: " + FailedSourcesIntro
+                            + "\nhome.example: TLS failure: the server's certificate is not trusted",
+                        "box question: " + certificateUntrusted("home.example"), "certificate home.example",
+                        "box info: " + certificateTrusted("home.example")}));
     EXPECT_EQ(dialogs.shown[1].title, TitleConfirm);
     EXPECT_EQ(dialogs.shown[2].title, TitleCompleted);
 
@@ -87,14 +88,15 @@ TEST_F(CertificateExceptionsTest, TrustedCertificateIsPinnedForItsSourceOnly)
     EXPECT_EQ(view.validFrom, home.effectiveDate().toUTC().toString("yyyy-MM-dd hh:mm:ss 'UTC'"));
     EXPECT_EQ(view.validUntil, home.expiryDate().toUTC().toString("yyyy-MM-dd hh:mm:ss 'UTC'"));
     EXPECT_EQ(view.fingerprint.size(), 32 * 3 - 1);
-    EXPECT_EQ(view.fingerprint, QString::fromLatin1(QCryptographicHash::hash(home.toDer(), QCryptographicHash::Sha256)
-                                                        .toHex(':')
-                                                        .toUpper()));
+    EXPECT_EQ(
+        view.fingerprint,
+        QString::fromLatin1(QCryptographicHash::hash(home.toDer(), QCryptographicHash::Sha256).toHex(':').toUpper()));
     EXPECT_EQ(view.problems, QStringList{"The certificate is self-signed, and untrusted"});
 
     // The settings file is read again first, so what was only in memory is not written.
     const QStringList saved = savedSettings();
-    EXPECT_EQ(saved, (QStringList{"Password=tulip", "Pop3PinnedCert.0812345abc=" + QString::fromLatin1(home.toDer().toBase64())}));
+    EXPECT_EQ(saved, (QStringList{"Password=tulip",
+                                  "Pop3PinnedCert.0812345abc=" + QString::fromLatin1(home.toDer().toBase64())}));
     EXPECT_EQ(state.SettingsList, saved);
     EXPECT_EQ(PinnedCertificate(saved, "0812345abc"), home);
     EXPECT_TRUE(PinnedCertificate(saved, "0999999xyz").isNull());

@@ -16,8 +16,8 @@ class DeleteHoldTest : public ::testing::Test, public IncomingFixture
 protected:
     void fiveSpam()
     {
-        setCategory(ViewKind::Spam, {message("h", "m0"), message("h", "m1"), message("h", "m2"),
-                                     message("h", "m3"), message("h", "m4")});
+        setCategory(ViewKind::Spam, {message("h", "m0"), message("h", "m1"), message("h", "m2"), message("h", "m3"),
+                                     message("h", "m4")});
         state.SourceList = {pop3Line("h")};
     }
     FakeList& spamList() { return screen.fake(ViewKind::Spam); }
@@ -31,7 +31,11 @@ using Command = void (IncomingCommands::*)(ViewKind);
 
 TEST_F(DeleteHoldTest, RefusalsAndCancelChangeNothing)
 {
-    struct { Command command; QString empty, noneTicked, question; } cases[] = {
+    struct
+    {
+        Command command;
+        QString empty, noneTicked, question;
+    } cases[] = {
         {&IncomingCommands::deleteSelection, NothingToDelete, NoneSelectedToDelete, confirmDelete(1)},
         {&IncomingCommands::holdSelection, NothingToHold, NoneSelectedToHold, confirmHold(1)},
     };
@@ -70,8 +74,8 @@ TEST_F(DeleteHoldTest, TickedRowsOneAndThreeOfFiveLeaveTheCategory)
     EXPECT_EQ(spamIds(), (QStringList{"m0", "m2", "m4"}));
     EXPECT_EQ(spamList().messages, state.SpamList);
     EXPECT_EQ(spamList().checkedRows(), QList<int>{});
-    EXPECT_EQ(dialogs.shown, (QList<Shown>{{KindQuestion, TitleConfirm, confirmDelete(2)},
-                                           {KindInfo, TitleCompleted, Deleted}}));
+    EXPECT_EQ(dialogs.shown,
+              (QList<Shown>{{KindQuestion, TitleConfirm, confirmDelete(2)}, {KindInfo, TitleCompleted, Deleted}}));
     EXPECT_EQ(sourceCalls(), (QStringList{"loading " + DeletingLoading, "delete pop3 h [m1,m3]", "close loading"}));
     EXPECT_EQ(state.SelectedIndex, 3);
     EXPECT_EQ(screen.captions["actLetters_Spam"], "Likely spam : 5");
@@ -94,22 +98,21 @@ TEST_F(DeleteHoldTest, AgentsOnceEachThenOneConnectionPerPop3SourceInListOrder)
     state.SourceList = {agentLine(AgentIdExpress), pop3Line("b.example", "no"), pop3Line("gone.example", "yes", "x"),
                         pop3Line("a.example")};
     state.SourceList.removeAt(2); // removed after the check
-    setCategory(ViewKind::Clean, {message("a.example", "a1"), message(AgentIdExpress, "e1"),
-                                  message("b.example", "b1"), message(AgentIdOutlook, "o1"),
-                                  message("a.example", "a2"), message(AgentIdExpress, "e2"),
-                                  message("gone.example", "g1"), message("b.example", "untouched")});
+    setCategory(ViewKind::Clean,
+                {message("a.example", "a1"), message(AgentIdExpress, "e1"), message("b.example", "b1"),
+                 message(AgentIdOutlook, "o1"), message("a.example", "a2"), message(AgentIdExpress, "e2"),
+                 message("gone.example", "g1"), message("b.example", "untouched")});
     screen.fake(ViewKind::Clean).tick({0, 1, 2, 3, 4, 5, 6});
     commands.deleteSelection(ViewKind::Clean);
 
     EXPECT_EQ(log.filter(QRegularExpression("^(delete|loading|close|hold|release)")),
-              (QStringList{"hold commands", "delete mapi [e1,e2]", "delete outlook [o1]",
-                           "loading " + DeletingLoading, "delete pop3 b.example [b1]", "close loading",
-                           "loading " + DeletingLoading, "delete pop3 a.example [a1,a2]", "close loading",
-                           "release commands"}));
+              (QStringList{"hold commands", "delete mapi [e1,e2]", "delete outlook [o1]", "loading " + DeletingLoading,
+                           "delete pop3 b.example [b1]", "close loading", "loading " + DeletingLoading,
+                           "delete pop3 a.example [a1,a2]", "close loading", "release commands"}));
     // The message whose source is gone cannot be deleted: its row stays, and the user is told.
     EXPECT_EQ(ids(state.TaggedList), (QStringList{"g1", "untouched"}));
-    EXPECT_EQ(dialogs.shown.last(), (Shown{KindMistake, TitleRestricted,
-                                           notAllDeleted(7, {stayedNoSource("Subject g1", "gone.example")})}));
+    EXPECT_EQ(dialogs.shown.last(),
+              (Shown{KindMistake, TitleRestricted, notAllDeleted(7, {stayedNoSource("Subject g1", "gone.example")})}));
 }
 
 // Rows name the account they came from: two accounts on one server are each asked for their
@@ -130,8 +133,8 @@ TEST_F(DeleteHoldTest, EachAccountOnAServerDeletesOnlyItsOwnMessages)
     EXPECT_EQ(state.SpamList.size(), 2);
     EXPECT_EQ(state.SpamList[0].unit.Reserved1, "alice");
     EXPECT_EQ(ids(state.SpamList), (QStringList{"same", "old"}));
-    EXPECT_EQ(dialogs.shown.last(), (Shown{KindMistake, TitleRestricted,
-                                           notAllDeleted(2, {stayedNoSource("Subject old", "mail.example")})}));
+    EXPECT_EQ(dialogs.shown.last(),
+              (Shown{KindMistake, TitleRestricted, notAllDeleted(2, {stayedNoSource("Subject old", "mail.example")})}));
 }
 
 // A message the server kept stays in the list and out of the hold store; the others go.
@@ -145,7 +148,8 @@ TEST_F(DeleteHoldTest, WhatStaysAtItsSourceStaysInTheListAndOffHold)
     EXPECT_EQ(storedIds(), (QStringList{"m0", "m2"}));
     EXPECT_EQ(dialogs.shown.last(),
               (Shown{KindMistake, TitleRestricted,
-                     notAllHeld(3, {stayedAt("Subject m1", "h", "the server holds another message under its unique id now")})}));
+                     notAllHeld(3, {stayedAt("Subject m1", "h",
+                                             "the server holds another message under its unique id now")})}));
 }
 
 // A source row whose Port does not read keeps its own messages, with the reason; the rows of
@@ -166,10 +170,11 @@ TEST_F(DeleteHoldTest, SourceWithABadPortKeepsOnlyItsOwnMessages)
 
         EXPECT_EQ(log.filter("delete pop3"), (QStringList{"delete pop3 a [a1]", "delete pop3 c [c1]"}));
         EXPECT_EQ(ids(state.TaggedList), QStringList{"b1"});
-        const QString why = "'x1' is not a valid integer value: the Port of the mail source \"b\" on line 2 of pop3.vdb";
+        const QString why =
+            "'x1' is not a valid integer value: the Port of the mail source \"b\" on line 2 of pop3.vdb";
         const QString text = command == &IncomingCommands::deleteSelection
-            ? notAllDeleted(3, {stayedAt("Subject b1", "b", why)})
-            : notAllHeld(3, {stayedAt("Subject b1", "b", why)});
+                                 ? notAllDeleted(3, {stayedAt("Subject b1", "b", why)})
+                                 : notAllHeld(3, {stayedAt("Subject b1", "b", why)});
         EXPECT_EQ(dialogs.shown.last(), (Shown{KindMistake, TitleRestricted, text}));
         setCategory(ViewKind::Clean, {message("a", "a1"), message("b", "b1"), message("c", "c1")});
     }

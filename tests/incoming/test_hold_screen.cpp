@@ -77,8 +77,8 @@ TEST_F(HoldScreenTest, DeleteRemovesTickedLinesFromTheStoreOnly)
 
     EXPECT_EQ(storedIds(), QStringList{"b"});
     EXPECT_EQ(ids(list().messages), QStringList{"b"});
-    EXPECT_EQ(dialogs.shown, (QList<Shown>{{KindQuestion, TitleConfirm, confirmDelete(2)},
-                                           {KindInfo, TitleCompleted, Deleted}}));
+    EXPECT_EQ(dialogs.shown,
+              (QList<Shown>{{KindQuestion, TitleConfirm, confirmDelete(2)}, {KindInfo, TitleCompleted, Deleted}}));
     EXPECT_TRUE(log.filter("delete").filter(QRegularExpression("^delete")).isEmpty());
     EXPECT_EQ(screen.shownPage, 7);
 }

@@ -103,10 +103,10 @@ bool hasRed(const QImage& image)
 struct HtmlCase
 {
     const char* name;
-    const char* html;       // %NET%: the loopback server; %DIR%: a folder holding red.png and red.css
-    QStringList shows;      // in the formatted text
-    QStringList hides;      // nowhere in it
-    QStringList leftOut;    // the addresses listed as left out, in order
+    const char* html;    // %NET%: the loopback server; %DIR%: a folder holding red.png and red.css
+    QStringList shows;   // in the formatted text
+    QStringList hides;   // nowhere in it
+    QStringList leftOut; // the addresses listed as left out, in order
     const char* notice;
 };
 
@@ -240,9 +240,9 @@ TEST(LooksLikeHtml, DocumentsAndFragmentsButNotPlainMail)
         EXPECT_FALSE(looksLikeHtml(QString::fromUtf8(plain))) << plain;
 }
 
-const QString Newsletter = QStringLiteral(
-    "<html><body><h1>Spring sale</h1><img src=\"http://cdn.example/a.png\">"
-    "<p>Go to <a href=\"https://news.example/offer\">See the offer</a> now</p></body></html>");
+const QString Newsletter =
+    QStringLiteral("<html><body><h1>Spring sale</h1><img src=\"http://cdn.example/a.png\">"
+                   "<p>Go to <a href=\"https://news.example/offer\">See the offer</a> now</p></body></html>");
 
 // As the source box shows the body given whole.
 QString asSource(const QString& body)
@@ -311,7 +311,8 @@ TEST(HtmlBody, TheAddressesLeftOutAreListedOnAsking)
 TEST(HtmlBody, ALargeHtmlBodyIsShownAsItsSourceAPartAtATime)
 {
     Page page;
-    const QString large = QStringLiteral("<html><body>")
+    const QString large =
+        QStringLiteral("<html><body>")
         + QStringLiteral("<p>a line of the large message</p>\r\n").repeated(int(MessageBody::FormatLimit / 30));
     ASSERT_GT(large.size(), MessageBody::FormatLimit);
     page.show(large);
@@ -333,9 +334,10 @@ QPoint pointAt(HtmlMessageView* view, const QString& text)
 TEST(HtmlBody, ALinkShowsItsTargetAndAClickOnlyReportsIt)
 {
     Page page;
-    page.show(QStringLiteral("<p>Sign in at <a href=\"https://evil.example/login\">www.bank.example</a> today "
-                             "or <a href=\"https://news.example/offer\" title=\"https://bank.example\">See the offer</a></p>"
-                             "<p>Skip to <a href=\"#end\">the end</a>.</p><p><a name=\"end\"></a>End</p>"));
+    page.show(
+        QStringLiteral("<p>Sign in at <a href=\"https://evil.example/login\">www.bank.example</a> today "
+                       "or <a href=\"https://news.example/offer\" title=\"https://bank.example\">See the offer</a></p>"
+                       "<p>Skip to <a href=\"#end\">the end</a>.</p><p><a name=\"end\"></a>End</p>"));
     HtmlMessageView* view = page.formatted();
     QList<QPair<QUrl, QString>> chosen;
     page.body->onLink([&chosen](const QUrl& target, const QString& shown) { chosen.append({target, shown}); });

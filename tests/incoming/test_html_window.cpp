@@ -84,7 +84,8 @@ TEST_F(HtmlWindowTest, ANewsletterReadsAsAMessageAndItsLinkOpensOnlyWhenConfirme
               (QStringList{"http://cdn.shop.example/logo.png", "http://track.shop.example/open.gif?u=42"}));
     EXPECT_EQ(control<QLabel>("rtfMsgList_Notice")->text(), ReadingTexts::leftOut(2, 0));
 
-    const QString question = ReadingTexts::confirmOpen("track.shop.example", "https://track.shop.example/c?u=42", false);
+    const QString question =
+        ReadingTexts::confirmOpen("track.shop.example", "https://track.shop.example/c?u=42", false);
     main->shellDialogs().queueAnswers({"cancel"});
     clickOn(view, "See the offer");
     ASSERT_FALSE(main->shellDialogs().shown().isEmpty());

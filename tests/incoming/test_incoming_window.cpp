@@ -185,7 +185,8 @@ TEST_F(IncomingWindowTest, RefusedLoginIsReportedOnceAfterTheCheck)
 TEST_F(IncomingWindowTest, CancelInTheProgressWindowIsNoFailure)
 {
     // Press Cancel as soon as the retrieval shows its window.
-    struct PressCancel : QObject {
+    struct PressCancel : QObject
+    {
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             if (event->type() == QEvent::Show)
@@ -239,7 +240,8 @@ TEST_F(IncomingWindowTest, UntrustedCertificateIsTrustedFromTheReport)
         << shown[0].text.toStdString();
     EXPECT_EQ(shown[1].text, IncomingTexts::certificateUntrusted(server.host()));
     EXPECT_EQ(shown[2].text, IncomingTexts::certificateTrusted(server.host()));
-    EXPECT_EQ(fingerprint, QString::fromLatin1(server.serverCertificate().digest(QCryptographicHash::Sha256).toHex(':').toUpper()));
+    EXPECT_EQ(fingerprint,
+              QString::fromLatin1(server.serverCertificate().digest(QCryptographicHash::Sha256).toHex(':').toUpper()));
     EXPECT_EQ(rows("lvMsgListed_List"), 1); // only the Maildir was read
 
     QStringList saved;

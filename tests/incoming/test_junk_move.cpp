@@ -37,9 +37,9 @@ protected:
     {
         TMailUnit pop = message("pop.example", "m1");
         pop.Reserved1 = "idpop.example";
-        setCategory(ViewKind::Spam, {imapMessage("imap.example", "m0", "idImap", 11), pop,
-                                     imapMessage("imap.example", "m2", "idImap", 12),
-                                     imapMessage("imap.example", "m3", "idImap", 13)});
+        setCategory(ViewKind::Spam,
+                    {imapMessage("imap.example", "m0", "idImap", 11), pop,
+                     imapMessage("imap.example", "m2", "idImap", 12), imapMessage("imap.example", "m3", "idImap", 13)});
     }
     FakeList& spamList() { return screen.fake(ViewKind::Spam); }
     QStringList sourceCalls() { return log.filter(QRegularExpression("^(move|delete|loading|close)")); }
@@ -91,8 +91,8 @@ TEST_F(JunkMoveTest, MovedRowsLeaveTheListAndTheOthersStayWithTheirReasons)
     spamList().tick({0, 1, 2, 3});
     commands.moveToJunk();
 
-    EXPECT_EQ(sourceCalls(), (QStringList{"loading " + MovingLoading, "move junk imap.example [imap:7:11,imap:7:12,imap:7:13]",
-                                          "close loading"}));
+    EXPECT_EQ(sourceCalls(), (QStringList{"loading " + MovingLoading,
+                                          "move junk imap.example [imap:7:11,imap:7:12,imap:7:13]", "close loading"}));
     EXPECT_EQ(ids(state.SpamList), (QStringList{"m1", "m3"}));
     EXPECT_EQ(spamList().messages, state.SpamList);
     EXPECT_EQ(dialogs.shown,

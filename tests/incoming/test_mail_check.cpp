@@ -82,8 +82,11 @@ TEST_F(MailCheckTest, MissingStoresKeepTheListsInMemory)
 
 TEST_F(MailCheckTest, NamesEveryFailedSourceOnceAndSortsWhatTheOthersGave)
 {
-    state.SourceList = {pop3Line("good1"), pop3Line("bad.example"), agentLine(AgentIdExpress),
-                        pop3Line("stopped"), pop3Line("good2"),
+    state.SourceList = {pop3Line("good1"),
+                        pop3Line("bad.example"),
+                        agentLine(AgentIdExpress),
+                        pop3Line("stopped"),
+                        pop3Line("good2"),
                         pop3Line("shared.example", "yes", "idWork", "Work mail"),
                         pop3Line("shared.example", "yes", "idHome", "Home mail")};
     access.mailboxes["good1"] = {message("good1", "g1")};
@@ -99,9 +102,10 @@ TEST_F(MailCheckTest, NamesEveryFailedSourceOnceAndSortsWhatTheOthersGave)
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].kind, KindMistake);
     EXPECT_EQ(dialogs.shown[0].title, TitleRestricted);
-    EXPECT_EQ(dialogs.shown[0].text, FailedSourcesIntro + "\nbad.example: the server refused the login"
-                                         "\nOutlook Express: the Maildir could not be read"
-                                         "\nWork mail: connection refused\nHome mail: connection refused");
+    EXPECT_EQ(dialogs.shown[0].text, FailedSourcesIntro
+                                         + "\nbad.example: the server refused the login"
+                                           "\nOutlook Express: the Maildir could not be read"
+                                           "\nWork mail: connection refused\nHome mail: connection refused");
     // The report comes after the lists are shown and counted.
     EXPECT_EQ(screen.captions["actLetters_Spam"], "Likely spam : 3");
 }
@@ -120,9 +124,10 @@ TEST_F(MailCheckTest, SkippedMessagesAreNamedWithTheirSource)
 
     EXPECT_EQ(categoryIds(ViewKind::Spam), (QStringList{"m1", "m3"}));
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].text, FailedSourcesIntro
-                                         + "\nbig.example: message 2 of 3 was skipped: it is larger than 67108864 bytes"
-                                           "\nOutlook Express: the message 17.M1P2.host was skipped: it is not a regular file");
+    EXPECT_EQ(dialogs.shown[0].text,
+              FailedSourcesIntro
+                  + "\nbig.example: message 2 of 3 was skipped: it is larger than 67108864 bytes"
+                    "\nOutlook Express: the message 17.M1P2.host was skipped: it is not a regular file");
 }
 
 // A row that does not read stops nothing: a damaged one is named with its line, a bad Port on
@@ -136,7 +141,11 @@ TEST_F(MailCheckTest, DamagedRowsAndBadPortsAreNamedAndTheOtherRowsStillRead)
     activeBadPort.replace(sep + "110" + sep, sep + sep);
     // What a NUL leaves of a row: the store ends the line at it.
     const QString cut = pop3Line("cut.example").left(12);
-    state.SourceList = {cut, pop3Line("good1"), inactiveBadPort, activeBadPort, "three" + sep + "fields" + sep + "only" + sep,
+    state.SourceList = {cut,
+                        pop3Line("good1"),
+                        inactiveBadPort,
+                        activeBadPort,
+                        "three" + sep + "fields" + sep + "only" + sep,
                         pop3Line("good2")};
     access.mailboxes["good1"] = {message("good1", "g1")};
     access.mailboxes["good2"] = {message("good2", "g2")};
@@ -148,7 +157,8 @@ TEST_F(MailCheckTest, DamagedRowsAndBadPortsAreNamedAndTheOtherRowsStillRead)
     EXPECT_EQ(dialogs.shown[0].text,
               FailedSourcesIntro
                   + "\npop3.vdb: line 1 is damaged (its last field lacks its end mark), so it is not read"
-                    "\nnew.example: '' is not a valid integer value: the Port of the mail source \"new.example\" on line 4 of pop3.vdb"
+                    "\nnew.example: '' is not a valid integer value: the Port of the mail source \"new.example\" on "
+                    "line 4 of pop3.vdb"
                     "\npop3.vdb: line 5 is damaged (it has 3 of the 7 fields of a mail source), so it is not read");
 }
 

@@ -52,7 +52,8 @@ TEST(MessageJson, EveryTextIsWrittenAsQJsonDocumentWritesIt)
         {"other control characters", QString::fromUtf16(u"\u0000\u0001\u0008\u000c\u001f\u007f end")},
         {"non-ASCII", QStringLiteral("Gr\u00fc\u00dfe aus K\u00f6ln \u20ac \u041f\u0440\u0438\u0432\u0435\u0442")},
         {"outside the BMP", QString::fromUtf16(u"mail \U0001F4E7 here")},
-        {"lone surrogates", QString::fromUtf16(u"a\xD800" "b\xDC00")},
+        {"lone surrogates", QString::fromUtf16(u"a\xD800"
+                                               "b\xDC00")},
         {"a slash and U+2028", QString::fromUtf16(u"a/b\u2028c")},
     };
     for (const auto& t : texts) {

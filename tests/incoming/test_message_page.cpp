@@ -59,7 +59,8 @@ TEST(MessagePage, ALargeBodyIsShownWholeAPartAtATime)
     const qsizetype part = WidgetMessagePage::BodyPart;
     // A CR LF where the first part ends, then lines with characters outside the basic plane.
     const QString body = QString(part - 1, u'a') + QStringLiteral("\r\n")
-        + QString::fromUtf8("line \xf0\x9f\x98\x80 with an emoji\r\n").repeated(int(part / 5)) + QStringLiteral("the end");
+                         + QString::fromUtf8("line \xf0\x9f\x98\x80 with an emoji\r\n").repeated(int(part / 5))
+                         + QStringLiteral("the end");
     p.view->show(QStringLiteral("a@example.org"), QStringLiteral("large"), body);
     EXPECT_LT(p.body.document()->characterCount(), body.size() / 4); // the first part only, at once
     EXPECT_TRUE(turnsUntilShown(p.body, shownWhole(body)));
@@ -70,7 +71,7 @@ TEST(MessagePage, AnotherMessageShownMeanwhileEndsTheParts)
 {
     Page p;
     p.view->show(QStringLiteral("a@example.org"), QStringLiteral("large"),
-                QStringLiteral("a line of the large message\r\n").repeated(int(WidgetMessagePage::BodyPart)));
+                 QStringLiteral("a line of the large message\r\n").repeated(int(WidgetMessagePage::BodyPart)));
     QApplication::processEvents();
     p.view->show(QStringLiteral("b@example.org"), QStringLiteral("short"), QStringLiteral("short\r\nbody"));
     EXPECT_FALSE(p.view->filling());

@@ -44,9 +44,9 @@ protected:
     {
         QString error;
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
-        for (const char* name : {"alternative-qp.eml", "base64-latin1.eml", "mixed-attachments.eml",
-                                 "only-attachments.eml", "plain-8bit-undeclared.eml", "agents/plain.eml",
-                                 "agents/two-attachments.eml"})
+        for (const char* name :
+             {"alternative-qp.eml", "base64-latin1.eml", "mixed-attachments.eml", "only-attachments.eml",
+              "plain-8bit-undeclared.eml", "agents/plain.eml", "agents/two-attachments.eml"})
             server.addMessage(corpusMessage(QLatin1String(name)));
         maildir = folder.filePath("Maildir");
         ASSERT_TRUE(makeMaildir(maildir));
@@ -185,8 +185,8 @@ TEST_F(QuilletCheckTest, ReadsTheSourcesSecuritySettings)
     const QString id = "0102003abc";
     const QString certificates = QStringLiteral(QUILLET_SOURCE_DIR "/tests/mailaccess/data/certificates/");
     const QString pin = QString::fromLatin1(server.serverCertificate().toDer().toBase64());
-    const QString otherPin = QString::fromLatin1(
-        QSslCertificate::fromPath(certificates + "other-server.pem").value(0).toDer().toBase64());
+    const QString otherPin =
+        QString::fromLatin1(QSslCertificate::fromPath(certificates + "other-server.pem").value(0).toDer().toBase64());
     struct Row
     {
         const char* name;
@@ -200,10 +200,18 @@ TEST_F(QuilletCheckTest, ReadsTheSourcesSecuritySettings)
         {"CA file setting", {"CaFile=" + folder.filePath("ca.pem")}, false, 0, ""},
         {"--ca-file adds to the setting", {"CaFile=" + certificates + "other-server.pem"}, true, 0, ""},
         {"pinned certificate", {"Pop3PinnedCert." + id + "=" + pin}, false, 0, ""},
-        {"another certificate pinned", {"Pop3PinnedCert." + id + "=" + otherPin}, false, 1, "has changed since it was trusted"},
+        {"another certificate pinned",
+         {"Pop3PinnedCert." + id + "=" + otherPin},
+         false,
+         1,
+         "has changed since it was trusted"},
         {"no encryption chosen", {"Pop3Security." + id + "=none"}, false, 0, ""},
         {"TLS on connect on the STLS port", {"Pop3Security." + id + "=tls"}, true, 1, "\"TLS on connect\" requires"},
-        {"unreadable CA file", {"CaFile=" + folder.filePath("missing.pem")}, true, 1, "(setting CaFile) cannot be used"},
+        {"unreadable CA file",
+         {"CaFile=" + folder.filePath("missing.pem")},
+         true,
+         1,
+         "(setting CaFile) cannot be used"},
     };
     QStringList base;
     LoadStore(state.SettingsPath, base);
@@ -317,7 +325,11 @@ TEST_F(QuilletCheckTest, ANulInARowOfTheSourcesFileHidesNoRowAfterIt)
     inactiveBadPort.replace(QString(FieldSeparator) + QString::number(server.plainPort()) + QString(FieldSeparator),
                             QString(FieldSeparator) + "x" + QString(FieldSeparator));
     QByteArray bytes = POP3HostToStr(express).toUtf8() + "\r\n";
-    bytes += QByteArray("0101001xyz\x03" "Broken\x03pop.example\x03" "1\0" "10\x03me\x03pw\x03yes\x03\r\n", 47);
+    bytes += QByteArray("0101001xyz\x03"
+                        "Broken\x03pop.example\x03"
+                        "1\0"
+                        "10\x03me\x03pw\x03yes\x03\r\n",
+                        47);
     bytes += inactiveBadPort.toUtf8() + "\r\n" + pop3(server.password(), "yes").toUtf8() + "\r\n";
     QFile file(state.SourceListPath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -326,7 +338,8 @@ TEST_F(QuilletCheckTest, ANulInARowOfTheSourcesFileHidesNoRowAfterIt)
 
     const CheckRun result = run();
     EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
-    EXPECT_TRUE(result.err.contains("quillet-check: pop3.vdb: line 2 is damaged (its last field lacks its end mark), so it is not read"))
+    EXPECT_TRUE(result.err.contains(
+        "quillet-check: pop3.vdb: line 2 is damaged (its last field lacks its end mark), so it is not read"))
         << result.err.toStdString();
     EXPECT_FALSE(result.err.contains("old.example")) << "an inactive row is not read, whatever its Port";
     EXPECT_EQ(objects(result.out).size(), 7) << result.err.toStdString();
@@ -378,7 +391,8 @@ TEST_F(QuilletCheckTest, ReadsAnImapSourceAsThePop3OneAndChangesNothingThere)
 TEST_F(QuilletCheckTest, ALockedSpoolIsTheFailureOfItsSourceWithTheLockNamed)
 {
     const QString spool = folder.filePath("spool");
-    ASSERT_TRUE(writeFileBytes(spool, corpusMessage("agents/plain.eml").prepend("From someone@example.org Mon Dec 14 10:00:00 2026\n")));
+    ASSERT_TRUE(writeFileBytes(
+        spool, corpusMessage("agents/plain.eml").prepend("From someone@example.org Mon Dec 14 10:00:00 2026\n")));
     ASSERT_TRUE(writeFileBytes(spool + ".lock", QByteArray::number(qint64(::getpid())) + '\n'));
     QStringList settings;
     LoadStore(state.SettingsPath, settings);
@@ -391,11 +405,14 @@ TEST_F(QuilletCheckTest, ALockedSpoolIsTheFailureOfItsSourceWithTheLockNamed)
 
     const CheckRun result = run();
     EXPECT_EQ(result.exitCode, 1);
-    const QStringList lines = QString::fromUtf8(result.err).split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^quillet-check: MS Outlook"));
+    const QStringList lines = QString::fromUtf8(result.err)
+                                  .split('\n', Qt::SkipEmptyParts)
+                                  .filter(QRegularExpression("^quillet-check: MS Outlook"));
     ASSERT_EQ(lines.size(), 1) << result.err.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("quillet-check: MS Outlook: The mailbox \"%1\" is locked by another "
                                                    "program: its lock file %1.lock (made by process %2)")
-                                        .arg(spool).arg(::getpid())))
+                                        .arg(spool)
+                                        .arg(::getpid())))
         << lines[0].toStdString();
     EXPECT_EQ(objects(result.out).size(), 7) << result.err.toStdString();
 }

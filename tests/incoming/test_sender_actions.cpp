@@ -47,7 +47,10 @@ TMailUnit from(const QString& id, const QString& address, const QString& name)
     return unit;
 }
 
-QString entry(const QString& address, const QString& name) { return address + FieldSeparator + name; }
+QString entry(const QString& address, const QString& name)
+{
+    return address + FieldSeparator + name;
+}
 
 class SenderActionsTest : public ::testing::Test, public IncomingFixture
 {
@@ -82,14 +85,15 @@ TEST_F(SenderActionsTest, EmptyCategoriesAndUntickedRowsAreRefused)
     actions.removeFromSecureList();
     actions.addToSecureList();
 
-    EXPECT_EQ(dialogs.shown,
-              (QList<Shown>{{KindMistake, TitleRestricted, NoMessages},
-                            {KindMistake, TitleRestricted, NoMessages},
-                            {KindMistake, TitleRestricted, NoMessages},
-                            {KindMistake, TitleRestricted,
-                             "You have not selected any messages whose e-mails you want to remove from the secure list."},
-                            {KindMistake, TitleRestricted,
-                             "You have not selected any messages whose e-mails you want to add to the secure list."}}));
+    EXPECT_EQ(
+        dialogs.shown,
+        (QList<Shown>{{KindMistake, TitleRestricted, NoMessages},
+                      {KindMistake, TitleRestricted, NoMessages},
+                      {KindMistake, TitleRestricted, NoMessages},
+                      {KindMistake, TitleRestricted,
+                       "You have not selected any messages whose e-mails you want to remove from the secure list."},
+                      {KindMistake, TitleRestricted,
+                       "You have not selected any messages whose e-mails you want to add to the secure list."}}));
     EXPECT_EQ(pickList.shows, 0);
     EXPECT_EQ(secureFile(), QStringList{entry("a@x", "A")});
 }
@@ -97,8 +101,8 @@ TEST_F(SenderActionsTest, EmptyCategoriesAndUntickedRowsAreRefused)
 TEST_F(SenderActionsTest, UnlistedSenderOfTwoTaggedMessagesGetsTwoRowsAndTwoLines)
 {
     writeSecureList({entry("friend@x", "Friend")});
-    setCategory(ViewKind::Clean, {from("m1", "new@x", "New One"), from("m2", "friend@x", "Friend"),
-                                  from("m3", "new@x", "New One")});
+    setCategory(ViewKind::Clean,
+                {from("m1", "new@x", "New One"), from("m2", "friend@x", "Friend"), from("m3", "new@x", "New One")});
     actions.unlistedAddresses();
 
     EXPECT_EQ(pickList.title, "UNLISTED E-MAILS");
@@ -109,8 +113,8 @@ TEST_F(SenderActionsTest, UnlistedSenderOfTwoTaggedMessagesGetsTwoRowsAndTwoLine
         EXPECT_EQ(row.detail, "New One");
         EXPECT_TRUE(row.checked);
     }
-    EXPECT_EQ(secureFile(), (QStringList{entry("friend@x", "Friend"), entry("new@x", "New One"),
-                                         entry("new@x", "New One")}));
+    EXPECT_EQ(secureFile(),
+              (QStringList{entry("friend@x", "Friend"), entry("new@x", "New One"), entry("new@x", "New One")}));
     EXPECT_EQ(dialogs.shown, (QList<Shown>{{KindInfo, TitleCompleted, Added}}));
     // The categories are left as they were: the next check sorts again.
     EXPECT_EQ(ids(state.TaggedList), (QStringList{"m1", "m2", "m3"}));
@@ -145,8 +149,8 @@ TEST_F(SenderActionsTest, EveryTaggedSenderAlreadyListed)
     setCategory(ViewKind::Clean, {from("m1", "a@x", "A")});
     actions.unlistedAddresses();
     EXPECT_EQ(pickList.shows, 0);
-    EXPECT_EQ(dialogs.shown, (QList<Shown>{{KindInfo, TitleCompleted,
-                                            "All the e-mail addresses are already listed as secure."}}));
+    EXPECT_EQ(dialogs.shown,
+              (QList<Shown>{{KindInfo, TitleCompleted, "All the e-mail addresses are already listed as secure."}}));
 }
 
 TEST_F(SenderActionsTest, RemovingTakesTheLaterOfTwoEqualLinesOnly)
@@ -157,29 +161,34 @@ TEST_F(SenderActionsTest, RemovingTakesTheLaterOfTwoEqualLinesOnly)
     actions.removeFromSecureList();
 
     EXPECT_EQ(secureFile(), (QStringList{entry("a@x", "first"), entry("b@x", "B"), entry("A@x", "case")}));
-    EXPECT_EQ(dialogs.shown,
-              (QList<Shown>{{KindQuestion, TitleConfirm,
-                             "You have selected 2 items that you want to delete from the secure list. "
-                             "Do you want to proceed?"},
-                            {KindInfo, TitleCompleted, Removed}}));
+    EXPECT_EQ(dialogs.shown, (QList<Shown>{{KindQuestion, TitleConfirm,
+                                            "You have selected 2 items that you want to delete from the secure list. "
+                                            "Do you want to proceed?"},
+                                           {KindInfo, TitleCompleted, Removed}}));
     // The ticks stay.
     EXPECT_EQ(screen.fake(ViewKind::Listed).checkedRows(), (QList<int>{0, 1}));
 }
 
 TEST_F(SenderActionsTest, RemovingTakesTheLastLinesOfEachTickedSenderOnePerTick)
 {
-    const QStringList listed = {entry("a@x", "a1"), entry("b@x", "b1"), entry("a@x", "a2"), entry("c@x", "C"),
+    const QStringList listed = {entry("a@x", "a1"), entry("b@x", "b1"),   entry("a@x", "a2"), entry("c@x", "C"),
                                 entry("a@x", "a3"), entry("A@x", "case"), entry("b@x", "b2")};
     setCategory(ViewKind::Listed, {from("m1", "a@x", "A"), from("m2", "b@x", "B"), from("m3", "a@x", "A"),
                                    from("m4", "b@x", "B"), from("m5", "b@x", "B"), from("m6", "d@x", "D")});
-    struct Case { QList<int> ticked; QStringList left; };
+    struct Case
+    {
+        QList<int> ticked;
+        QStringList left;
+    };
     const Case cases[] = {
-        {{0}, {entry("a@x", "a1"), entry("b@x", "b1"), entry("a@x", "a2"), entry("c@x", "C"), entry("A@x", "case"),
-               entry("b@x", "b2")}},
+        {{0},
+         {entry("a@x", "a1"), entry("b@x", "b1"), entry("a@x", "a2"), entry("c@x", "C"), entry("A@x", "case"),
+          entry("b@x", "b2")}},
         {{0, 2}, {entry("a@x", "a1"), entry("b@x", "b1"), entry("c@x", "C"), entry("A@x", "case"), entry("b@x", "b2")}},
         // A sender ticked more often than listed loses every line, the rest stay in order.
-        {{1, 3, 4}, listed.mid(0, 1) + QStringList{entry("a@x", "a2"), entry("c@x", "C"), entry("a@x", "a3"),
-                                                   entry("A@x", "case")}},
+        {{1, 3, 4},
+         listed.mid(0, 1)
+             + QStringList{entry("a@x", "a2"), entry("c@x", "C"), entry("a@x", "a3"), entry("A@x", "case")}},
         {{0, 1, 2, 3, 4, 5}, {entry("a@x", "a1"), entry("c@x", "C"), entry("A@x", "case")}},
         {{5}, listed},
     };
@@ -216,13 +225,12 @@ TEST_F(SenderActionsTest, TwoTickedSpamMessagesFromOneSenderAddOneLine)
     screen.fake(ViewKind::Spam).tick({0, 2, 3});
     actions.addToSecureList();
 
-    EXPECT_EQ(secureFile(), (QStringList{entry("Known@x", "Known"), entry("s@x", "Sender"),
-                                         entry("known@x", "Other case")}));
-    EXPECT_EQ(dialogs.shown,
-              (QList<Shown>{{KindQuestion, TitleConfirm,
-                             "You have selected 3 items that you want to add to the secure list. "
-                             "Do you want to proceed?"},
-                            {KindInfo, TitleCompleted, Added}}));
+    EXPECT_EQ(secureFile(),
+              (QStringList{entry("Known@x", "Known"), entry("s@x", "Sender"), entry("known@x", "Other case")}));
+    EXPECT_EQ(dialogs.shown, (QList<Shown>{{KindQuestion, TitleConfirm,
+                                            "You have selected 3 items that you want to add to the secure list. "
+                                            "Do you want to proceed?"},
+                                           {KindInfo, TitleCompleted, Added}}));
     EXPECT_EQ(ids(state.SpamList), (QStringList{"m1", "m2", "m3", "m4"}));
 }
 

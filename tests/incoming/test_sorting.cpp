@@ -21,11 +21,16 @@ struct SortCase
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const SortCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SortCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const QString Sep(FieldSeparator);
 
-class SortingRule : public ::testing::TestWithParam<SortCase> {};
+class SortingRule : public ::testing::TestWithParam<SortCase>
+{
+};
 
 TEST_P(SortingRule, GivesTheCategory)
 {
@@ -52,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"SecureAddressIsWhole", "", {}, {"a@x.org" + Sep}, "", "", "ba@x.org", CategorySpam},
         SortCase{"NameOnlyLineMatchesEmptyAddress", "", {}, {"Friend"}, "", "", "", CategoryListed},
         SortCase{"NameOnlyLineMatchesNoAddress", "", {}, {"Friend"}, "", "", "Friend", CategorySpam},
-        SortCase{"TaggedBeatsListed", "tag", {"old"}, {"a@x.org" + Sep}, "tag", "old", "a@x.org",
-                 CategoryClean}),
+        SortCase{"TaggedBeatsListed", "tag", {"old"}, {"a@x.org" + Sep}, "tag", "old", "a@x.org", CategoryClean}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SortMessages, AppendsEachLineWithItsCategoryInReadOrder)
@@ -138,7 +142,8 @@ TEST(TagFinder, AgreesWithASearchForEachTag)
         bool expected = false;
         for (const QString& tag : tags)
             expected = expected || (!tag.isEmpty() && text.contains(tag));
-        ASSERT_EQ(TagFinder(tags).foundIn(text), expected) << text.toStdString() << " / " << tags.join('|').toStdString();
+        ASSERT_EQ(TagFinder(tags).foundIn(text), expected)
+            << text.toStdString() << " / " << tags.join('|').toStdString();
     }
 }
 
@@ -172,7 +177,10 @@ TEST(RowRule, DateThatDoesNotReadStopsAfterTheRowsBeforeIt)
 TEST(FromBox, JoinsNameAndAddressUnlessTheAddressIsBlank)
 {
     TMailUnit unit;
-    struct { QString name, address, expected; } cases[] = {
+    struct
+    {
+        QString name, address, expected;
+    } cases[] = {
         {"Ann", "a@x", "Ann  :: a@x"},
         {"Ann", "  ", "Ann"},
         {"Ann", "", "Ann"},

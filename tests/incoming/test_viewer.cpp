@@ -41,7 +41,13 @@ protected:
 
 TEST_F(ViewerTest, EachScreenEntersWithItsOwnValues)
 {
-    struct { ViewKind kind; QString mode, panels, title; int page; QStringList menus; } cases[] = {
+    struct
+    {
+        ViewKind kind;
+        QString mode, panels, title;
+        int page;
+        QStringList menus;
+    } cases[] = {
         {ViewKind::Clean, "msg_clean", "panCheckClean", "TAGGED MESSAGES", 2, {"menuNewIn", "menuMsgClean"}},
         {ViewKind::Listed, "msg_listed", "panCheckListed", "PERMITTED MESSAGES", 3, {"menuNewIn", "menuMsgList"}},
         {ViewKind::Spam, "msg_spam-list", "panCheckSpam", "LIKELY SPAM", 4, {"menuNewIn", "menuMsgSpam"}},

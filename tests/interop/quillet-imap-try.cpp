@@ -19,10 +19,14 @@ QTextStream out(stdout);
 const char* statusWord(MailSessionResult::Status status)
 {
     switch (status) {
-    case MailSessionResult::Status::Done: return "done";
-    case MailSessionResult::Status::Cancelled: return "cancelled";
-    case MailSessionResult::Status::Failed: return "failed";
-    case MailSessionResult::Status::Refused: return "refused";
+    case MailSessionResult::Status::Done:
+        return "done";
+    case MailSessionResult::Status::Cancelled:
+        return "cancelled";
+    case MailSessionResult::Status::Failed:
+        return "failed";
+    case MailSessionResult::Status::Refused:
+        return "refused";
     }
     return "?";
 }
@@ -75,7 +79,10 @@ void printPerMessage(const QList<int>& wanted, const MailSessionResult& result, 
         out << "  stayed: " << why << "\n";
 }
 
-QString shown(const QString& text) { return text.isEmpty() ? QStringLiteral("(none)") : text; }
+QString shown(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("(none)") : text;
+}
 
 } // namespace
 

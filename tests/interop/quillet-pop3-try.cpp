@@ -17,10 +17,14 @@ QTextStream out(stdout);
 const char* statusWord(MailSessionResult::Status status)
 {
     switch (status) {
-    case MailSessionResult::Status::Done: return "done";
-    case MailSessionResult::Status::Cancelled: return "cancelled";
-    case MailSessionResult::Status::Failed: return "failed";
-    case MailSessionResult::Status::Refused: return "refused";
+    case MailSessionResult::Status::Done:
+        return "done";
+    case MailSessionResult::Status::Cancelled:
+        return "cancelled";
+    case MailSessionResult::Status::Failed:
+        return "failed";
+    case MailSessionResult::Status::Refused:
+        return "refused";
     }
     return "?";
 }
@@ -37,7 +41,10 @@ void printResult(const char* what, const MailSessionResult& result)
         out << "  certificate: " << error << "\n";
 }
 
-QString shown(const QString& text) { return text.isEmpty() ? QStringLiteral("(none)") : text; }
+QString shown(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("(none)") : text;
+}
 
 } // namespace
 
@@ -108,8 +115,8 @@ int main(int argc, char** argv)
     printResult("check", check);
     for (qsizetype i = 0; i < list.size(); ++i) {
         const TMailUnit& unit = list.at(i);
-        out << i + 1 << "\tMessage-ID " << shown(unit.MessageId) << "\tUIDL " << shown(unit.Reserved2)
-            << "\tSubject " << shown(unit.Subject) << "\n";
+        out << i + 1 << "\tMessage-ID " << shown(unit.MessageId) << "\tUIDL " << shown(unit.Reserved2) << "\tSubject "
+            << shown(unit.Subject) << "\n";
     }
     if (!check.done())
         return 1;

@@ -104,10 +104,11 @@ TEST(MailAgents, DefaultAgentFromTheDesktopsMailtoHandler)
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("data/applications/wine"))));
     EXPECT_EQ(GetDefaultMailAgent(), AgentUnknown);
 
-    ASSERT_TRUE(writeFileBytes(dir.filePath(QStringLiteral("data/applications/wine/outlook.desktop")),
-                               "[Desktop Entry]\nType=Application\nName=Mail\n"
-                               "Exec=env WINEPREFIX=/home/tom/.wine wine \"C:\\\\Program Files\\\\Microsoft Office\\\\outlook.exe\" /m %u\n"
-                               "[Desktop Action compose]\nExec=msimn.exe\n"));
+    ASSERT_TRUE(writeFileBytes(
+        dir.filePath(QStringLiteral("data/applications/wine/outlook.desktop")),
+        "[Desktop Entry]\nType=Application\nName=Mail\n"
+        "Exec=env WINEPREFIX=/home/tom/.wine wine \"C:\\\\Program Files\\\\Microsoft Office\\\\outlook.exe\" /m %u\n"
+        "[Desktop Action compose]\nExec=msimn.exe\n"));
     ASSERT_TRUE(writeFileBytes(dir.filePath(QStringLiteral("config/mimeapps.list")),
                                "[Default Applications]\nx-scheme-handler/mailto=wine-outlook.desktop\n"));
     QString command;
@@ -127,9 +128,9 @@ TEST(AgentPaths, SettingsThenEnvironmentThenDefaults)
     env.set("MAIL", "/var/spool/mail/tom");
     env.set("USER", "tom");
 
-    const AgentPaths fromSettings = AgentPaths::fromSettings(
-        {QStringLiteral("maildirpath=/srv/Maildir"), QStringLiteral("MailSpoolPath=/srv/spool"),
-         QStringLiteral("SendmailPath=/usr/bin/msmtp")});
+    const AgentPaths fromSettings = AgentPaths::fromSettings({QStringLiteral("maildirpath=/srv/Maildir"),
+                                                              QStringLiteral("MailSpoolPath=/srv/spool"),
+                                                              QStringLiteral("SendmailPath=/usr/bin/msmtp")});
     EXPECT_EQ(fromSettings.maildir, QStringLiteral("/srv/Maildir"));
     EXPECT_EQ(fromSettings.mailSpool, QStringLiteral("/srv/spool"));
     EXPECT_EQ(fromSettings.sendmail, QStringLiteral("/usr/bin/msmtp"));

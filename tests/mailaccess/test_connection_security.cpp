@@ -24,9 +24,14 @@ struct Judgement
     CertificateRefusal::Kind kind;
 };
 
-void PrintTo(const Judgement& j, std::ostream* out) { *out << j.name; }
+void PrintTo(const Judgement& j, std::ostream* out)
+{
+    *out << j.name;
+}
 
-class CertificateJudgement : public ::testing::TestWithParam<Judgement> {};
+class CertificateJudgement : public ::testing::TestWithParam<Judgement>
+{
+};
 
 // The server always presents home-server.pem.
 TEST_P(CertificateJudgement, PinCoversOnlyTrustAndNameOfTheSameCertificate)
@@ -40,23 +45,43 @@ TEST_P(CertificateJudgement, PinCoversOnlyTrustAndNameOfTheSameCertificate)
     EXPECT_EQ(JudgeCertificate(errors, presented, pinned), GetParam().kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, CertificateJudgement, ::testing::Values(
-    Judgement{"self_signed_no_pin", {QSslError::SelfSignedCertificate}, "", CertificateRefusal::Untrusted},
-    Judgement{"unknown_issuer_no_pin", {QSslError::UnableToGetLocalIssuerCertificate, QSslError::UnableToVerifyFirstCertificate},
-              "", CertificateRefusal::Untrusted},
-    Judgement{"self_signed_pinned", {QSslError::SelfSignedCertificate}, "home-server.pem", CertificateRefusal::None},
-    Judgement{"name_mismatch_pinned", {QSslError::SelfSignedCertificate, QSslError::HostNameMismatch}, "home-server.pem",
-              CertificateRefusal::None},
-    Judgement{"untrusted_root_pinned", {QSslError::SelfSignedCertificateInChain, QSslError::CertificateUntrusted},
-              "home-server.pem", CertificateRefusal::None},
-    Judgement{"other_certificate_pinned", {QSslError::SelfSignedCertificate}, "other-server.pem", CertificateRefusal::Changed},
-    Judgement{"expired_pinned", {QSslError::SelfSignedCertificate, QSslError::CertificateExpired}, "home-server.pem",
-              CertificateRefusal::Invalid},
-    Judgement{"not_yet_valid_pinned", {QSslError::CertificateNotYetValid}, "home-server.pem", CertificateRefusal::Invalid},
-    Judgement{"revoked_pinned", {QSslError::CertificateRevoked}, "home-server.pem", CertificateRefusal::Invalid},
-    Judgement{"bad_signature_pinned", {QSslError::CertificateSignatureFailed}, "home-server.pem", CertificateRefusal::Invalid},
-    Judgement{"wrong_purpose_pinned", {QSslError::InvalidPurpose}, "home-server.pem", CertificateRefusal::Invalid},
-    Judgement{"expired_no_pin", {QSslError::CertificateExpired}, "", CertificateRefusal::Invalid}),
+INSTANTIATE_TEST_SUITE_P(
+    Errors, CertificateJudgement,
+    ::testing::Values(
+        Judgement{"self_signed_no_pin", {QSslError::SelfSignedCertificate}, "", CertificateRefusal::Untrusted},
+        Judgement{"unknown_issuer_no_pin",
+                  {QSslError::UnableToGetLocalIssuerCertificate, QSslError::UnableToVerifyFirstCertificate},
+                  "",
+                  CertificateRefusal::Untrusted},
+        Judgement{
+            "self_signed_pinned", {QSslError::SelfSignedCertificate}, "home-server.pem", CertificateRefusal::None},
+        Judgement{"name_mismatch_pinned",
+                  {QSslError::SelfSignedCertificate, QSslError::HostNameMismatch},
+                  "home-server.pem",
+                  CertificateRefusal::None},
+        Judgement{"untrusted_root_pinned",
+                  {QSslError::SelfSignedCertificateInChain, QSslError::CertificateUntrusted},
+                  "home-server.pem",
+                  CertificateRefusal::None},
+        Judgement{"other_certificate_pinned",
+                  {QSslError::SelfSignedCertificate},
+                  "other-server.pem",
+                  CertificateRefusal::Changed},
+        Judgement{"expired_pinned",
+                  {QSslError::SelfSignedCertificate, QSslError::CertificateExpired},
+                  "home-server.pem",
+                  CertificateRefusal::Invalid},
+        Judgement{"not_yet_valid_pinned",
+                  {QSslError::CertificateNotYetValid},
+                  "home-server.pem",
+                  CertificateRefusal::Invalid},
+        Judgement{"revoked_pinned", {QSslError::CertificateRevoked}, "home-server.pem", CertificateRefusal::Invalid},
+        Judgement{"bad_signature_pinned",
+                  {QSslError::CertificateSignatureFailed},
+                  "home-server.pem",
+                  CertificateRefusal::Invalid},
+        Judgement{"wrong_purpose_pinned", {QSslError::InvalidPurpose}, "home-server.pem", CertificateRefusal::Invalid},
+        Judgement{"expired_no_pin", {QSslError::CertificateExpired}, "", CertificateRefusal::Invalid}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConnectionSettings, EncryptionWordsAndPortDefaults)
@@ -70,7 +95,8 @@ TEST(ConnectionSettings, EncryptionWordsAndPortDefaults)
     SetPop3Encryption(settings, "0812345abc", Pop3Encryption::None);
     SetPop3Encryption(settings, "0999999xyz", Pop3Encryption::Tls);
     SetPop3Encryption(settings, "0999999xyz", Pop3Encryption::StartTls);
-    EXPECT_EQ(settings, (QStringList{"Password=tulip", "Pop3Security.0812345abc=none", "Pop3Security.0999999xyz=starttls"}));
+    EXPECT_EQ(settings,
+              (QStringList{"Password=tulip", "Pop3Security.0812345abc=none", "Pop3Security.0999999xyz=starttls"}));
     EXPECT_EQ(StoredPop3Encryption(settings, "0812345abc"), Pop3Encryption::None);
     EXPECT_EQ(StoredPop3Encryption(settings, "0999999xyz"), Pop3Encryption::StartTls);
 }
@@ -142,7 +168,8 @@ TEST(ConnectionSettings, CaFileAddsToTheSystemsAndAFaultyOneIsNamed)
     QString error;
     EXPECT_TRUE(SettingsCaCertificates({}, &error).isEmpty());
     EXPECT_TRUE(error.isEmpty());
-    EXPECT_EQ(SettingsCaCertificates({"cafile=" + good}, &error), QList<QSslCertificate>{certificate("home-server.pem")});
+    EXPECT_EQ(SettingsCaCertificates({"cafile=" + good}, &error),
+              QList<QSslCertificate>{certificate("home-server.pem")});
     EXPECT_TRUE(error.isEmpty());
     const QList<QSslCertificate> trusted = TrustedCaCertificates({"CaFile=" + good});
     EXPECT_EQ(trusted.size(), QSslConfiguration::systemCaCertificates().size() + 1);
@@ -245,9 +272,14 @@ struct StoredSource
     bool moveSpam;
 };
 
-void PrintTo(const StoredSource& s, std::ostream* out) { *out << s.name; }
+void PrintTo(const StoredSource& s, std::ostream* out)
+{
+    *out << s.name;
+}
 
-class SourceKindSettings : public ::testing::TestWithParam<StoredSource> {};
+class SourceKindSettings : public ::testing::TestWithParam<StoredSource>
+{
+};
 
 TEST_P(SourceKindSettings, KeysReadWithTheirDefaults)
 {
@@ -268,12 +300,22 @@ INSTANTIATE_TEST_SUITE_P(
         StoredSource{"ImapAnyCase", {"Protocol.s1= IMAP "}, SourceProtocol::Imap, "INBOX", "", false},
         StoredSource{"ImapWithFolders",
                      {"Protocol.s1=imap", "ImapFolder.s1=Lists/Work", "ImapJunkFolder.s1=Spam", "ImapMoveSpam.s1=1"},
-                     SourceProtocol::Imap, "Lists/Work", "Spam", true},
+                     SourceProtocol::Imap,
+                     "Lists/Work",
+                     "Spam",
+                     true},
         StoredSource{"OtherSourcesKeysDoNotCount",
                      {"Protocol.s10=imap", "ImapFolder.s10=X", "ImapMoveSpam.s10=1"},
-                     SourceProtocol::Pop3, "INBOX", "", false},
-        StoredSource{"MoveSpamOnlyForOne", {"Protocol.s1=imap", "ImapMoveSpam.s1=yes"}, SourceProtocol::Imap,
-                     "INBOX", "", false},
+                     SourceProtocol::Pop3,
+                     "INBOX",
+                     "",
+                     false},
+        StoredSource{"MoveSpamOnlyForOne",
+                     {"Protocol.s1=imap", "ImapMoveSpam.s1=yes"},
+                     SourceProtocol::Imap,
+                     "INBOX",
+                     "",
+                     false},
         StoredSource{"UnknownWordStopsTheSource", {"Protocol.s1=imap4"}, std::nullopt, "INBOX", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -287,9 +329,9 @@ TEST(ConnectionSettings, SourceKindWritersLeaveDefaultsUnstoredAndRemovalClearsE
     SetImapJunkFolder(settings, "s1", "Spam");
     SetImapMoveSpam(settings, "s1", true);
     SetPop3Encryption(settings, "s1", Pop3Encryption::Tls);
-    EXPECT_EQ(settings, QStringList({"Password=tulip", "Pop3Security.s2=tls", "Protocol.s1=imap",
-                                     "ImapFolder.s1=Archive", "ImapJunkFolder.s1=Spam", "ImapMoveSpam.s1=1",
-                                     "Pop3Security.s1=tls"}));
+    EXPECT_EQ(settings,
+              QStringList({"Password=tulip", "Pop3Security.s2=tls", "Protocol.s1=imap", "ImapFolder.s1=Archive",
+                           "ImapJunkFolder.s1=Spam", "ImapMoveSpam.s1=1", "Pop3Security.s1=tls"}));
 
     // Back to the defaults: POP3 and INBOX are what no key means.
     SetSourceProtocol(settings, "s1", SourceProtocol::Pop3);

@@ -51,7 +51,8 @@ protected:
 TEST_F(ImapDovecot, ACheckReadsEveryMessageAndMarksNoneRead)
 {
     start();
-    const char* files[] = {"alternative-qp.eml", "base64-latin1.eml", "mixed-attachments.eml", "plain-8bit-undeclared.eml"};
+    const char* files[] = {"alternative-qp.eml", "base64-latin1.eml", "mixed-attachments.eml",
+                           "plain-8bit-undeclared.eml"};
     for (const char* file : files)
         server.addMessage(fixture(QString::fromUtf8(file)));
     server.setFlags(1, QStringLiteral("F")); // flagged by another program: kept as it is
@@ -75,7 +76,8 @@ TEST_F(ImapDovecot, ACheckReadsEveryMessageAndMarksNoneRead)
         EXPECT_FALSE(flags.contains(QLatin1Char('S'))) << "a check marked a message read";
     int tlsLogins = 0;
     for (const QString& line : server.log().split(QLatin1Char('\n')))
-        if (line.contains(QLatin1String("imap-login: Info: Login: user=<alice>")) && line.contains(QLatin1String("TLS")))
+        if (line.contains(QLatin1String("imap-login: Info: Login: user=<alice>"))
+            && line.contains(QLatin1String("TLS")))
             ++tlsLogins;
     EXPECT_EQ(tlsLogins, 2) << server.log().toStdString();
 }
@@ -118,7 +120,8 @@ TEST_F(ImapDovecot, JunkMoveLandsInTheJunkFolder)
         TMailUnitList list;
         ASSERT_TRUE(ReceiveIMAPMail(list, fresh.imapSettings(fresh.imapTlsPort())).done());
         ASSERT_EQ(list.size(), 3);
-        const MailSessionResult moved = MoveIMAPMail(keysOf(list, {1}), QString(), fresh.imapSettings(fresh.imapTlsPort()));
+        const MailSessionResult moved =
+            MoveIMAPMail(keysOf(list, {1}), QString(), fresh.imapSettings(fresh.imapTlsPort()));
         ASSERT_TRUE(moved.done()) << moved.failure.toStdString() << fresh.log().toStdString();
         EXPECT_EQ(moved.deleted, QList<bool>{true});
         EXPECT_EQ(moved.folder, QStringLiteral("Junk"));

@@ -27,8 +27,10 @@ ImapSettings settings()
 Transcript& loggedIn(Transcript& t, const QByteArray& capabilities = "IMAP4rev1 IDLE")
 {
     return t.server("* OK ready\r\n")
-        .client("Q1 CAPABILITY\r\n").server("* CAPABILITY IMAP4rev1 AUTH=PLAIN\r\nQ1 OK\r\n")
-        .client("Q2 LOGIN \"user\" \"pass\"\r\n").server("Q2 OK [CAPABILITY " + capabilities + "] in\r\n");
+        .client("Q1 CAPABILITY\r\n")
+        .server("* CAPABILITY IMAP4rev1 AUTH=PLAIN\r\nQ1 OK\r\n")
+        .client("Q2 LOGIN \"user\" \"pass\"\r\n")
+        .server("Q2 OK [CAPABILITY " + capabilities + "] in\r\n");
 }
 
 // A new message while idling is told at once; the IDLE is renewed before the server's limit;
@@ -38,17 +40,23 @@ TEST(ImapIdle, TellsOfArrivalsAndRenewsTheIdle)
     Transcript t;
     FakeClock clock;
     loggedIn(t)
-        .client("Q3 EXAMINE \"INBOX\"\r\n").server("* 2 EXISTS\r\n* OK [UIDNEXT 10] next\r\nQ3 OK\r\n")
-        .client("Q4 IDLE\r\n").server("+ idling\r\n* 1 EXPUNGE\r\n* 3 EXISTS\r\n")
-        .client("DONE\r\n").server("Q4 OK\r\n")
-        .client("Q5 IDLE\r\n").server("+ idling\r\n").close();
+        .client("Q3 EXAMINE \"INBOX\"\r\n")
+        .server("* 2 EXISTS\r\n* OK [UIDNEXT 10] next\r\nQ3 OK\r\n")
+        .client("Q4 IDLE\r\n")
+        .server("+ idling\r\n* 1 EXPUNGE\r\n* 3 EXISTS\r\n")
+        .client("DONE\r\n")
+        .server("Q4 OK\r\n")
+        .client("Q5 IDLE\r\n")
+        .server("+ idling\r\n")
+        .close();
     MailSessionEnvironment environment;
     environment.makeTransport = t.factory(&clock);
     environment.clock = &clock;
     int arrivals = 0;
     quint32 uidNext = 0;
     ImapIdleTiming timing;
-    const ImapIdleEnd end = IdleOnImapFolder(settings(), environment, [&] { ++arrivals; }, timing, &uidNext);
+    const ImapIdleEnd end = IdleOnImapFolder(
+        settings(), environment, [&] { ++arrivals; }, timing, &uidNext);
     EXPECT_EQ(end.kind, ImapIdleEnd::Kind::Dropped) << end.why.toStdString();
     EXPECT_TRUE(end.idled);
     EXPECT_EQ(arrivals, 1); // 2 - 1 + 2 = 3: two more than it held after the expunge
@@ -68,7 +76,8 @@ TEST(ImapIdle, AMessageThatCameWhileAwayIsToldOnReconnect)
     environment.clock = &clock;
     int arrivals = 0;
     quint32 uidNext = 12;
-    IdleOnImapFolder(settings(), environment, [&] { ++arrivals; }, {}, &uidNext);
+    IdleOnImapFolder(
+        settings(), environment, [&] { ++arrivals; }, {}, &uidNext);
     EXPECT_EQ(arrivals, 1);
     EXPECT_EQ(uidNext, 14u);
 }
@@ -86,8 +95,10 @@ TEST(ImapIdle, TheWatchPausesLongerAfterEachDropAndStopsWhereIdleCannotWork)
         }
         scripts.push_back(std::make_unique<Transcript>());
         if (refused) {
-            scripts.back()->server("* OK [CAPABILITY IMAP4rev1 IDLE] ready\r\n")
-                .client("Q1 LOGIN \"user\" \"pass\"\r\n").server("Q1 NO [AUTHENTICATIONFAILED] no\r\n");
+            scripts.back()
+                ->server("* OK [CAPABILITY IMAP4rev1 IDLE] ready\r\n")
+                .client("Q1 LOGIN \"user\" \"pass\"\r\n")
+                .server("Q1 NO [AUTHENTICATIONFAILED] no\r\n");
         } else {
             loggedIn(*scripts.back(), "IMAP4rev1").client("Q3 LOGOUT\r\n").server("Q3 OK\r\n");
         }
@@ -100,10 +111,13 @@ TEST(ImapIdle, TheWatchPausesLongerAfterEachDropAndStopsWhereIdleCannotWork)
         ImapIdleTiming timing;
         timing.firstPauseMs = 5000;
         timing.longestPauseMs = 12000;
-        const ImapIdleEnd end = WatchImapFolder(settings(), environment, [] {}, [&](int ms) {
-            pauses << ms;
-            return true;
-        }, timing);
+        const ImapIdleEnd end = WatchImapFolder(
+            settings(), environment, [] {},
+            [&](int ms) {
+                pauses << ms;
+                return true;
+            },
+            timing);
         EXPECT_EQ(end.kind, refused ? ImapIdleEnd::Kind::Refused : ImapIdleEnd::Kind::NoIdle) << end.why.toStdString();
         EXPECT_EQ(pauses, (QList<int>{5000, 10000, 12000}));
     }
@@ -126,11 +140,14 @@ TEST(ImapIdleDovecot, AMessageDeliveredWhileIdlingIsTold)
     std::thread watcher([&] {
         MailSessionEnvironment environment;
         environment.cancelRequested = [&] { return stop.load(); };
-        end = WatchImapFolder(server.imapSettings(server.imapTlsPort()), environment, [&] {
-            std::lock_guard lock(mutex);
-            ++arrivals;
-            changed.notify_all();
-        }, [&](int) { return !stop.load(); });
+        end = WatchImapFolder(
+            server.imapSettings(server.imapTlsPort()), environment,
+            [&] {
+                std::lock_guard lock(mutex);
+                ++arrivals;
+                changed.notify_all();
+            },
+            [&](int) { return !stop.load(); });
     });
     // Delivered until told: the first may land before the watcher idles (then the second is told).
     std::unique_lock lock(mutex);

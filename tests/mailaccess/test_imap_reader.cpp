@@ -37,11 +37,13 @@ TEST(ImapReader, ReadsTheShapesOfACheckWhateverTheCuts)
     const QByteArray bytes = "* OK [CAPABILITY IMAP4rev1 STARTTLS AUTH=PLAIN] ready {3}\r\n"
                              "* OK [PERMANENTFLAGS (\\Deleted \\Seen \\*)] Limited\r\n"
                              "* 3 EXISTS\r\n"
-                             "* 1 FETCH (UID 7 BODY[] {" + QByteArray::number(Body.size()) + "}\r\n" + Body + " FLAGS (\\Seen))\r\n"
-                             "* 2 FETCH (BODY[HEADER.FIELDS (SUBJECT)]<0> \"q\\\"uo\\\\te\" UID 9 X NIL)\r\n"
-                             "* LIST (\\HasNoChildren \\Junk) \".\" \"&AMQ-rger\"\r\n"
-                             "+ go on\r\n"
-                             "Q12 OK [COPYUID 38505 304,319:320 3956:3958] done\r\n";
+                             "* 1 FETCH (UID 7 BODY[] {"
+                             + QByteArray::number(Body.size()) + "}\r\n" + Body
+                             + " FLAGS (\\Seen))\r\n"
+                               "* 2 FETCH (BODY[HEADER.FIELDS (SUBJECT)]<0> \"q\\\"uo\\\\te\" UID 9 X NIL)\r\n"
+                               "* LIST (\\HasNoChildren \\Junk) \".\" \"&AMQ-rger\"\r\n"
+                               "+ go on\r\n"
+                               "Q12 OK [COPYUID 38505 304,319:320 3956:3958] done\r\n";
     for (qsizetype piece : {qsizetype(1), qsizetype(7), bytes.size()}) {
         SCOPED_TRACE(piece);
         ImapResponseReader::Step last;

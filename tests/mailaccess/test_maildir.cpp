@@ -49,12 +49,9 @@ TEST(MaildirStore, SeenFileNameAddsTheFlagOnce)
         const char* name;
         const char* seen;
     } cases[] = {
-        {"1.M1P1.h", "1.M1P1.h:2,S"},
-        {"1.M1P1.h:2,", "1.M1P1.h:2,S"},
-        {"1.M1P1.h:2,FR", "1.M1P1.h:2,FRS"},
-        {"1.M1P1.h:2,RT", "1.M1P1.h:2,RST"},
-        {"1.M1P1.h:2,S", "1.M1P1.h:2,S"},
-        {"1.M1P1.h:1,experimental", "1.M1P1.h:1,experimental"},
+        {"1.M1P1.h", "1.M1P1.h:2,S"},        {"1.M1P1.h:2,", "1.M1P1.h:2,S"},
+        {"1.M1P1.h:2,FR", "1.M1P1.h:2,FRS"}, {"1.M1P1.h:2,RT", "1.M1P1.h:2,RST"},
+        {"1.M1P1.h:2,S", "1.M1P1.h:2,S"},    {"1.M1P1.h:1,experimental", "1.M1P1.h:1,experimental"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MaildirStore::seenFileName(QString::fromLatin1(c.name)), QString::fromLatin1(c.seen)) << c.name;
@@ -70,7 +67,8 @@ TEST(MaildirStore, FollowsAMessageThatAnotherProgramMoved)
     const MaildirStore store(root);
     QList<MaildirStore::Entry> entries = store.scan();
     ASSERT_EQ(entries.size(), 1);
-    ASSERT_TRUE(QFile::rename(root + QStringLiteral("/new/") + unique, root + QStringLiteral("/cur/") + unique + QStringLiteral(":2,F")));
+    ASSERT_TRUE(QFile::rename(root + QStringLiteral("/new/") + unique,
+                              root + QStringLiteral("/cur/") + unique + QStringLiteral(":2,F")));
 
     QByteArray raw;
     ASSERT_TRUE(store.read(entries[0], raw));

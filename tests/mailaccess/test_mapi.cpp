@@ -97,7 +97,8 @@ TEST_F(MapiMailTest, ReceiveReadsEveryMessageInDeliveryOrderAndMarksItSeen)
         EXPECT_EQ(unit.Source, QStringLiteral("msexpress"));
         EXPECT_TRUE(unit.SenderAddress.isEmpty() && unit.SenderName.isEmpty() && unit.Category.isEmpty());
         // The moment of reading, not the Date header (all of which lie days back).
-        EXPECT_TRUE(unit.Date >= before.addMSecs(-1000) && unit.Date <= after.addMSecs(1000)) << unit.Date.toString().toStdString();
+        EXPECT_TRUE(unit.Date >= before.addMSecs(-1000) && unit.Date <= after.addMSecs(1000))
+            << unit.Date.toString().toStdString();
     }
     EXPECT_EQ(list[0].FromAddress, QStringLiteral("anna.berg@example.org"));
     EXPECT_EQ(list[0].FromName, QStringLiteral("Anna Berg"));
@@ -175,7 +176,8 @@ TEST_F(MapiMailTest, LayerSkipsAVanishedMessageAndCountsBuffers)
     LHANDLE session = 0;
     ASSERT_EQ(mapi.MAPILogon(0, nullptr, nullptr, MAPI_USE_DEFAULT, 0, &session), SUCCESS_SUCCESS);
     char id[MapiMessageIdLength + 1] = {};
-    ASSERT_EQ(mapi.MAPIFindNext(session, 0, nullptr, "", MAPI_GUARANTEE_FIFO | MAPI_LONG_MSGID, 0, id), SUCCESS_SUCCESS);
+    ASSERT_EQ(mapi.MAPIFindNext(session, 0, nullptr, "", MAPI_GUARANTEE_FIFO | MAPI_LONG_MSGID, 0, id),
+              SUCCESS_SUCCESS);
     EXPECT_EQ(QString::fromUtf8(id), ids[0]);
     ASSERT_TRUE(QFile::remove(root + QStringLiteral("/new/") + ids[0]));
 

@@ -27,17 +27,16 @@ class PythonMailbox
 public:
     explicit PythonMailbox(const QString& path)
     {
-        m_process.start(QStringLiteral("python3"),
-                        {QStringLiteral("-c"),
-                         QStringLiteral("import mailbox, sys\n"
-                                        "box = mailbox.mbox(sys.argv[1], create=False)\n"
-                                        "for line in sys.stdin:\n"
-                                        "    try:\n"
-                                        "        getattr(box, line.strip())()\n"
-                                        "        print(line.strip() + 'ed', flush=True)\n"
-                                        "    except mailbox.ExternalClashError:\n"
-                                        "        print('clash', flush=True)\n"),
-                         path});
+        m_process.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                                    QStringLiteral("import mailbox, sys\n"
+                                                                   "box = mailbox.mbox(sys.argv[1], create=False)\n"
+                                                                   "for line in sys.stdin:\n"
+                                                                   "    try:\n"
+                                                                   "        getattr(box, line.strip())()\n"
+                                                                   "        print(line.strip() + 'ed', flush=True)\n"
+                                                                   "    except mailbox.ExternalClashError:\n"
+                                                                   "        print('clash', flush=True)\n"),
+                                                    path});
     }
     ~PythonMailbox()
     {
@@ -110,7 +109,8 @@ TEST(MboxQuoting, OneQuoteIsTakenOffEachQuotedFromLine)
         const char* name;
         QByteArray text, plain;
     } cases[] = {
-        {"nothing quoted", "Subject: a\n\nFrom me, no quote\nx >From y\n", "Subject: a\n\nFrom me, no quote\nx >From y\n"},
+        {"nothing quoted", "Subject: a\n\nFrom me, no quote\nx >From y\n",
+         "Subject: a\n\nFrom me, no quote\nx >From y\n"},
         {"first line", ">From here\nx\n", "From here\nx\n"},
         {"body lines, CR LF too", "S: a\n\n>From one\r\n>From two\n", "S: a\n\nFrom one\r\nFrom two\n"},
         {"a quoted quote keeps the rest", ">>From a\n>>>From b\n", ">From a\n>>From b\n"},
@@ -134,7 +134,8 @@ TEST(MboxScan, EveryFromLineStartsAMessage)
     } cases[] = {
         {"empty", "", {}},
         {"two, quoted From kept inside",
-         "From a Mon Dec 14 09:12:44 2026\nSubject: a\n\n>From here\n\nFrom b Mon Dec 14 09:12:45 2026\nSubject: b\n\nx\n",
+         "From a Mon Dec 14 09:12:44 2026\nSubject: a\n\n>From here\n\nFrom b Mon Dec 14 09:12:45 2026\nSubject: "
+         "b\n\nx\n",
          {0, 56}},
         {"text before the first From line is no message", "junk\nFrom a Mon Dec 14 09:12:44 2026\n\nx", {5}},
         {"no From line at all", "Subject: x\n\nbody\n", {}},
@@ -164,8 +165,10 @@ TEST(MboxScan, FromLineDates)
     } cases[] = {
         {"From tom@example.net  Sat Dec  5 03:04:05 2026", local},
         {"From MAILER-DAEMON Sat Dec 5 03:04:05 2026", local},
-        {"From a@b Sat Dec  5 03:04:05 2026 +0100", QDateTime(QDate(2026, 12, 5), QTime(2, 4, 5), QTimeZone::utc()).toLocalTime()},
-        {"From a@b Sat Dec  5 03:04:05 UTC 2026", QDateTime(QDate(2026, 12, 5), QTime(3, 4, 5), QTimeZone::utc()).toLocalTime()},
+        {"From a@b Sat Dec  5 03:04:05 2026 +0100",
+         QDateTime(QDate(2026, 12, 5), QTime(2, 4, 5), QTimeZone::utc()).toLocalTime()},
+        {"From a@b Sat Dec  5 03:04:05 UTC 2026",
+         QDateTime(QDate(2026, 12, 5), QTime(3, 4, 5), QTimeZone::utc()).toLocalTime()},
         {"From a@b Sat Dec  5 03:04 2026", QDateTime(QDate(2026, 12, 5), QTime(3, 4))},
         {"From a@b yesterday", QDateTime()},
         {"From a@b Sat Feb 30 03:04:05 2026", QDateTime()},
@@ -191,7 +194,9 @@ TEST_F(MboxTest, RemovingKeepsEveryOtherByteAndTheAccessRights)
     EXPECT_EQ(readFileBytes(path), without({1, 2, 4}));
     expectIndependentReaderSees(idsWithout({1, 2, 4}));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock")));
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("spool"))).entryList(QDir::Files | QDir::Hidden),
@@ -261,7 +266,8 @@ TEST_F(MboxTest, AWriterThatIgnoredTheLocksStopsTheRewrite)
 {
     MboxStore store(path);
     ASSERT_TRUE(store.open(MboxStore::Access::Write, nullptr));
-    const QByteArray late = mboxEntry(agentMessage(QStringLiteral("plain.eml")), "late@example.org", QDateTime::currentDateTime());
+    const QByteArray late =
+        mboxEntry(agentMessage(QStringLiteral("plain.eml")), "late@example.org", QDateTime::currentDateTime());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write(late);
@@ -298,10 +304,11 @@ TEST_F(MboxTest, AMailboxLockedByAnotherProgramIsLeftAlone)
     ASSERT_TRUE(holder.waitForReadyRead(30000));
     ASSERT_EQ(holder.readAllStandardOutput().trimmed(), QByteArray("locked"));
     EXPECT_FALSE(store.open(MboxStore::Access::Write, &error, 300));
-    EXPECT_EQ(error, QStringLiteral("The mailbox \"%1\" is locked by another program: an fcntl write lock of process %2 "
-                                    "held it still after 0.3 seconds.")
-                         .arg(path)
-                         .arg(holder.processId()));
+    EXPECT_EQ(error,
+              QStringLiteral("The mailbox \"%1\" is locked by another program: an fcntl write lock of process %2 "
+                             "held it still after 0.3 seconds.")
+                  .arg(path)
+                  .arg(holder.processId()));
     EXPECT_FALSE(QFile::exists(lockPath)) << "our own dot-lock is given back";
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(30000));

@@ -164,10 +164,11 @@ TEST_F(OutlookMailTest, ReadingALockedSpoolSaysItIsLockedAndByWhatKindOfLock)
     EXPECT_FALSE(ReceiveOutlookMail(list, paths, &skipped));
     EXPECT_TRUE(list.isEmpty());
     ASSERT_EQ(skipped.size(), 1);
-    EXPECT_TRUE(skipped[0].startsWith(QStringLiteral("The mailbox \"%1\" is locked by another program: its lock file %2 "
-                                                     "(made by process %3)")
-                                          .arg(paths.mailSpool, lockPath)
-                                          .arg(::getppid())))
+    EXPECT_TRUE(
+        skipped[0].startsWith(QStringLiteral("The mailbox \"%1\" is locked by another program: its lock file %2 "
+                                             "(made by process %3)")
+                                  .arg(paths.mailSpool, lockPath)
+                                  .arg(::getppid())))
         << skipped[0].toStdString();
     EXPECT_EQ(spool(), entries.join());
 }
@@ -204,7 +205,8 @@ TEST_F(OutlookMailTest, SendsOneMessagePerUnitToTheUnitsAddress)
 {
     const QString file = dir.filePath(QStringLiteral("notice.txt"));
     ASSERT_TRUE(writeFileBytes(file, "tag changed\n"));
-    ASSERT_TRUE(SendOutlookMail({outgoing(QStringLiteral("anna@example.org"), file), outgoing(QStringLiteral("tom@example.net"))}, paths));
+    ASSERT_TRUE(SendOutlookMail(
+        {outgoing(QStringLiteral("anna@example.org"), file), outgoing(QStringLiteral("tom@example.net"))}, paths));
     ASSERT_EQ(sendmail.callCount(), 2);
     EXPECT_TRUE(sendmail.message(1).contains("To: anna@example.org\n"));
     EXPECT_TRUE(sendmail.message(1).contains("filename=notice.txt"));
@@ -223,11 +225,11 @@ TEST_F(OutlookMailTest, ARefusedSendEndsWithAnError)
     EXPECT_THROW(SendOutlookMail(list, paths), QuilletError);
     EXPECT_EQ(sendmail.callCount(), 2);
 
-    EXPECT_THROW(SendOutlookMail({outgoing(QStringLiteral("a@example.org"), dir.filePath(QStringLiteral("gone.txt")))}, paths),
-                 QuilletError);
+    EXPECT_THROW(
+        SendOutlookMail({outgoing(QStringLiteral("a@example.org"), dir.filePath(QStringLiteral("gone.txt")))}, paths),
+        QuilletError);
     EXPECT_EQ(sendmail.callCount(), 2);
 }
-
 
 // Debian's spool folder is root:mail 2775, and a spool may be 0400: the user reads it, and only
 // a deletion fails, with the reason.
@@ -238,7 +240,14 @@ TEST_F(OutlookMailTest, ASpoolTheUserMayOnlyReadIsReadAndOnlyDeletionFails)
     const QByteArray spoolPath = QFile::encodeName(paths.mailSpool);
     const bool root = ::geteuid() == 0;
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    struct Case { const char* name; mode_t folderMode; bool folderOwned; mode_t fileMode; const char* reason; };
+    struct Case
+    {
+        const char* name;
+        mode_t folderMode;
+        bool folderOwned;
+        mode_t fileMode;
+        const char* reason;
+    };
     const Case cases[] = {
         {"read-only folder", 0555, false, 0600, "but not write in its folder"},
         {"read-only file", 0755, true, 0400, "but not write it"},

@@ -33,7 +33,11 @@ QByteArray message(const QByteArray& subject, int size = 0, const QByteArray& me
 class RecordingProgress : public Pop3Progress
 {
 public:
-    void showProgress() override { ++shown; cancel = false; }
+    void showProgress() override
+    {
+        ++shown;
+        cancel = false;
+    }
     void SetProgress(int percent, const QString& label, const QString& title) override
     {
         percents << percent;
@@ -66,9 +70,9 @@ Pop3Settings settingsFor(int port, const QString& host, const QString& login, co
 }
 
 bool receive(TMailUnitList& list, int port, const QString& host, const QString& login, const QString& password,
-             Pop3Progress* progress = nullptr, QString* failure = nullptr, const Pop3Security& security = Pop3Security(),
-             CertificateRefusal* refusal = nullptr, QStringList* skipped = nullptr,
-             const MailSessionLimits& limits = MailSessionLimits())
+             Pop3Progress* progress = nullptr, QString* failure = nullptr,
+             const Pop3Security& security = Pop3Security(), CertificateRefusal* refusal = nullptr,
+             QStringList* skipped = nullptr, const MailSessionLimits& limits = MailSessionLimits())
 {
     Pop3Settings settings = settingsFor(port, host, login, password, security);
     settings.limits = limits;
@@ -123,7 +127,11 @@ TEST(Pop3Receive, EmptyMailboxShowsZeroAndQuits)
 TEST(Pop3Receive, IncompleteSourceIsRefusedWithoutWindowOrConnection)
 {
     FakePop3Server server({message("one")});
-    struct Case { int port; QString host, login, password; };
+    struct Case
+    {
+        int port;
+        QString host, login, password;
+    };
     const Case cases[] = {{server.port(), server.host(), User, QString()},
                           {server.port(), server.host(), QString(), Pass},
                           {server.port(), QString(), User, Pass},
@@ -148,8 +156,8 @@ TEST(Pop3Receive, ExactDialogueFieldsAndPercentages)
     RecordingProgress progress;
     TMailUnitList list;
     EXPECT_TRUE(receive(list, server.port(), server.host(), User, Pass, &progress));
-    EXPECT_EQ(server.commands(), session({"STAT", "LIST", "LIST 1", "RETR 1", "LIST 2", "RETR 2",
-                                          "LIST 3", "RETR 3", "QUIT"}));
+    EXPECT_EQ(server.commands(),
+              session({"STAT", "LIST", "LIST 1", "RETR 1", "LIST 2", "RETR 2", "LIST 3", "RETR 3", "QUIT"}));
     EXPECT_EQ(progress.percents, (QList<int>{0, 25, 75, 100}));
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0].Source, server.host());
@@ -253,19 +261,22 @@ TEST_P(Pop3Pipelining, WithoutUniqueIdsOnlyAnUnsharedMessageIdIsDeleted)
     FakePop3Server server({message("a", 0, "<same@x>"), message("b", 0, "<keep@x>"), message("c"),
                            message("d", 0, "<same@x>"), message("e", 0, "<other@x>")});
     announce(server);
-    const MailSessionResult result = DeletePOP3Mail({{QStringLiteral("<same@x>"), QString()}, {QString(), QString()},
-                                                     {QStringLiteral("<other@x>"), QString()}},
-                                                    settingsFor(server.port(), server.host(), User, Pass));
+    const MailSessionResult result = DeletePOP3Mail(
+        {{QStringLiteral("<same@x>"), QString()}, {QString(), QString()}, {QStringLiteral("<other@x>"), QString()}},
+        settingsFor(server.port(), server.host(), User, Pass));
     ASSERT_TRUE(result.done()) << result.failure.toStdString();
     EXPECT_EQ(result.deleted, (QList<bool>{false, false, true}));
-    EXPECT_EQ(result.stayed, (QStringList{
-        QStringLiteral("<same@x>: 2 messages on the server carry its Message-ID and the server gave no unique ids"),
-        QStringLiteral("a message without Message-ID: it has no Message-ID and the server gave no unique id for it")}));
+    EXPECT_EQ(
+        result.stayed,
+        (QStringList{
+            QStringLiteral("<same@x>: 2 messages on the server carry its Message-ID and the server gave no unique ids"),
+            QStringLiteral(
+                "a message without Message-ID: it has no Message-ID and the server gave no unique id for it")}));
     EXPECT_EQ(server.messages().size(), 4);
     EXPECT_FALSE(server.messages().last().startsWith("Subject: e"));
     if (!GetParam()) {
-        EXPECT_EQ(server.commands(), session({"STAT", "TOP 1 0", "TOP 2 0", "TOP 3 0", "TOP 4 0", "TOP 5 0",
-                                              "DELE 5", "QUIT"}));
+        EXPECT_EQ(server.commands(),
+                  session({"STAT", "TOP 1 0", "TOP 2 0", "TOP 3 0", "TOP 4 0", "TOP 5 0", "DELE 5", "QUIT"}));
     }
 }
 
@@ -290,8 +301,7 @@ TEST_P(Pop3Pipelining, DeletionFailsWholeWhenTopIsRefused)
     FakePop3Server server({message("a", 0, "<x@y>"), message("b", 0, "<z@y>")});
     announce(server);
     server.setReply("TOP 2 0", "-ERR no TOP here\r\n");
-    EXPECT_THROW(removeIds({QStringLiteral("<x@y>")}, server.port(), server.host(), User, Pass),
-                 QuilletError);
+    EXPECT_THROW(removeIds({QStringLiteral("<x@y>")}, server.port(), server.host(), User, Pass), QuilletError);
     QCoreApplication::processEvents();
     EXPECT_EQ(server.messages().size(), 2);
     EXPECT_FALSE(server.quitReceived());
@@ -305,8 +315,10 @@ TEST(Pop3Receive, RefusedRetrSkipsTheMessageAndSaysSo)
     server.setReply("RETR 2", "-ERR message locked\r\n");
     TMailUnitList list;
     QStringList skipped;
-    EXPECT_TRUE(receive(list, server.port(), server.host(), User, Pass, nullptr, nullptr, Pop3Security(), nullptr, &skipped));
-    EXPECT_EQ(skipped, QStringList{QStringLiteral("message 2 of 3 was skipped: the server refused to send it: message locked")});
+    EXPECT_TRUE(
+        receive(list, server.port(), server.host(), User, Pass, nullptr, nullptr, Pop3Security(), nullptr, &skipped));
+    EXPECT_EQ(skipped,
+              QStringList{QStringLiteral("message 2 of 3 was skipped: the server refused to send it: message locked")});
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].Subject, QStringLiteral("a"));
     EXPECT_EQ(list[1].Subject, QStringLiteral("c"));
@@ -348,9 +360,14 @@ struct EncryptionCase
     const char* reason;          // empty: the retrieval succeeds
 };
 
-void PrintTo(const EncryptionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const EncryptionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-class Pop3Encryptions : public ::testing::TestWithParam<EncryptionCase> {};
+class Pop3Encryptions : public ::testing::TestWithParam<EncryptionCase>
+{
+};
 
 TEST_P(Pop3Encryptions, LoginIsSentOnlyAsTheSourceAllows)
 {
@@ -374,20 +391,38 @@ TEST_P(Pop3Encryptions, LoginIsSentOnlyAsTheSourceAllows)
 }
 
 const EncryptionCase EncryptionCases[] = {
-    EncryptionCase{"stls_required_not_offered", Pop3Encryption::StartTls, false, {"USER", "TOP"}, {"CAPA"},
-                   "does not offer STLS, which this source's encryption \"STLS\" requires; the login and password were not sent"},
-    EncryptionCase{"stls_required_capa_refused", Pop3Encryption::StartTls, false, QByteArrayList(), {"CAPA"}, "does not offer STLS"},
+    EncryptionCase{
+        "stls_required_not_offered",
+        Pop3Encryption::StartTls,
+        false,
+        {"USER", "TOP"},
+        {"CAPA"},
+        "does not offer STLS, which this source's encryption \"STLS\" requires; the login and password were not sent"},
+    EncryptionCase{"stls_required_capa_refused",
+                   Pop3Encryption::StartTls,
+                   false,
+                   QByteArrayList(),
+                   {"CAPA"},
+                   "does not offer STLS"},
     EncryptionCase{"port_default_not_offered", std::nullopt, false, {"USER"}, {"CAPA"}, "does not offer STLS"},
-    EncryptionCase{"loopback_without_tls_talks_plain", std::nullopt, true, {"USER"},
-                   session({"STAT", "LIST", "QUIT"}), ""},
-    EncryptionCase{"none_chosen_logs_in_plainly_even_with_stls", Pop3Encryption::None, false, {"USER", "STLS"},
-                   session({"STAT", "LIST", "QUIT"}), ""},
-    EncryptionCase{"tls_on_connect_to_a_plain_server", Pop3Encryption::Tls, false, {"USER"}, QByteArrayList(),
+    EncryptionCase{
+        "loopback_without_tls_talks_plain", std::nullopt, true, {"USER"}, session({"STAT", "LIST", "QUIT"}), ""},
+    EncryptionCase{"none_chosen_logs_in_plainly_even_with_stls",
+                   Pop3Encryption::None,
+                   false,
+                   {"USER", "STLS"},
+                   session({"STAT", "LIST", "QUIT"}),
+                   ""},
+    EncryptionCase{"tls_on_connect_to_a_plain_server",
+                   Pop3Encryption::Tls,
+                   false,
+                   {"USER"},
+                   QByteArrayList(),
                    "which this source's encryption \"TLS on connect\" requires"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Choices, Pop3Encryptions, ::testing::ValuesIn(EncryptionCases),
-    [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pop3Receive, LineBreakInLoginIsNeverSent)
 {
@@ -406,9 +441,14 @@ struct Fault
     int unitsKept;
 };
 
-void PrintTo(const Fault& f, std::ostream* out) { *out << f.name; }
+void PrintTo(const Fault& f, std::ostream* out)
+{
+    *out << f.name;
+}
 
-class Pop3Faults : public ::testing::TestWithParam<Fault> {};
+class Pop3Faults : public ::testing::TestWithParam<Fault>
+{
+};
 
 TEST_P(Pop3Faults, EndsTheCallAndKeepsWhatWasRead)
 {
@@ -418,49 +458,73 @@ TEST_P(Pop3Faults, EndsTheCallAndKeepsWhatWasRead)
     RecordingProgress progress;
     TMailUnitList list;
     QString failure;
-    EXPECT_FALSE(receive(list, server.port(), server.host(), User, Pass, &progress, &failure, Pop3Security(),
-                         nullptr, nullptr, limits));
+    EXPECT_FALSE(receive(list, server.port(), server.host(), User, Pass, &progress, &failure, Pop3Security(), nullptr,
+                         nullptr, limits));
     EXPECT_TRUE(failure.contains(QLatin1String(GetParam().reason))) << failure.toStdString();
     EXPECT_EQ(list.size(), GetParam().unitsKept);
     EXPECT_EQ(progress.hidden, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Server, Pop3Faults, ::testing::Values(
-    Fault{"greeting", [](FakePop3Server& s, MailSessionLimits&) { s.setGreeting("-ERR go away"); }, "refused the connection", 0},
-    Fault{"garbage_greeting", [](FakePop3Server& s, MailSessionLimits&) { s.setGreeting("\x01\x02 hello?"); }, "the server's greeting is not a POP3 reply: hello?", 0},
-    Fault{"password", [](FakePop3Server& s, MailSessionLimits&) { s.setPassword("other"); }, "login refused", 0},
-    Fault{"stat", [](FakePop3Server& s, MailSessionLimits&) { s.setReply("STAT", "+OK many\r\n"); }, "message count", 0},
-    Fault{"list_i", [](FakePop3Server& s, MailSessionLimits&) { s.setReply("LIST 2", "-ERR gone\r\n"); }, "size of message 2", 1},
-    // A line that is no reply means the dialogue is out of step: it ends there, shown safely.
-    Fault{"garbage", [](FakePop3Server& s, MailSessionLimits&) { s.setReply("RETR 2", "hello \x1b[2Jthere\x80\r\n"); },
-          "the server's answer to RETR 2 is not a POP3 reply: hello [2Jthere", 1},
-    Fault{"dropped_in_message", [](FakePop3Server& s, MailSessionLimits&) { s.setReply("RETR 2", "+OK\r\nSubject: half\r\n\r\nbo", FakePop3Server::Close); },
-          "closed the connection", 1},
-    // A message that never ends is dropped as it comes, up to 16 times the message limit.
-    Fault{"endless_line", [](FakePop3Server& s, MailSessionLimits& limits) {
-              limits.maxMessageBytes = 64 << 10;
-              s.setEndlessReply("RETR 2", "+OK\r\nSubject: ", QByteArray(1 << 16, 'a'));
-          },
-          "did not end within 1048576 bytes", 1},
-    Fault{"endless_message", [](FakePop3Server& s, MailSessionLimits& limits) {
-              limits.maxMessageBytes = 64 << 10;
-              s.setEndlessReply("RETR 2", "+OK\r\n", QByteArray(1000, 'b') + "\r\n");
-          },
-          "did not end within 1048576 bytes", 1},
-    Fault{"endless_capability_list", [](FakePop3Server& s, MailSessionLimits&) { s.setEndlessReply("CAPA", "+OK\r\n", "X-CAPABILITY\r\n"); },
-          "capability list did not end after 1000 lines", 0},
-    Fault{"endless_listing", [](FakePop3Server& s, MailSessionLimits&) { s.setEndlessReply("LIST", "+OK\r\n", "1 100\r\n"); },
-          "listed more than the 3 messages it counted", 0},
-    Fault{"endless_status_line", [](FakePop3Server& s, MailSessionLimits&) { s.setEndlessReply("STAT", "+OK 3 ", QByteArray(1 << 16, '9')); },
-          "line longer than 1048576 bytes", 0},
-    Fault{"closed_after_login", [](FakePop3Server& s, MailSessionLimits&) { s.setReply("PASS pass", "+OK\r\n", FakePop3Server::Close); },
-          "closed the connection", 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Server, Pop3Faults,
+    ::testing::Values(
+        Fault{"greeting", [](FakePop3Server& s, MailSessionLimits&) { s.setGreeting("-ERR go away"); },
+              "refused the connection", 0},
+        Fault{"garbage_greeting", [](FakePop3Server& s, MailSessionLimits&) { s.setGreeting("\x01\x02 hello?"); },
+              "the server's greeting is not a POP3 reply: hello?", 0},
+        Fault{"password", [](FakePop3Server& s, MailSessionLimits&) { s.setPassword("other"); }, "login refused", 0},
+        Fault{"stat", [](FakePop3Server& s, MailSessionLimits&) { s.setReply("STAT", "+OK many\r\n"); },
+              "message count", 0},
+        Fault{"list_i", [](FakePop3Server& s, MailSessionLimits&) { s.setReply("LIST 2", "-ERR gone\r\n"); },
+              "size of message 2", 1},
+        // A line that is no reply means the dialogue is out of step: it ends there, shown safely.
+        Fault{"garbage",
+              [](FakePop3Server& s, MailSessionLimits&) { s.setReply("RETR 2", "hello \x1b[2Jthere\x80\r\n"); },
+              "the server's answer to RETR 2 is not a POP3 reply: hello [2Jthere", 1},
+        Fault{"dropped_in_message",
+              [](FakePop3Server& s, MailSessionLimits&) {
+                  s.setReply("RETR 2", "+OK\r\nSubject: half\r\n\r\nbo", FakePop3Server::Close);
+              },
+              "closed the connection", 1},
+        // A message that never ends is dropped as it comes, up to 16 times the message limit.
+        Fault{"endless_line",
+              [](FakePop3Server& s, MailSessionLimits& limits) {
+                  limits.maxMessageBytes = 64 << 10;
+                  s.setEndlessReply("RETR 2", "+OK\r\nSubject: ", QByteArray(1 << 16, 'a'));
+              },
+              "did not end within 1048576 bytes", 1},
+        Fault{"endless_message",
+              [](FakePop3Server& s, MailSessionLimits& limits) {
+                  limits.maxMessageBytes = 64 << 10;
+                  s.setEndlessReply("RETR 2", "+OK\r\n", QByteArray(1000, 'b') + "\r\n");
+              },
+              "did not end within 1048576 bytes", 1},
+        Fault{"endless_capability_list",
+              [](FakePop3Server& s, MailSessionLimits&) { s.setEndlessReply("CAPA", "+OK\r\n", "X-CAPABILITY\r\n"); },
+              "capability list did not end after 1000 lines", 0},
+        Fault{"endless_listing",
+              [](FakePop3Server& s, MailSessionLimits&) { s.setEndlessReply("LIST", "+OK\r\n", "1 100\r\n"); },
+              "listed more than the 3 messages it counted", 0},
+        Fault{"endless_status_line",
+              [](FakePop3Server& s, MailSessionLimits&) {
+                  s.setEndlessReply("STAT", "+OK 3 ", QByteArray(1 << 16, '9'));
+              },
+              "line longer than 1048576 bytes", 0},
+        Fault{"closed_after_login",
+              [](FakePop3Server& s, MailSessionLimits&) { s.setReply("PASS pass", "+OK\r\n", FakePop3Server::Close); },
+              "closed the connection", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A message over a limit is skipped with its reason; the ones after it are still read.
 TEST(Pop3Receive, MessagesOverALimitAreSkippedAndTheRestRead)
 {
-    struct Case { const char* name; qsizetype limit; QByteArray big; const char* reason; };
+    struct Case
+    {
+        const char* name;
+        qsizetype limit;
+        QByteArray big;
+        const char* reason;
+    };
     const Case cases[] = {
         {"size", 64 << 10, message("big", 100 << 10), "message 2 of 3 was skipped: it is larger than 65536 bytes"},
         {"line", 0, "Subject: long\r\n\r\n" + QByteArray(3 << 19, 'x') + "\r\nend\r\n",
@@ -508,9 +572,15 @@ TEST(Pop3Receive, HugeListedSizesAreSummedWithoutOverflow)
 // more than there are ends at the first LIST the server refuses, with its reason.
 TEST(Pop3Receive, AnAnnouncedCountIsBoundedAndCheckedMessageByMessage)
 {
-    struct Case { const char* stat; const char* reason; int kept; };
+    struct Case
+    {
+        const char* stat;
+        const char* reason;
+        int kept;
+    };
     const Case cases[] = {
-        {"+OK 4294967295 18446744073709551615\r\n", "the server announced 4294967295 messages, more than the 1000000 a check reads", 0},
+        {"+OK 4294967295 18446744073709551615\r\n",
+         "the server announced 4294967295 messages, more than the 1000000 a check reads", 0},
         {"+OK 1000 1000000\r\n", "refused the size of message 4", 3},
     };
     for (const Case& c : cases) {
@@ -537,7 +607,12 @@ TEST(Pop3Receive, UnreachableServersGiveTheirReason)
     closed.listen(QHostAddress::LocalHost, 0);
     const int port = closed.serverPort();
     closed.close();
-    struct Case { QString host; int port; const char* reason; };
+    struct Case
+    {
+        QString host;
+        int port;
+        const char* reason;
+    };
     const Case cases[] = {{QStringLiteral("127.0.0.1"), port, "connection refused"},
                           {QStringLiteral("127.0.0.1"), 70000, "no such port: 70000"},
                           {QStringLiteral("no-such-host.invalid"), 110, "host not found"}};

@@ -24,8 +24,8 @@ protected:
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
     }
 
-    bool receive(TMailUnitList& list, int port, QString* failure = nullptr,
-                 const QString& password = QString(), bool trustCa = true)
+    bool receive(TMailUnitList& list, int port, QString* failure = nullptr, const QString& password = QString(),
+                 bool trustCa = true)
     {
         Pop3Settings settings = server.settings(port);
         if (!password.isEmpty())
@@ -110,7 +110,8 @@ TEST_F(Pop3Dovecot, DeletesExactlyTheChosenMessagesByTheirUniqueIds)
     ASSERT_EQ(list.size(), 5);
     for (const TMailUnit& unit : list)
         EXPECT_FALSE(unit.Reserved2.isEmpty()) << "dovecot lists a unique id for every message";
-    const QList<Pop3Message> chosen = {{list[3].MessageId, list[3].Reserved2}, {list[2].MessageId, list[2].Reserved2},
+    const QList<Pop3Message> chosen = {{list[3].MessageId, list[3].Reserved2},
+                                       {list[2].MessageId, list[2].Reserved2},
                                        {list[4].MessageId, list[4].Reserved2}};
     const MailSessionResult result = DeletePOP3Mail(chosen, server.settings(server.tlsPort()));
     ASSERT_TRUE(result.done()) << result.failure.toStdString();
@@ -182,9 +183,10 @@ TEST_F(Pop3Dovecot, StlsAgainstThePortOfTlsOnConnectSaysWhatToChoose)
     TMailUnitList list;
     const MailSessionResult result = ReceivePOP3Mail(list, settings);
     EXPECT_EQ(result.status, MailSessionResult::Status::Failed);
-    EXPECT_EQ(result.failure, QStringLiteral("the server sent no greeting in 2 seconds; a port that speaks TLS at once "
-                                             "stays silent until TLS begins: if this port does, choose \"TLS on connect\" "
-                                             "as this source's encryption"));
+    EXPECT_EQ(result.failure,
+              QStringLiteral("the server sent no greeting in 2 seconds; a port that speaks TLS at once "
+                             "stays silent until TLS begins: if this port does, choose \"TLS on connect\" "
+                             "as this source's encryption"));
     EXPECT_FALSE(server.log().contains(QLatin1String("Login: user=")));
 }
 
@@ -199,7 +201,12 @@ TEST(Pop3DovecotCertificate, SelfSignedIsRefusedThenPinnedThenRefusedWhenReplace
     server.addMessage("Message-ID: <a@x>\nSubject: a\n\nx\n");
     auto logins = [&server] { return server.log().count(QLatin1String("Login: user=<alice>")); };
 
-    struct Way { const char* name; int port; Pop3Encryption encryption; };
+    struct Way
+    {
+        const char* name;
+        int port;
+        Pop3Encryption encryption;
+    };
     for (const Way& way : {Way{"STLS", server.plainPort(), Pop3Encryption::StartTls},
                            Way{"TLS on connect", server.tlsPort(), Pop3Encryption::Tls}}) {
         SCOPED_TRACE(way.name);
@@ -238,7 +245,8 @@ TEST(Pop3DovecotCertificate, SelfSignedIsRefusedThenPinnedThenRefusedWhenReplace
         EXPECT_EQ(refusal.kind, CertificateRefusal::Changed);
         EXPECT_EQ(refusal.certificate, server.serverCertificate());
         EXPECT_NE(refusal.certificate, first);
-        EXPECT_TRUE(failure.contains(QLatin1String("certificate has changed since it was trusted"))) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QLatin1String("certificate has changed since it was trusted")))
+            << failure.toStdString();
         EXPECT_EQ(logins(), before + 1);
     }
 }
@@ -286,7 +294,8 @@ TEST(Pop3DovecotWithoutTls, RetrievesAndDeletesOverAPlainSession)
     EXPECT_EQ(list[1].MessageId, QStringLiteral("<two@x>"));
     EXPECT_TRUE(list[1].Body.startsWith(QLatin1String(".dot-stuffed"))) << list[1].Body.toStdString();
 
-    EXPECT_TRUE(DeletePOP3Mail({{QStringLiteral("<two@x>"), list[1].Reserved2}}, server.settings(server.plainPort())).done());
+    EXPECT_TRUE(
+        DeletePOP3Mail({{QStringLiteral("<two@x>"), list[1].Reserved2}}, server.settings(server.plainPort())).done());
     const QList<QByteArray> left = server.messages();
     ASSERT_EQ(left.size(), 2);
     EXPECT_TRUE(left[0].contains("Subject: one"));

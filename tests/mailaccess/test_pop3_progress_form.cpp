@@ -48,7 +48,11 @@ TEST(TProgressForm, BarAndLabelStayWithinZeroToHundred)
 {
     TProgressForm form;
     Controls c(form);
-    struct Case { int percent; int shown; };
+    struct Case
+    {
+        int percent;
+        int shown;
+    };
     for (const Case& k : {Case{-7, 0}, Case{0, 0}, Case{25, 25}, Case{100, 100}, Case{250, 100}}) {
         form.SetProgress(k.percent, QStringLiteral("Mail receiving"), QStringLiteral("MAIL RECEIVING"));
         EXPECT_EQ(c.bar->value(), k.shown);

@@ -14,14 +14,19 @@ struct BodyCase
 {
     const char* name;
     QByteArray input;
-    QByteArray body;   // what is kept
+    QByteArray body; // what is kept
     Over over;
-    QByteArray rest;   // the bytes after the "." line, read as the next line
+    QByteArray rest; // the bytes after the "." line, read as the next line
 };
 
-void PrintTo(const BodyCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BodyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-class ReplyBodies : public ::testing::TestWithParam<BodyCase> {};
+class ReplyBodies : public ::testing::TestWithParam<BodyCase>
+{
+};
 
 // Feeds the input in pieces of the given size and reads the body, then one more line.
 void readInPieces(const BodyCase& c, qsizetype piece)
@@ -55,17 +60,19 @@ TEST_P(ReplyBodies, WholeAndByteByByte)
         readInPieces(GetParam(), piece);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReplyBodies, ::testing::Values(
-    BodyCase{"plain", "a\r\nb\r\n.\r\n+OK next\r\n", "a\r\nb\r\n", Over::No, "+OK next"},
-    BodyCase{"bare_lf", "a\nb\n.\n", "a\nb\n", Over::No, ""},
-    BodyCase{"empty", ".\r\n", "", Over::No, ""},
-    BodyCase{"dot_stuffed", "..a\r\n...\r\n.\r\n", ".a\r\n..\r\n", Over::No, ""},
-    BodyCase{"dot_not_terminator", ".x\r\n. \r\n.\r\nrest\r\n", "x\r\n \r\n", Over::No, "rest"},
-    // Over 40 bytes: the rest is read and dropped up to the "." line.
-    BodyCase{"over_size", "0123456789\r\n0123456789\r\n0123456789\r\n0123456789\r\n.\r\n+OK\r\n",
-             "0123456789\r\n0123456789\r\n0123456789\r\n", Over::Size, "+OK"},
-    // A line over 16 bytes is dropped however it arrives, and so is the rest of the message.
-    BodyCase{"over_line", "ok\r\n01234567890123456789\r\nafter\r\n.\r\n+OK\r\n", "ok\r\n", Over::Line, "+OK"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReplyBodies,
+    ::testing::Values(BodyCase{"plain", "a\r\nb\r\n.\r\n+OK next\r\n", "a\r\nb\r\n", Over::No, "+OK next"},
+                      BodyCase{"bare_lf", "a\nb\n.\n", "a\nb\n", Over::No, ""},
+                      BodyCase{"empty", ".\r\n", "", Over::No, ""},
+                      BodyCase{"dot_stuffed", "..a\r\n...\r\n.\r\n", ".a\r\n..\r\n", Over::No, ""},
+                      BodyCase{"dot_not_terminator", ".x\r\n. \r\n.\r\nrest\r\n", "x\r\n \r\n", Over::No, "rest"},
+                      // Over 40 bytes: the rest is read and dropped up to the "." line.
+                      BodyCase{"over_size", "0123456789\r\n0123456789\r\n0123456789\r\n0123456789\r\n.\r\n+OK\r\n",
+                               "0123456789\r\n0123456789\r\n0123456789\r\n", Over::Size, "+OK"},
+                      // A line over 16 bytes is dropped however it arrives, and so is the rest of the message.
+                      BodyCase{"over_line", "ok\r\n01234567890123456789\r\nafter\r\n.\r\n+OK\r\n", "ok\r\n", Over::Line,
+                               "+OK"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pop3ReplyReader, LinesAndTheirLimit)

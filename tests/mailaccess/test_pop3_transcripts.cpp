@@ -32,9 +32,12 @@ Pop3Settings settings(Pop3Encryption encryption = Pop3Encryption::None)
 Transcript& opening(Transcript& t, const QByteArray& capabilities = "USER\r\nUIDL\r\n")
 {
     return t.server(Greeting)
-        .client("CAPA\r\n").server("+OK\r\n" + capabilities + ".\r\n")
-        .client("USER user\r\n").server("+OK\r\n")
-        .client("PASS pass\r\n").server("+OK logged in\r\n");
+        .client("CAPA\r\n")
+        .server("+OK\r\n" + capabilities + ".\r\n")
+        .client("USER user\r\n")
+        .server("+OK\r\n")
+        .client("PASS pass\r\n")
+        .server("+OK logged in\r\n");
 }
 
 struct Session
@@ -58,12 +61,18 @@ TEST(Pop3Transcript, TheWholeDialogueByteForByteWithUniqueIds)
 {
     Session run;
     opening(run.script)
-        .client("STAT\r\n").server("+OK 1 52\r\n")
-        .client("LIST\r\n").server("+OK\r\n1 52\r\n.\r\n")
-        .client("UIDL\r\n").server("+OK\r\n1 00000001abc\r\n.\r\n")
-        .client("LIST 1\r\n").server("+OK 1 52\r\n")
-        .client("RETR 1\r\n").server(stuffedMessage(Message1))
-        .client("QUIT\r\n").server("+OK bye\r\n");
+        .client("STAT\r\n")
+        .server("+OK 1 52\r\n")
+        .client("LIST\r\n")
+        .server("+OK\r\n1 52\r\n.\r\n")
+        .client("UIDL\r\n")
+        .server("+OK\r\n1 00000001abc\r\n.\r\n")
+        .client("LIST 1\r\n")
+        .server("+OK 1 52\r\n")
+        .client("RETR 1\r\n")
+        .server(stuffedMessage(Message1))
+        .client("QUIT\r\n")
+        .server("+OK bye\r\n");
     const MailSessionResult result = run.receive();
     EXPECT_TRUE(result.done()) << result.failure.toStdString();
     EXPECT_EQ(run.script.written(), run.script.expected()) << run.script.mismatch().toStdString();
@@ -80,13 +89,20 @@ TEST(Pop3Transcript, Utf8IsAskedForWhereOffered)
     for (const QByteArray& answer : {QByteArray("+OK UTF8 enabled\r\n"), QByteArray("-ERR not now\r\n")}) {
         Session run;
         run.script.server(Greeting)
-            .client("CAPA\r\n").server("+OK\r\nUSER\r\nUTF8 USER\r\n.\r\n")
-            .client("UTF8\r\n").server(answer)
-            .client("USER user\r\n").server("+OK\r\n")
-            .client("PASS pass\r\n").server("+OK\r\n")
-            .client("STAT\r\n").server("+OK 0 0\r\n")
-            .client("LIST\r\n").server("+OK\r\n.\r\n")
-            .client("QUIT\r\n").server("+OK\r\n");
+            .client("CAPA\r\n")
+            .server("+OK\r\nUSER\r\nUTF8 USER\r\n.\r\n")
+            .client("UTF8\r\n")
+            .server(answer)
+            .client("USER user\r\n")
+            .server("+OK\r\n")
+            .client("PASS pass\r\n")
+            .server("+OK\r\n")
+            .client("STAT\r\n")
+            .server("+OK 0 0\r\n")
+            .client("LIST\r\n")
+            .server("+OK\r\n.\r\n")
+            .client("QUIT\r\n")
+            .server("+OK\r\n");
         EXPECT_TRUE(run.receive().done());
         EXPECT_EQ(run.script.written(), run.script.expected()) << run.script.mismatch().toStdString();
     }
@@ -95,12 +111,20 @@ TEST(Pop3Transcript, Utf8IsAskedForWhereOffered)
 // What a refused login tells the user to do, where the server says enough.
 TEST(Pop3Transcript, RefusedLoginsSayWhatToDo)
 {
-    struct Case { const char* name; QByteArray capabilities; QByteArray refusal; const char* text; };
+    struct Case
+    {
+        const char* name;
+        QByteArray capabilities;
+        QByteArray refusal;
+        const char* text;
+    };
     const Case cases[] = {
         {"login_delay", "USER\r\nLOGIN-DELAY 900\r\n", "-ERR [LOGIN-DELAY] too soon\r\n",
-         "login refused: [LOGIN-DELAY] too soon (the server allows one login every 900 seconds: try again in 900 seconds)"},
+         "login refused: [LOGIN-DELAY] too soon (the server allows one login every 900 seconds: try again in 900 "
+         "seconds)"},
         {"needs_stls", "USER\r\nSTLS\r\n", "-ERR [AUTH] Plaintext authentication disallowed\r\n",
-         "login refused: [AUTH] Plaintext authentication disallowed (the server offers STLS: choose \"STLS\" as this source's encryption)"},
+         "login refused: [AUTH] Plaintext authentication disallowed (the server offers STLS: choose \"STLS\" as this "
+         "source's encryption)"},
         {"plain_refusal", "USER\r\n", "-ERR [AUTH] wrong \x07password\xff\r\n",
          "login refused: [AUTH] wrong password\u00ff"},
     };
@@ -108,9 +132,12 @@ TEST(Pop3Transcript, RefusedLoginsSayWhatToDo)
         SCOPED_TRACE(c.name);
         Session run;
         run.script.server(Greeting)
-            .client("CAPA\r\n").server("+OK\r\n" + c.capabilities + ".\r\n")
-            .client("USER user\r\n").server("+OK\r\n")
-            .client("PASS pass\r\n").server(c.refusal);
+            .client("CAPA\r\n")
+            .server("+OK\r\n" + c.capabilities + ".\r\n")
+            .client("USER user\r\n")
+            .server("+OK\r\n")
+            .client("PASS pass\r\n")
+            .server(c.refusal);
         const MailSessionResult result = run.receive();
         EXPECT_EQ(result.status, MailSessionResult::Status::Failed);
         EXPECT_EQ(result.failure, QString::fromUtf8(c.text));
@@ -127,13 +154,20 @@ TEST(Pop3Transcript, CancelEndsAMessageThatNeverEnds)
         SCOPED_TRACE(int(peer));
         Session run;
         Transcript& t = opening(run.script)
-            .client("STAT\r\n").server("+OK 2 100\r\n")
-            .client("LIST\r\n").server("+OK\r\n1 52\r\n2 48\r\n.\r\n")
-            .client("UIDL\r\n").server("+OK\r\n1 a\r\n2 b\r\n.\r\n")
-            .client("LIST 1\r\n").server("+OK 1 52\r\n")
-            .client("RETR 1\r\n").server(stuffedMessage(Message1))
-            .client("LIST 2\r\n").server("+OK 2 48\r\n")
-            .client("RETR 2\r\n").server("+OK\r\nSubject: endless\r\n\r\n");
+                            .client("STAT\r\n")
+                            .server("+OK 2 100\r\n")
+                            .client("LIST\r\n")
+                            .server("+OK\r\n1 52\r\n2 48\r\n.\r\n")
+                            .client("UIDL\r\n")
+                            .server("+OK\r\n1 a\r\n2 b\r\n.\r\n")
+                            .client("LIST 1\r\n")
+                            .server("+OK 1 52\r\n")
+                            .client("RETR 1\r\n")
+                            .server(stuffedMessage(Message1))
+                            .client("LIST 2\r\n")
+                            .server("+OK 2 48\r\n")
+                            .client("RETR 2\r\n")
+                            .server("+OK\r\nSubject: endless\r\n\r\n");
         if (peer == Peer::Stalled)
             t.stall();
         else if (peer == Peer::Trickling)
@@ -157,13 +191,22 @@ TEST(Pop3Transcript, CancelEndsAMessageThatNeverEnds)
 // far slower than its size allows, and a connect that never greets.
 TEST(Pop3Transcript, SlowServersEndOnTheirDeadline)
 {
-    struct Case { const char* name; std::function<void(Transcript&)> script; const char* text; };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Transcript&)> script;
+        const char* text;
+    };
     auto toRetr = [](Transcript& t) -> Transcript& {
         return opening(t)
-            .client("STAT\r\n").server("+OK 1 3000\r\n")
-            .client("LIST\r\n").server("+OK\r\n1 3000\r\n.\r\n")
-            .client("UIDL\r\n").server("+OK\r\n1 a\r\n.\r\n")
-            .client("LIST 1\r\n").server("+OK 1 3000\r\n")
+            .client("STAT\r\n")
+            .server("+OK 1 3000\r\n")
+            .client("LIST\r\n")
+            .server("+OK\r\n1 3000\r\n.\r\n")
+            .client("UIDL\r\n")
+            .server("+OK\r\n1 a\r\n.\r\n")
+            .client("LIST 1\r\n")
+            .server("+OK 1 3000\r\n")
             .client("RETR 1\r\n");
     };
     const Case cases[] = {
@@ -191,7 +234,13 @@ TEST(Pop3Transcript, SlowServersEndOnTheirDeadline)
 // be (a handshake or an alert) ends the session at once, before the client writes anything.
 TEST(Pop3Transcript, ATlsRecordInPlaceOfTheGreetingSaysToChooseTlsOnConnect)
 {
-    struct Case { const char* name; Pop3Encryption encryption; QByteArray first; const char* chosen; };
+    struct Case
+    {
+        const char* name;
+        Pop3Encryption encryption;
+        QByteArray first;
+        const char* chosen;
+    };
     const Case cases[] = {
         {"stls_handshake", Pop3Encryption::StartTls, QByteArray("\x16\x03\x03\x00\x31\x02\x00", 7), "STLS"},
         {"stls_alert", Pop3Encryption::StartTls, QByteArray("\x15\x03\x01\x00\x02\x02\x46", 7), "STLS"},
@@ -203,10 +252,11 @@ TEST(Pop3Transcript, ATlsRecordInPlaceOfTheGreetingSaysToChooseTlsOnConnect)
         run.script.server(c.first).stall();
         const MailSessionResult result = run.receive(settings(c.encryption));
         EXPECT_EQ(result.status, MailSessionResult::Status::Failed);
-        EXPECT_EQ(result.failure, QStringLiteral("TLS failure: the server began TLS at once instead of greeting, so this "
-                                                 "port speaks TLS on connect, not \"%1\": choose \"TLS on connect\" as "
-                                                 "this source's encryption; the login and password were not sent")
-                                      .arg(QLatin1String(c.chosen)));
+        EXPECT_EQ(result.failure,
+                  QStringLiteral("TLS failure: the server began TLS at once instead of greeting, so this "
+                                 "port speaks TLS on connect, not \"%1\": choose \"TLS on connect\" as "
+                                 "this source's encryption; the login and password were not sent")
+                      .arg(QLatin1String(c.chosen)));
         EXPECT_TRUE(run.script.written().isEmpty());
         EXPECT_EQ(run.clock.now, 0) << "said at once, not after a wait";
     }
@@ -217,11 +267,17 @@ TEST(Pop3Transcript, ADropAfterTlsSaysTheServerClosed)
 {
     Session run;
     opening(run.script)
-        .client("STAT\r\n").server("+OK 1 52\r\n")
-        .client("LIST\r\n").server("+OK\r\n1 52\r\n.\r\n")
-        .client("UIDL\r\n").server("+OK\r\n1 a\r\n.\r\n")
-        .client("LIST 1\r\n").server("+OK 1 52\r\n")
-        .client("RETR 1\r\n").server("+OK\r\nSubject: cut\r\n").close();
+        .client("STAT\r\n")
+        .server("+OK 1 52\r\n")
+        .client("LIST\r\n")
+        .server("+OK\r\n1 52\r\n.\r\n")
+        .client("UIDL\r\n")
+        .server("+OK\r\n1 a\r\n.\r\n")
+        .client("LIST 1\r\n")
+        .server("+OK 1 52\r\n")
+        .client("RETR 1\r\n")
+        .server("+OK\r\nSubject: cut\r\n")
+        .close();
     const MailSessionResult result = run.receive(settings(Pop3Encryption::Tls));
     EXPECT_TRUE(run.script.tlsStarted);
     EXPECT_EQ(result.failure, QStringLiteral("server closed the connection"));
@@ -251,28 +307,46 @@ TEST(Pop3Transcript, IncompleteSettingsAreRefusedWithoutAConnection)
 TEST(Pop3Delete, OnlyTheChosenMessagesGo)
 {
     auto msg = [](const char* subject, const QByteArray& id) {
-        return QByteArray("Subject: ") + subject + "\r\n" + (id.isEmpty() ? QByteArray() : "Message-ID: " + id + "\r\n") + "\r\nx\r\n";
+        return QByteArray("Subject: ") + subject + "\r\n" + (id.isEmpty() ? QByteArray() : "Message-ID: " + id + "\r\n")
+               + "\r\nx\r\n";
     };
     struct Case
     {
         const char* name;
-        QByteArrayList uids;              // empty: the server has no UIDL
+        QByteArrayList uids; // empty: the server has no UIDL
         QList<Pop3Message> chosen;
         QList<bool> deleted;
-        QByteArrayList left;              // subjects left in the mailbox
+        QByteArrayList left; // subjects left in the mailbox
     };
     const QList<QByteArray> mailbox = {msg("a", "<same@x>"), msg("b", ""), msg("c", "<same@x>"), msg("d", "<d@x>")};
     const Case cases[] = {
-        {"reused_id_by_uidl", {"u1", "u2", "u3", "u4"}, {{QStringLiteral("<same@x>"), QStringLiteral("u3")}}, {true}, {"a", "b", "d"}},
+        {"reused_id_by_uidl",
+         {"u1", "u2", "u3", "u4"},
+         {{QStringLiteral("<same@x>"), QStringLiteral("u3")}},
+         {true},
+         {"a", "b", "d"}},
         {"missing_id_by_uidl", {"u1", "u2", "u3", "u4"}, {{QString(), QStringLiteral("u2")}}, {true}, {"a", "c", "d"}},
-        {"changed_since_check", {"u1", "u2", "u3", "u4"}, {{QStringLiteral("<d@x>"), QStringLiteral("u1")}}, {false},
+        {"changed_since_check",
+         {"u1", "u2", "u3", "u4"},
+         {{QStringLiteral("<d@x>"), QStringLiteral("u1")}},
+         {false},
          {"a", "b", "c", "d"}},
-        {"gone_since_check", {"u1", "u2", "u3", "u4"}, {{QStringLiteral("<d@x>"), QStringLiteral("u9")}}, {false},
+        {"gone_since_check",
+         {"u1", "u2", "u3", "u4"},
+         {{QStringLiteral("<d@x>"), QStringLiteral("u9")}},
+         {false},
          {"a", "b", "c", "d"}},
-        {"reused_id_without_uidl", {}, {{QStringLiteral("<same@x>"), QStringLiteral("u3")}}, {false}, {"a", "b", "c", "d"}},
+        {"reused_id_without_uidl",
+         {},
+         {{QStringLiteral("<same@x>"), QStringLiteral("u3")}},
+         {false},
+         {"a", "b", "c", "d"}},
         {"unique_id_without_uidl", {}, {{QStringLiteral("<d@x>"), QString()}}, {true}, {"a", "b", "c"}},
-        {"mixed_rows", {"u1", "u2", "u3", "u4"}, {{QStringLiteral("<same@x>"), QString()}, {QStringLiteral("<d@x>"), QStringLiteral("u4")}},
-         {false, true}, {"a", "b", "c"}},
+        {"mixed_rows",
+         {"u1", "u2", "u3", "u4"},
+         {{QStringLiteral("<same@x>"), QString()}, {QStringLiteral("<d@x>"), QStringLiteral("u4")}},
+         {false, true},
+         {"a", "b", "c"}},
     };
     for (const Case& c : cases) {
         for (const bool pipelined : {false, true}) {

@@ -65,8 +65,11 @@ TEST(Sendmail, ComposesEncodedHeadersUtf8TextAndANamedAttachment)
 TEST(Sendmail, RefusesAddressesThatAreNotOneMailbox)
 {
     const char* refused[] = {
-        "", "a@example.org, b@example.org", "a@example.org\nBcc: c@example.org",
-        "Anna <a@example.org>", "undisclosed-recipients:;",
+        "",
+        "a@example.org, b@example.org",
+        "a@example.org\nBcc: c@example.org",
+        "Anna <a@example.org>",
+        "undisclosed-recipients:;",
     };
     for (const char* address : refused) {
         QByteArray message;
@@ -103,7 +106,8 @@ TEST(Sendmail, HandsTheMessageToStandardInputAndTakesTheExitStatus)
     }
 
     QTemporaryDir dir;
-    const SendOutcome missing = SendWithSendmail(dir.filePath(QStringLiteral("no-sendmail")), mailTo(QStringLiteral("tom@example.net")));
+    const SendOutcome missing =
+        SendWithSendmail(dir.filePath(QStringLiteral("no-sendmail")), mailTo(QStringLiteral("tom@example.net")));
     EXPECT_EQ(missing.status, SendOutcome::Failed);
     EXPECT_FALSE(missing.error.isEmpty());
 }

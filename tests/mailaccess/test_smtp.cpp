@@ -62,12 +62,13 @@ TEST(SmtpSession, DeliversEachMessageToItsRecipientOverStartTlsAndTlsOnConnect)
         SmtpTestServer server(mode);
         QString error;
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
-        SmtpSession session(settingsFor(server, mode == SmtpTestServer::Mode::Tls ? SmtpEncryption::Tls
-                                                                                   : SmtpEncryption::StartTls));
-        const SmtpResult result = session.send({composed(QStringLiteral("Anna Berg"), QStringLiteral("anna@example.org"),
-                                                         QStringLiteral("Anti-spam tag change notification")),
-                                                composed(QString(), QStringLiteral("bob@example.net"),
-                                                         QStringLiteral("Anti-spam tag change notification"))});
+        SmtpSession session(
+            settingsFor(server, mode == SmtpTestServer::Mode::Tls ? SmtpEncryption::Tls : SmtpEncryption::StartTls));
+        const SmtpResult result =
+            session.send({composed(QStringLiteral("Anna Berg"), QStringLiteral("anna@example.org"),
+                                   QStringLiteral("Anti-spam tag change notification")),
+                          composed(QString(), QStringLiteral("bob@example.net"),
+                                   QStringLiteral("Anti-spam tag change notification"))});
         EXPECT_EQ(result.outcome, SmtpResult::Done) << result.error.toStdString() << server.log().toStdString();
         EXPECT_EQ(result.sent, (QList<bool>{true, true}));
 
@@ -113,9 +114,8 @@ TEST(SmtpSession, ClearReasonsWhenTheServerCannotBeUsed)
          "refused the login \"alice@example.org\"", true, CertificateRefusal::None},
         {"untrusted certificate", [](SmtpSettings& s) { s.caCertificates.clear(); }, SmtpResult::Failed,
          "is not trusted", false, CertificateRefusal::Untrusted},
-        {"TLS on connect to a STARTTLS port",
-         [](SmtpSettings& s) { s.encryption = SmtpEncryption::Tls; }, SmtpResult::Failed, "TLS failure", false,
-         CertificateRefusal::None},
+        {"TLS on connect to a STARTTLS port", [](SmtpSettings& s) { s.encryption = SmtpEncryption::Tls; },
+         SmtpResult::Failed, "TLS failure", false, CertificateRefusal::None},
         {"the right password", [](SmtpSettings&) {}, SmtpResult::Done, "", false, CertificateRefusal::None},
     };
     for (const auto& c : cases) {
@@ -179,7 +179,8 @@ TEST(SmtpSession, ASilentServerEndsTheSessionAtItsTimeOut)
     SmtpSession session(settings);
     const SmtpResult result = session.send({composed(QString(), QStringLiteral("anna@example.org"), "one")});
     EXPECT_EQ(result.outcome, SmtpResult::Failed);
-    EXPECT_TRUE(result.error.contains(QStringLiteral("did not answer within 0.3 seconds"))) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(QStringLiteral("did not answer within 0.3 seconds")))
+        << result.error.toStdString();
     EXPECT_EQ(result.reasons, QStringList{"the server did not confirm that it took the message"});
 }
 
@@ -195,8 +196,9 @@ TEST(SmtpSession, PlainOnlyOnLoopback)
               SmtpResult::Done);
     EXPECT_EQ(server.messages().size(), 1);
 
-    SmtpServer elsewhere{QStringLiteral("smtp.example.org"), 25, SmtpEncryption::None, QStringLiteral("eva"),
-                         QStringLiteral("pw"), QStringLiteral("eva@example.org"), QString()};
+    SmtpServer elsewhere{
+        QStringLiteral("smtp.example.org"), 25,       SmtpEncryption::None, QStringLiteral("eva"), QStringLiteral("pw"),
+        QStringLiteral("eva@example.org"),  QString()};
     EXPECT_TRUE(SmtpServerProblem(elsewhere).contains(QStringLiteral("only to a server on this computer")));
     elsewhere.host = QStringLiteral("localhost");
     EXPECT_EQ(SmtpServerProblem(elsewhere), QString());

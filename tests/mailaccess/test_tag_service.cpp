@@ -12,9 +12,15 @@
 
 namespace {
 
-QByteArray requestLine(const QByteArray& head) { return head.left(head.indexOf("\r\n")); }
+QByteArray requestLine(const QByteArray& head)
+{
+    return head.left(head.indexOf("\r\n"));
+}
 
-QByteArrayList headerLines(const QByteArray& head) { return head.trimmed().split('\n'); }
+QByteArrayList headerLines(const QByteArray& head)
+{
+    return head.trimmed().split('\n');
+}
 
 struct EncodingCase
 {
@@ -30,12 +36,14 @@ TEST(TagService, RequestCarriesEachValueEncodedWithTheDoubledSeparatorAndThePart
 {
     const EncodingCase cases[] = {
         {"plain", QStringLiteral("AB12"), QStringLiteral("sunflower"), "regCode=AB12&&regTag=sunflower"},
-        {"blanks", QStringLiteral("AB12"), QStringLiteral("blue sun flower"), "regCode=AB12&&regTag=blue%20sun%20flower"},
+        {"blanks", QStringLiteral("AB12"), QStringLiteral("blue sun flower"),
+         "regCode=AB12&&regTag=blue%20sun%20flower"},
         {"ampersand", QStringLiteral("AB12"), QStringLiteral("salt&pepper"), "regCode=AB12&&regTag=salt%26pepper"},
         {"would add a parameter", QStringLiteral("AB12"), QStringLiteral("x&&regCode=EVIL"),
          "regCode=AB12&&regTag=x%26%26regCode%3DEVIL"},
         {"hash plus equals", QStringLiteral("A#1"), QStringLiteral("a+b=c#d"), "regCode=A%231&&regTag=a%2Bb%3Dc%23d"},
-        {"non-ASCII", QStringLiteral("AB12"), QStringLiteral("Gr\u00fc\u00dfe"), "regCode=AB12&&regTag=Gr%C3%BC%C3%9Fe"},
+        {"non-ASCII", QStringLiteral("AB12"), QStringLiteral("Gr\u00fc\u00dfe"),
+         "regCode=AB12&&regTag=Gr%C3%BC%C3%9Fe"},
     };
     for (const EncodingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,12 +67,17 @@ TEST(TagService, RequestCarriesEachValueEncodedWithTheDoubledSeparatorAndThePart
 
 TEST(TagService, ABasePathIsKeptAndAnHttpsBaseIsRequiredExceptOnThisComputer)
 {
-    EXPECT_EQ(TagServiceAddress(QUrl(QStringLiteral("https://tags.example.org/service/")), QStringLiteral("A"),
-                                QStringLiteral("t"))
-                  .toString(QUrl::FullyEncoded),
-              QStringLiteral("https://tags.example.org/service/cgi-bin/quillet1reg.exe/step97changetag?regCode=A&&regTag=t"));
+    EXPECT_EQ(
+        TagServiceAddress(QUrl(QStringLiteral("https://tags.example.org/service/")), QStringLiteral("A"),
+                          QStringLiteral("t"))
+            .toString(QUrl::FullyEncoded),
+        QStringLiteral("https://tags.example.org/service/cgi-bin/quillet1reg.exe/step97changetag?regCode=A&&regTag=t"));
 
-    const struct { const char* base; bool usable; } bases[] = {
+    const struct
+    {
+        const char* base;
+        bool usable;
+    } bases[] = {
         {"https://quillet.example.org", true},
         {"HTTPS://quillet.example.org:8443/", true},
         {"http://127.0.0.1:8080", true},
@@ -78,7 +91,8 @@ TEST(TagService, ABasePathIsKeptAndAnHttpsBaseIsRequiredExceptOnThisComputer)
     };
     for (const auto& b : bases)
         EXPECT_EQ(TagServiceBaseProblem(QUrl(QString::fromLatin1(b.base))).isEmpty(), b.usable) << b.base;
-    EXPECT_EQ(TagServiceHost(QUrl(QStringLiteral("https://quillet.example.org/"))), QStringLiteral("quillet.example.org"));
+    EXPECT_EQ(TagServiceHost(QUrl(QStringLiteral("https://quillet.example.org/"))),
+              QStringLiteral("quillet.example.org"));
     EXPECT_EQ(TagServiceHost(QUrl(QStringLiteral("http://127.0.0.1:8080"))), QStringLiteral("127.0.0.1:8080"));
 }
 
@@ -111,7 +125,8 @@ TEST(TagService, ARefusedConnectionFailsWithTheReason)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
     closed.close();
-    const TagServiceResult result = TagServiceClient().get(TagServiceAddress(base, QStringLiteral("A"), QStringLiteral("t")));
+    const TagServiceResult result =
+        TagServiceClient().get(TagServiceAddress(base, QStringLiteral("A"), QStringLiteral("t")));
     ASSERT_EQ(result.outcome, TagServiceResult::Failed);
     EXPECT_TRUE(result.error.contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << result.error.toStdString();
 }
@@ -127,8 +142,8 @@ TEST(TagService, ASilentServerEndsAtTheTimeOutAndCancelEndsTheWaitAtOnce)
     shortWait.timeoutMs = 300;
     const TagServiceResult timedOut = TagServiceClient().get(url, shortWait);
     ASSERT_EQ(timedOut.outcome, TagServiceResult::Failed);
-    EXPECT_EQ(timedOut.error, QStringLiteral("The tag web service at %1 did not answer within 0.3 seconds.")
-                                  .arg(TagServiceHost(url)));
+    EXPECT_EQ(timedOut.error,
+              QStringLiteral("The tag web service at %1 did not answer within 0.3 seconds.").arg(TagServiceHost(url)));
 
     // Cancel pressed while the silent server holds the request: the default 60 s never pass.
     TagServiceClient client;
@@ -152,7 +167,8 @@ TEST(TagService, TlsIsVerifiedAndAPrivateAuthorityCanBeTrusted)
 
     const TagServiceResult untrusted = TagServiceClient().get(url);
     ASSERT_EQ(untrusted.outcome, TagServiceResult::Failed);
-    EXPECT_TRUE(untrusted.error.contains(QStringLiteral("self-signed"), Qt::CaseInsensitive)) << untrusted.error.toStdString();
+    EXPECT_TRUE(untrusted.error.contains(QStringLiteral("self-signed"), Qt::CaseInsensitive))
+        << untrusted.error.toStdString();
     EXPECT_TRUE(service.requests().isEmpty()) << "nothing is sent before the certificate is verified";
 
     TagServiceOptions trusted;
@@ -191,7 +207,8 @@ TEST(TagService, HeadersWithoutEndAreCutOffAtTheirBoundOverHttpAndHttps)
         service.setEndlessHeaders(c.mode, serverLimit);
         TagServiceOptions options;
         options.timeoutMs = 30 * 1000; // never reached: the bound ends the request first
-        options.caCertificates = QSslConfiguration::systemCaCertificates() + QList<QSslCertificate>{service.certificate()};
+        options.caCertificates =
+            QSslConfiguration::systemCaCertificates() + QList<QSslCertificate>{service.certificate()};
         const QUrl url = TagServiceAddress(service.baseUrl(), QStringLiteral("A"), QStringLiteral("t"));
         const TagServiceResult result = TagServiceClient().get(url, options);
         ASSERT_EQ(result.outcome, TagServiceResult::Failed);

@@ -25,9 +25,14 @@ struct Expected
     int attachments;
 };
 
-void PrintTo(const Expected& e, std::ostream* out) { *out << e.file; }
+void PrintTo(const Expected& e, std::ostream* out)
+{
+    *out << e.file;
+}
 
-class ThreeLayers : public ::testing::TestWithParam<Expected> {};
+class ThreeLayers : public ::testing::TestWithParam<Expected>
+{
+};
 
 // The message served by a scripted POP3 server, delivered to a Maildir and to an mbox spool,
 // and read from each.
@@ -76,15 +81,17 @@ TEST_P(ThreeLayers, GiveTheSameFields)
     EXPECT_EQ(mapi[0].FromName, e.fromName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ThreeLayers, ::testing::Values(
-    Expected{"inline-text-with-filename.eml", "petra@example.com", "Petra Lang", "Tag: walnussbrot", 1},
-    Expected{"bounce-quoted-name.eml", "", "Mail Delivery System", "could not be delivered", 0},
-    Expected{"undisclosed-group-from.eml", "", "", "This week in the club.", 0},
-    Expected{"nul-in-body.eml", "gw@example.org", "Old Gateway", "padded\r\nTag: walnussbrot after the NUL", 0},
-    Expected{"mixed-attachments.eml", "carl@example.net", "Carl Jones", "<p>See the <b>report</b>.</p>", 3},
-    // The mbox quotes both body lines that begin with "From "; the text comes back as sent.
-    Expected{"from-lines-in-body.eml", "kassenwart@verein.example", "Kassenwart",
-             "From the desk of the treasurer:\r\nthe accounts for 2026 are closed.\r\n\r\nFrom January on", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ThreeLayers,
+    ::testing::Values(
+        Expected{"inline-text-with-filename.eml", "petra@example.com", "Petra Lang", "Tag: walnussbrot", 1},
+        Expected{"bounce-quoted-name.eml", "", "Mail Delivery System", "could not be delivered", 0},
+        Expected{"undisclosed-group-from.eml", "", "", "This week in the club.", 0},
+        Expected{"nul-in-body.eml", "gw@example.org", "Old Gateway", "padded\r\nTag: walnussbrot after the NUL", 0},
+        Expected{"mixed-attachments.eml", "carl@example.net", "Carl Jones", "<p>See the <b>report</b>.</p>", 3},
+        // The mbox quotes both body lines that begin with "From "; the text comes back as sent.
+        Expected{"from-lines-in-body.eml", "kassenwart@verein.example", "Kassenwart",
+                 "From the desk of the treasurer:\r\nthe accounts for 2026 are closed.\r\n\r\nFrom January on", 0}));
 
 } // namespace
 
@@ -94,8 +101,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ThreeLayers, ::testing::Values(
 TEST(ThreeLayers, GiveALargeBodyWhole)
 {
     const int lines = 500000;
-    const QByteArray raw = "From: Petra Lang <petra@example.com>\r\nSubject: large\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
-        "xxxxx" + QByteArray("\xf0\x9f\x98\x80\xc3\xbc\r\n").repeated(lines);
+    const QByteArray raw =
+        "From: Petra Lang <petra@example.com>\r\nSubject: large\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+        "xxxxx"
+        + QByteArray("\xf0\x9f\x98\x80\xc3\xbc\r\n").repeated(lines);
     const QString body = QStringLiteral("xxxxx") + QString::fromUtf8("\xf0\x9f\x98\x80\xc3\xbc\r\n").repeated(lines);
 
     TMailUnitList pop3, mapi, outlook;

@@ -11,7 +11,10 @@
 
 namespace {
 
-QString slash(const QString& folder) { return folder + QLatin1Char('/'); }
+QString slash(const QString& folder)
+{
+    return folder + QLatin1Char('/');
+}
 
 TEST(AppPaths, SystemFolders)
 {
@@ -29,7 +32,7 @@ TEST(AppPaths, SystemFolders)
         {"/opt/quillet", true},
         {"/bin", true},
         {QDir::homePath() + "/.local/bin", true}, // a shared program folder, though writable
-        {dir.filePath("opt-like/bin"), true},      // any install prefix's bin
+        {dir.filePath("opt-like/bin"), true},     // any install prefix's bin
         {dir.filePath("opt-like"), false},
         {dir.path(), false},
         {"/home/someone/quillet", false},
@@ -75,8 +78,9 @@ TEST(AppPaths, PerUserFolderFollowsXdgDataHome)
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("xdg")));
     // The test program lives in the build folder; the rule is asked for an installed one.
-    EXPECT_EQ(AppPaths::programFolderFor("/usr/bin", QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)),
-              slash(dir.filePath("xdg/quillet")));
+    EXPECT_EQ(
+        AppPaths::programFolderFor("/usr/bin", QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)),
+        slash(dir.filePath("xdg/quillet")));
     saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved);
 }
 

@@ -25,9 +25,9 @@ TEST(PasswordVault, ProtectsAndOpensUnderItsKey)
     EXPECT_TRUE(stored.startsWith(PasswordVault::ProtectedMarker));
     for (QChar c : stored)
         EXPECT_TRUE(c.unicode() > 32 && c.unicode() < 127) << stored.toStdString();
-    EXPECT_NE(stored, PasswordVault::protect(QString::fromUtf8("p\xc3\xa4ss word")));    // fresh nonce
+    EXPECT_NE(stored, PasswordVault::protect(QString::fromUtf8("p\xc3\xa4ss word"))); // fresh nonce
     EXPECT_EQ(PasswordVault::unprotect(stored), QString::fromUtf8("p\xc3\xa4ss word"));
-    EXPECT_EQ(QFileInfo(key).permissions() & 0x0077, 0);    // nobody but the owner
+    EXPECT_EQ(QFileInfo(key).permissions() & 0x0077, 0); // nobody but the owner
 
     // Plain passwords of older files read unchanged.
     EXPECT_EQ(PasswordVault::unprotect("plain"), "plain");
@@ -39,7 +39,7 @@ TEST(PasswordVault, ProtectsAndOpensUnderItsKey)
     EXPECT_EQ(PasswordVault::unprotect(PasswordVault::ProtectedMarker + "!!!"), "");
     home.emplace(dir.filePath("missing"));
     EXPECT_EQ(PasswordVault::unprotect(stored), "");
-    EXPECT_FALSE(QFile::exists(dir.filePath("missing/quillet/password.key")));    // reading never makes a key
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing/quillet/password.key"))); // reading never makes a key
 }
 
 // Each fault of the key file says what is wrong and where, instead of a bare empty password.
@@ -49,9 +49,18 @@ TEST(PasswordVault, KeyFaultsNameTheirReason)
     const ScopedConfigHome home(dir.path());
     const QString key = dir.filePath("quillet/password.key");
     const QString stored = PasswordVault::protect(QStringLiteral("secret"));
-    const QByteArray good = [&] { QFile f(key); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray good = [&] {
+        QFile f(key);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
 
-    struct Case { const char* name; std::function<void()> make; QString reason; };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        QString reason;
+    };
     const auto write = [&](const QByteArray& bytes) {
         QFile::remove(key);
         QFile f(key);
@@ -60,11 +69,24 @@ TEST(PasswordVault, KeyFaultsNameTheirReason)
     };
     const Case cases[] = {
         {"missing", [&] { QFile::remove(key); }, "the password key " + key + " is missing"},
-        {"folder", [&] { QFile::remove(key); QDir().mkpath(key); }, "the password key " + key + " is a folder, not a file"},
-        {"empty", [&] { QDir().rmdir(key); write(""); }, "the password key " + key + " is damaged: it holds 0 bytes instead of 32"},
-        {"short", [&] { write("0123456789"); }, "the password key " + key + " is damaged: it holds 10 bytes instead of 32"},
-        {"long", [&] { write(good + "x"); }, "the password key " + key + " is damaged: it holds more bytes instead of 32"},
-        {"replaced", [&] { write(QByteArray(32, 'k')); }, "the stored password does not open with the password key " + key},
+        {"folder",
+         [&] {
+             QFile::remove(key);
+             QDir().mkpath(key);
+         },
+         "the password key " + key + " is a folder, not a file"},
+        {"empty",
+         [&] {
+             QDir().rmdir(key);
+             write("");
+         },
+         "the password key " + key + " is damaged: it holds 0 bytes instead of 32"},
+        {"short", [&] { write("0123456789"); },
+         "the password key " + key + " is damaged: it holds 10 bytes instead of 32"},
+        {"long", [&] { write(good + "x"); },
+         "the password key " + key + " is damaged: it holds more bytes instead of 32"},
+        {"replaced", [&] { write(QByteArray(32, 'k')); },
+         "the stored password does not open with the password key " + key},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -40,13 +40,20 @@ QString withField(int index, const QString& text)
 // and what holding it stores are the same as for the line.
 TEST(MessageRecord, KeepsAMessageAsItsLineReadsBack)
 {
-    struct Case { const char* name; void (*change)(TMailUnit&); };
+    struct Case
+    {
+        const char* name;
+        void (*change)(TMailUnit&);
+    };
     const Case cases[] = {
         {"plain", [](TMailUnit&) {}},
         {"separator and mark in one-line fields", [](TMailUnit& u) { u.MessageId = "a" + S + "b" + M + "c"; }},
         {"line breaks in a one-line field", [](TMailUnit& u) { u.FromAddress = "a\r\nb\rc\nd"; }},
         {"every kind of line break in multi-line fields",
-         [](TMailUnit& u) { u.Body = "a\r\nb\rc\nd\n\re" + S + "f" + QString(QChar(0)) + "g"; u.Subject = "x\ny"; }},
+         [](TMailUnit& u) {
+             u.Body = "a\r\nb\rc\nd\n\re" + S + "f" + QString(QChar(0)) + "g";
+             u.Subject = "x\ny";
+         }},
         {"milliseconds and a time zone",
          [](TMailUnit& u) { u.Date = QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9, 999), Qt::OffsetFromUTC, 3600); }},
         {"midnight", [](TMailUnit& u) { u.Date = QDateTime(QDate(2026, 5, 6), QTime(0, 0)); }},
@@ -70,14 +77,14 @@ TEST(MessageRecord, StoreReadAndSavedAgainIsUnchanged)
     const QString good = MailUnitToStr(sample());
     const QStringList lines = {
         good,
-        withField(7, "2026-03-04 00:00:00"),                  // midnight written with its time
-        withField(7, " 2026-03-04 05:06:07 "),                // blanks around the date
+        withField(7, "2026-03-04 00:00:00"),   // midnight written with its time
+        withField(7, " 2026-03-04 05:06:07 "), // blanks around the date
         withField(7, "31.31.2026 99:99"),
-        good.section(FieldSeparator, 0, 12) + S,              // thirteen fields
-        good + "extra" + S,                                    // fifteen
+        good.section(FieldSeparator, 0, 12) + S, // thirteen fields
+        good + "extra" + S,                      // fifteen
         "broken line without separator",
         "",
-        withField(1, "id" + M + "with a mark"),               // a line break in a one-line field
+        withField(1, "id" + M + "with a mark"), // a line break in a one-line field
         QString::fromUtf8("caf\u00e9") + S,
         good,
     };

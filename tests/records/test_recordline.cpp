@@ -40,14 +40,13 @@ TEST(TextHelpers, JoinPath)
 
 TEST(TextHelpers, ReplaceAll)
 {
-    struct Case { QString source, find, replacement, expected; };
+    struct Case
+    {
+        QString source, find, replacement, expected;
+    };
     const Case cases[] = {
-        {"aaa", "aa", "b", "ba"},
-        {"x,y", ",", ",,", "x,,y"},
-        {"abc", "", "z", "abc"},
-        {"AB", "ab", "z", "AB"},
-        {"", "a", "b", ""},
-        {"aXbXc", "X", "", "abc"},
+        {"aaa", "aa", "b", "ba"}, {"x,y", ",", ",,", "x,,y"}, {"abc", "", "z", "abc"},
+        {"AB", "ab", "z", "AB"},  {"", "a", "b", ""},         {"aXbXc", "X", "", "abc"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReplaceAll(c.source, c.find, c.replacement), c.expected) << c.source.toStdString();
@@ -56,7 +55,10 @@ TEST(TextHelpers, ReplaceAll)
 // What a one-line field keeps, and that a record writes it back unchanged.
 TEST(TextHelpers, OneLineText)
 {
-    struct Case { QString typed, kept; };
+    struct Case
+    {
+        QString typed, kept;
+    };
     const Case cases[] = {
         {"plain text", "plain text"},
         {"two\r\nlines\rand\nmore", "two  lines and more"},
@@ -84,7 +86,12 @@ TEST(TextHelpers, RandomLetters)
 
 TEST(RecordLine, Split)
 {
-    struct Case { QString line; bool complete; QStringList fields; };
+    struct Case
+    {
+        QString line;
+        bool complete;
+        QStringList fields;
+    };
     const Case cases[] = {
         {"", false, {}},
         {"x" + S, true, {"x"}},
@@ -119,7 +126,7 @@ TEST(MailUnit, RoundTripsEveryField)
     unit.FromName = "Ann\r\nSecond";
     unit.SenderAddress = "list@example.org";
     unit.SenderName = "List";
-    unit.Subject = "Hello " + S + " there";    // hostile: a separator in the subject
+    unit.Subject = "Hello " + S + " there"; // hostile: a separator in the subject
     unit.Date = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890));
     unit.Body = "line one\r\nline two\rlone CR\nlone LF" + QString(QChar(0)) + "after NUL";
     unit.Attachments = "2";
@@ -129,7 +136,8 @@ TEST(MailUnit, RoundTripsEveryField)
     const QString line = MailUnitToStr(unit);
     EXPECT_EQ(line.count(FieldSeparator), 14);
     EXPECT_FALSE(line.contains(u'\r') || line.contains(u'\n') || line.contains(QChar(0)));
-    EXPECT_EQ(line.section(FieldSeparator, 8, 8), "line one" + M + "line two" + M + "lone CR" + M + "lone LF after NUL");
+    EXPECT_EQ(line.section(FieldSeparator, 8, 8),
+              "line one" + M + "line two" + M + "lone CR" + M + "lone LF after NUL");
 
     TMailUnit back;
     ASSERT_TRUE(StrToMailUnit(back, line));
@@ -142,7 +150,11 @@ TEST(MailUnit, RoundTripsEveryField)
 
 TEST(MailUnit, DateForms)
 {
-    struct Case { QDateTime date; QString written; };
+    struct Case
+    {
+        QDateTime date;
+        QString written;
+    };
     const Case cases[] = {
         {QDateTime(QDate(2026, 1, 2), QTime(0, 0)), "2026-01-02"},
         {QDateTime(QDate(2026, 1, 2), QTime(13, 4, 5, 999)), "2026-01-02 13:04:05"},
@@ -151,7 +163,9 @@ TEST(MailUnit, DateForms)
     for (const Case& c : cases) {
         EXPECT_EQ(FormatRecordDate(c.date), c.written);
         bool ok = false;
-        EXPECT_EQ(ParseRecordDate(c.written, &ok), QDateTime(c.date.date(), QTime(c.date.time().hour(), c.date.time().minute(), c.date.time().second())));
+        EXPECT_EQ(
+            ParseRecordDate(c.written, &ok),
+            QDateTime(c.date.date(), QTime(c.date.time().hour(), c.date.time().minute(), c.date.time().second())));
         EXPECT_TRUE(ok);
     }
     // Lines written in the regional form still read.
@@ -167,7 +181,11 @@ TEST(MailUnit, DateForms)
 
 TEST(MailUnit, FixedDateFormsReadOnlyWhenWhole)
 {
-    struct Case { QString written; QDateTime date; };
+    struct Case
+    {
+        QString written;
+        QDateTime date;
+    };
     const Case cases[] = {
         {"2026-01-02 13:04:05", QDateTime(QDate(2026, 1, 2), QTime(13, 4, 5))},
         {"  2026-01-02\t", QDateTime(QDate(2026, 1, 2), QTime(0, 0))},
@@ -212,8 +230,8 @@ TEST(MailUnit, LinesThatAreNotTaken)
 TEST(MailUnit, UnreadableDateFailsNamingTheField)
 {
     TMailUnit unit;
-    const QString line = "src" + S + "id" + S + "from" + S + "name" + S + S + S + "subj" + S
-        + "not a date" + S + "body" + S + S + S + S + S + S;
+    const QString line = "src" + S + "id" + S + "from" + S + "name" + S + S + S + "subj" + S + "not a date" + S + "body"
+                         + S + S + S + S + S + S;
     try {
         StrToMailUnit(unit, line);
         FAIL() << "no error";
@@ -221,7 +239,7 @@ TEST(MailUnit, UnreadableDateFailsNamingTheField)
         EXPECT_TRUE(e.message().contains("Date")) << e.what();
         EXPECT_TRUE(e.message().contains("not a date"));
     }
-    EXPECT_EQ(unit.Subject, "subj");    // fields before the date are assigned
+    EXPECT_EQ(unit.Subject, "subj"); // fields before the date are assigned
     EXPECT_EQ(unit.Body, "");
 }
 
@@ -241,8 +259,8 @@ TEST(SourceRecord, LinesGivingTheDefaults)
 
 TEST(SourceRecord, RoundTripProtectsThePassword)
 {
-    const QString plainLine = "0512345abc" + S + "Work" + S + "pop.example.org" + S + "-5" + S + "ann"
-        + S + "s3cret" + S + "yes" + S + "extra" + S;
+    const QString plainLine = "0512345abc" + S + "Work" + S + "pop.example.org" + S + "-5" + S + "ann" + S + "s3cret"
+                              + S + "yes" + S + "extra" + S;
     RPOP3Host host;
     StrToPOP3Host(plainLine, host);
     EXPECT_EQ(host.Password, "s3cret");
@@ -251,7 +269,7 @@ TEST(SourceRecord, RoundTripProtectsThePassword)
 
     const QString line = POP3HostToStr(host);
     const QStringList fields = SplitRecordLine(line).fields;
-    ASSERT_EQ(fields.size(), 7);    // the extra field is dropped
+    ASSERT_EQ(fields.size(), 7); // the extra field is dropped
     EXPECT_TRUE(fields[5].startsWith(PasswordVault::ProtectedMarker));
     EXPECT_FALSE(line.contains("s3cret"));
     RPOP3Host back;
@@ -298,8 +316,10 @@ TEST(SourceRecord, ReadingWithoutThrowingNamesWhatIsWrongWithTheLine)
     } cases[] = {
         {"a source", good, true, "", "id", "yes"},
         {"an empty line", "", true, "", "", "0"},
-        {"cut short", good.chopped(3), false, "line 4 is damaged (its last field lacks its end mark), so it is not read", "", "0"},
-        {"too few fields", QString("a" + S).repeated(6), false, "line 4 is damaged (it has 6 of the 7 fields of a mail source), so it is not read", "", "0"},
+        {"cut short", good.chopped(3), false,
+         "line 4 is damaged (its last field lacks its end mark), so it is not read", "", "0"},
+        {"too few fields", QString("a" + S).repeated(6), false,
+         "line 4 is damaged (it has 6 of the 7 fields of a mail source), so it is not read", "", "0"},
         {"bad port, inactive", "id" + S + "Work" + S + "h" + S + "x1" + S + "l" + S + S + "no" + S, false,
          "'x1' is not a valid integer value: the Port of the mail source \"Work\" on line 4 of pop3.vdb", "id", "no"},
         {"bad port, active", "id" + S + "Work" + S + "h" + S + S + "l" + S + S + "yes" + S, false,
@@ -346,7 +366,10 @@ TEST(Settings, FirstLineWithTheKeyRegardlessOfCase)
 
 TEST(Settings, SecureListLine)
 {
-    struct Case { QString line, address, name; };
+    struct Case
+    {
+        QString line, address, name;
+    };
     const Case cases[] = {
         {"a@x.org" + S + "Ann", "a@x.org", "Ann"},
         {"a@x.org" + S, "a@x.org", ""},

@@ -53,7 +53,8 @@ TEST(SettingKeys, EveryRowSaysWhatItMeansAndAtMostOneDefault)
     for (const SettingKeyInfo* key : SettingKeys::all()) {
         EXPECT_FALSE(key->meaning().isEmpty()) << key->name().toStdString();
         const SettingDefault& byDefault = key->byDefault();
-        EXPECT_LE(int(!byDefault.value.empty()) + int(byDefault.compute != nullptr) + int(!byDefault.givenBy.empty()), 1)
+        EXPECT_LE(int(!byDefault.value.empty()) + int(byDefault.compute != nullptr) + int(!byDefault.givenBy.empty()),
+                  1)
             << key->name().toStdString();
         if (byDefault.compute) {
             EXPECT_FALSE(key->defaultValue().isEmpty()) << key->name().toStdString();
@@ -77,7 +78,12 @@ TEST(SettingKeys, PerSourceKeyReachesItsOwnSourceOnly)
 
 TEST(SettingKeys, StoredValueOrTheDefault)
 {
-    struct Case { QStringList settings; SettingName key; QString read; };
+    struct Case
+    {
+        QStringList settings;
+        SettingName key;
+        QString read;
+    };
     const Case cases[] = {
         {{}, SettingKeys::IniWidth, "600"},
         {{"iniwidth=800"}, SettingKeys::IniWidth, "800"},
@@ -90,7 +96,8 @@ TEST(SettingKeys, StoredValueOrTheDefault)
         {{}, SettingKeys::Pop3Security.forSource("s1"), ""}, // the port gives it, elsewhere
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SettingOrDefault(c.settings, c.key), c.read) << c.key.text().toStdString() << " in " << c.settings.join(u'|').toStdString();
+        EXPECT_EQ(SettingOrDefault(c.settings, c.key), c.read)
+            << c.key.text().toStdString() << " in " << c.settings.join(u'|').toStdString();
 }
 
 } // namespace

@@ -28,7 +28,11 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 TEST(Store, LineEnds)
 {
-    struct Case { QByteArray bytes; QStringList lines; };
+    struct Case
+    {
+        QByteArray bytes;
+        QStringList lines;
+    };
     const Case cases[] = {
         {"", {}},
         {"a\r\nb\r\n", {"a", "b"}},
@@ -55,7 +59,7 @@ TEST(Store, SaveWritesCrLfAndLoadReadsItBack)
     QTemporaryDir dir;
     const QString path = dir.filePath("pop3.vdb");
     QStringList list = {"keep"};
-    EXPECT_FALSE(LoadStore(path, list));    // missing file: list unchanged
+    EXPECT_FALSE(LoadStore(path, list)); // missing file: list unchanged
     EXPECT_EQ(list, QStringList({"keep"}));
 
     SaveStore(path, {"one", "", QString::fromUtf8("tr\xc3\xa8s")});
@@ -78,7 +82,9 @@ TEST(Store, NewStoresAreTheUsersAloneAndRewritesKeepTheMode)
     const mode_t oldMask = ::umask(022);
     const QString fresh = dir.filePath("msgstore.vdb");
     SaveStore(fresh, {"held"});
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode_t(0600));
 
@@ -111,7 +117,9 @@ TEST(Store, SaveThatFailsHalfWayLeavesTheOldFile)
     const QString path = dir.filePath("msgstore.vdb");
     writeFile(path, "old line\r\n");
 
-    struct rlimit saved {};
+    struct rlimit saved
+    {
+    };
     getrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;

@@ -16,7 +16,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-inline QString secureLine(const QString& address, const QString& name) { return MakeSecureLine(address, name); }
+inline QString secureLine(const QString& address, const QString& name)
+{
+    return MakeSecureLine(address, name);
+}
 
 class SendingTest : public ::testing::Test
 {
@@ -42,7 +45,8 @@ protected:
         for (int call = 1; call <= sendmail.callCount(); ++call) {
             const QByteArray message = sendmail.message(call);
             const qsizetype at = message.indexOf("\nTo: ");
-            to.append(at < 0 ? QString() : QString::fromUtf8(message.mid(at + 5, message.indexOf('\n', at + 1) - at - 5)));
+            to.append(at < 0 ? QString()
+                             : QString::fromUtf8(message.mid(at + 5, message.indexOf('\n', at + 1) - at - 5)));
         }
         return to;
     }

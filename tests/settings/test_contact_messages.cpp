@@ -35,8 +35,14 @@ protected:
     }
 };
 
-const Shown Restricted(const QString& text) { return {Box::KindMistake, Box::TitleRestricted, text}; }
-const Shown Completed(const QString& text) { return {Box::KindInfo, Box::TitleCompleted, text}; }
+const Shown Restricted(const QString& text)
+{
+    return {Box::KindMistake, Box::TitleRestricted, text};
+}
+const Shown Completed(const QString& text)
+{
+    return {Box::KindInfo, Box::TitleCompleted, text};
+}
 
 } // namespace
 
@@ -51,10 +57,10 @@ TEST_F(ContactMessageTest, RefusesWithoutTicksOrOutgoingAgentBeforeTheEditorOpen
     setAgent(QString());
     send({0});
 
-    EXPECT_EQ(box.shown, (QList<Shown>{Restricted(ContactMessageText::NothingTicked),
-                                       Restricted(ContactMessageText::NothingTicked),
-                                       Restricted(ContactMessageText::NothingTicked),
-                                       Restricted(ContactMessageText::NoAgent)}));
+    EXPECT_EQ(
+        box.shown,
+        (QList<Shown>{Restricted(ContactMessageText::NothingTicked), Restricted(ContactMessageText::NothingTicked),
+                      Restricted(ContactMessageText::NothingTicked), Restricted(ContactMessageText::NoAgent)}));
     EXPECT_EQ(settingsDialogs.messageEditorShown, 0);
     EXPECT_EQ(sendmail.callCount(), 0);
 }
@@ -88,8 +94,8 @@ TEST_F(ContactMessageTest, MessageFieldsFollowTheTickedEntries)
         << "secure-list order, each entry once";
     EXPECT_EQ(names, (QStringList{"Anna Berg", " Bob ", "Dora"})) << "the name is not trimmed";
 
-    const TMailUnitList typed = ContactMessages(state.SecureList, {2}, AgentIdExpress,
-                                                {QStringLiteral("  Meeting  "), QStringLiteral("x")});
+    const TMailUnitList typed =
+        ContactMessages(state.SecureList, {2}, AgentIdExpress, {QStringLiteral("  Meeting  "), QStringLiteral("x")});
     EXPECT_EQ(typed.value(0).Subject, QStringLiteral("Meeting"));
     EXPECT_EQ(typed.value(0).SenderName, QString()) << "no fallback to the address";
 }
@@ -148,21 +154,37 @@ TEST_F(ContactMessageTest, ReportsEveryMessageThatWasNotSent)
         int calls;
     };
     const QList<Case> cases = {
-        {"the mail program refuses the second", AgentIdExpress, {0, 75, 0}, false,
+        {"the mail program refuses the second",
+         AgentIdExpress,
+         {0, 75, 0},
+         false,
          "1 of 3 messages could not be sent.\nThe message to bob@example.org was not sent: the mail program "
          "%SENDMAIL% refused it (exit status 75).",
          3},
-        {"the mail program refuses two", AgentIdOutlook, {1, 0, 1}, false,
+        {"the mail program refuses two",
+         AgentIdOutlook,
+         {1, 0, 1},
+         false,
          "2 of 3 messages could not be sent.\nThe message to anna@example.org, carl@example.org was not sent: the "
          "mail program %SENDMAIL% refused it (exit status 1).",
          3},
-        {"Outlook Express not installed", AgentIdExpress, {}, true,
+        {"Outlook Express not installed",
+         AgentIdExpress,
+         {},
+         true,
          "3 of 3 messages could not be sent.\nThe mail agent for outgoing messages, Outlook Express, is not "
          "installed.",
          0},
-        {"MS Outlook not installed", AgentIdOutlook, {}, true,
-         "3 of 3 messages could not be sent.\nThe mail agent for outgoing messages, MS Outlook, is not installed.", 0},
-        {"an id that is neither agent", QStringLiteral("pop3-7"), {}, false,
+        {"MS Outlook not installed",
+         AgentIdOutlook,
+         {},
+         true,
+         "3 of 3 messages could not be sent.\nThe mail agent for outgoing messages, MS Outlook, is not installed.",
+         0},
+        {"an id that is neither agent",
+         QStringLiteral("pop3-7"),
+         {},
+         false,
          "3 of 3 messages could not be sent.\nThe mail agent for outgoing messages, \"pop3-7\", is neither "
          "Outlook Express nor MS Outlook. Choose one under Mailing agents.",
          0},
@@ -210,14 +232,14 @@ TEST_F(ContactMessageTest, TheWindowTurnsWithItsCommandsHeldWhileTheMailProgramW
     typeAndSend(QStringLiteral("News"), QStringLiteral("We moved."));
     QStringList seenWhileSending;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { seenWhileSending.append(screenLog.value(screenLog.size() - 1)); });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { seenWhileSending.append(screenLog.value(screenLog.size() - 1)); });
     ticker.start(20);
     FakeDialogs loggedBox(screenLog); // the box writes into the screen's log
     ContactMessageController(state, loggedBox, settingsDialogs, screen).sendMessage({0});
     ticker.stop();
 
-    EXPECT_EQ(screenLog, (QStringList{"hold commands", "release commands",
-                                      "box info: " + ContactMessageText::Sent}));
+    EXPECT_EQ(screenLog, (QStringList{"hold commands", "release commands", "box info: " + ContactMessageText::Sent}));
     ASSERT_FALSE(seenWhileSending.isEmpty()) << "the event loop did not turn while sendmail ran";
     for (const QString& seen : seenWhileSending)
         EXPECT_EQ(seen, "hold commands");

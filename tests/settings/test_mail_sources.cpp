@@ -124,8 +124,7 @@ struct MailSourcesTest : ::testing::Test
     {
         return "mail spool " + at("spool") + " (not found); sends through the mail program " + at("sendmail");
     }
-    QString maildirMeaning(const QString& state = "not found",
-                           const QString& sends = QString()) const
+    QString maildirMeaning(const QString& state = "not found", const QString& sends = QString()) const
     {
         return "Maildir " + at("Maildir") + " (" + state + "); sends through "
                + (sends.isEmpty() ? "the mail program " + at("sendmail") : sends);
@@ -180,10 +179,11 @@ TEST_F(MailSourcesTest, OpeningShowsTheScreenTheListAndTheLabels)
     EXPECT_EQ(screen.modeTitle, "MAIL AGENTS AND POP3 SERVERS");
     EXPECT_TRUE(screen.topBar && screen.bottomBar);
     EXPECT_EQ(screen.menus, QStringList{"menuPOP3"});
-    EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", false, 147, spoolMeaning()},
-                                           {"Outlook Express", true, 177, maildirMeaning()},
-                                           {"Work", true, 178, "POP3 server pop.example:110"},
-                                           {"pop.b.example", false, 178, "IMAP server pop.b.example:110, folder Lists"}}));
+    EXPECT_EQ(view.rows,
+              (QList<SourceRow>{{"MS Outlook", false, 147, spoolMeaning()},
+                                {"Outlook Express", true, 177, maildirMeaning()},
+                                {"Work", true, 178, "POP3 server pop.example:110"},
+                                {"pop.b.example", false, 178, "IMAP server pop.b.example:110, folder Lists"}}));
     EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : Outlook Express");
     EXPECT_EQ(view.primary, "The primary mail agent on this computer : MS Outlook");
     EXPECT_GT(view.focused, 0);
@@ -208,7 +208,8 @@ TEST_F(MailSourcesTest, LabelsForEachAgent)
         state.SettingsList.clear();
         SetSetting(state.SettingsList, SettingKeys::Outgoing, c.outgoingId);
         primary = c.primary;
-        open({agentLine("undefined", "Unknown mail agent"), agentLine("msoutlook", "MS Outlook"), serverLine("a", "A")});
+        open(
+            {agentLine("undefined", "Unknown mail agent"), agentLine("msoutlook", "MS Outlook"), serverLine("a", "A")});
         EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : " + QString(c.outgoing));
         EXPECT_EQ(view.primary, "The primary mail agent on this computer : " + QString(c.primaryText));
     }
@@ -288,19 +289,23 @@ TEST_F(MailSourcesTest, StartUpCheckAgainstTheInstalledAgents)
         MailAgentSet installed;
         QStringList expected;
     } cases[] = {
-        {"first start with both agents", {}, MailAgentBit(AgentOutlook) | MailAgentBit(AgentExpress),
+        {"first start with both agents",
+         {},
+         MailAgentBit(AgentOutlook) | MailAgentBit(AgentExpress),
          {"msoutlook/MS Outlook/0", "msexpress/Outlook Express/0"}},
         {"Outlook Express installed since",
          {agentLine("msoutlook", "Mine", "yes"), serverLine("a", "A"), serverLine("b", "B", "no")},
          MailAgentBit(AgentOutlook) | MailAgentBit(AgentExpress),
          {"msoutlook/Mine/yes", "msexpress/Outlook Express/0", "a/A/yes", "b/B/no"}},
         {"an msexpress row whose agent is gone",
-         {serverLine("a", "A"), agentLine("msexpress", "Gone", "yes")}, MailAgentBit(AgentOutlook),
+         {serverLine("a", "A"), agentLine("msexpress", "Gone", "yes")},
+         MailAgentBit(AgentOutlook),
          {"msoutlook/MS Outlook/0", "a/A/yes"}},
         {"two rows of one agent, undefined rows dropped",
          {serverLine("p1", "One"), agentLine("msexpress", "First", "yes"), agentLine("undefined", "U", "yes"),
           agentLine("msexpress", "Second", "no"), serverLine("p2", "Two", "no")},
-         MailAgentBit(AgentExpress), {"msexpress/First/yes", "p1/One/yes", "p2/Two/no"}},
+         MailAgentBit(AgentExpress),
+         {"msexpress/First/yes", "p1/One/yes", "p2/Two/no"}},
         {"no agents", {agentLine("msoutlook", "O"), serverLine("a", "A")}, 0, {"a/A/yes"}},
     };
     for (const auto& c : cases) {
@@ -325,7 +330,8 @@ TEST_F(MailSourcesTest, AddAppendsANewServerAndSelectsIt)
 {
     MailSourcesController& c = open({agentLine("msoutlook", "MS Outlook", "yes"), serverLine("a", "A")});
     view.rows[0].checked = false; // copied into the list by Add
-    settingsDialogs.pop3Answers = {Pop3ServerFields{"  Home  ", " pop.home.example ", " 995 ", " me@home ", " pa ss ", false}};
+    settingsDialogs.pop3Answers = {
+        Pop3ServerFields{"  Home  ", " pop.home.example ", " 995 ", " me@home ", " pa ss ", false}};
     c.add();
     ASSERT_EQ(settingsDialogs.pop3Titles, QStringList{"ADD NEW POP3 SERVER"});
     const Pop3ServerFields shown = settingsDialogs.pop3Shown[0];
@@ -433,7 +439,8 @@ TEST_F(MailSourcesTest, APasswordThatCannotBeReadShowsEmptyAndMustBeEnteredAgain
 
 TEST_F(MailSourcesTest, RemoveAsksAndDropsTheLine)
 {
-    MailSourcesController& c = open({agentLine("msexpress", "Outlook Express", "yes"), serverLine("a", "A"), serverLine("b", "B")}, 1);
+    MailSourcesController& c =
+        open({agentLine("msexpress", "Outlook Express", "yes"), serverLine("a", "A"), serverLine("b", "B")}, 1);
     view.rows[0].checked = false;
     dialogs.answers = {"cancel"};
     c.remove();
@@ -455,7 +462,8 @@ TEST_F(MailSourcesTest, SetAsOutgoingKeepsTheTicksAndChangesOnlyTheSettingsInMem
     view.rows[1].checked = false;
     c.setOutgoing();
     EXPECT_EQ(GetSetting(state.SettingsList, SettingKeys::Outgoing), "msoutlook");
-    EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", true, 177, spoolMeaning()}, {"A", false, 178, "POP3 server pop.example:110"}}));
+    EXPECT_EQ(view.rows, (QList<SourceRow>{{"MS Outlook", true, 177, spoolMeaning()},
+                                           {"A", false, 178, "POP3 server pop.example:110"}}));
     EXPECT_EQ(view.outgoing, "The mail agent for outgoing messages : MS Outlook");
     EXPECT_FALSE(QFile::exists(state.SettingsPath));
 }
@@ -497,11 +505,18 @@ TEST_F(MailSourcesTest, CompleteProtectsEveryPasswordStoredInTheClear)
 {
     // Rows written by hand or by an older tool: the password field without the protection marker.
     const auto plainLine = [](const QString& id, const QString& password, const QString& active) {
-        return RecordLineWriter().field(id).field("Name " + id).field("pop.example").field("110").field("me")
-            .field(password).field(active).line();
+        return RecordLineWriter()
+            .field(id)
+            .field("Name " + id)
+            .field("pop.example")
+            .field("110")
+            .field("me")
+            .field(password)
+            .field(active)
+            .line();
     };
-    const QStringList sources{plainLine("a", "open sesame", "yes"), plainLine("b", "", "no"),
-                              serverLine("c", "C"), plainLine("d", "qpw", "yes")};
+    const QStringList sources{plainLine("a", "open sesame", "yes"), plainLine("b", "", "no"), serverLine("c", "C"),
+                              plainLine("d", "qpw", "yes")};
     MailSourcesController& c = open(sources);
     view.rows[1].checked = true; // only the ticks change; no row is edited
     c.complete();
@@ -580,7 +595,8 @@ TEST_F(MailSourcesTest, ThePrimaryAgentIsLookedUpWithTheCommandsHeld)
     QStringList log;
     RecordingScreen logged{state, &log};
     controller.emplace(state, dialogs, settingsDialogs, logged, view,
-                       MailAgentLookup{[this] { return installed; }, [&log] {
+                       MailAgentLookup{[this] { return installed; },
+                                       [&log] {
                                            log.append(QStringLiteral("mailto look-up"));
                                            return AgentExpress;
                                        }});
@@ -593,8 +609,8 @@ namespace {
 
 QSslCertificate testCertificate(const char* name)
 {
-    return QSslCertificate::fromPath(QStringLiteral(QUILLET_SOURCE_DIR "/tests/mailaccess/data/certificates/") +
-                                     QLatin1String(name))
+    return QSslCertificate::fromPath(QStringLiteral(QUILLET_SOURCE_DIR "/tests/mailaccess/data/certificates/")
+                                     + QLatin1String(name))
         .value(0);
 }
 
@@ -619,16 +635,40 @@ TEST_F(MailSourcesTest, SecurityKeysAreShownSavedAndRemovedWithTheSource)
         bool removePin;
         QStringList expected;
     } cases[] = {
-        {"nothing stored, the dialog's default saved", {"Password=tulip"}, std::nullopt, false,
-         Pop3Encryption::StartTls, false, {"Password=tulip", "Pop3Security.idA=starttls"}},
-        {"a stored choice changed", {"Password=tulip", "Pop3Security.idA=none"}, Pop3Encryption::None, false,
-         Pop3Encryption::Tls, false, {"Password=tulip", "Pop3Security.idA=tls"}},
-        {"the pin kept", base, std::nullopt, true, Pop3Encryption::StartTls, false,
+        {"nothing stored, the dialog's default saved",
+         {"Password=tulip"},
+         std::nullopt,
+         false,
+         Pop3Encryption::StartTls,
+         false,
+         {"Password=tulip", "Pop3Security.idA=starttls"}},
+        {"a stored choice changed",
+         {"Password=tulip", "Pop3Security.idA=none"},
+         Pop3Encryption::None,
+         false,
+         Pop3Encryption::Tls,
+         false,
+         {"Password=tulip", "Pop3Security.idA=tls"}},
+        {"the pin kept",
+         base,
+         std::nullopt,
+         true,
+         Pop3Encryption::StartTls,
+         false,
          {"Password=tulip", pinLine, "Pop3Security.idA=starttls"}},
-        {"the pin removed", base + QStringList{"Pop3Security.idA=none"}, Pop3Encryption::None, true,
-         Pop3Encryption::None, true, {"Password=tulip", "Pop3Security.idA=none"}},
-        {"another source's keys untouched", {"Pop3Security.idB=none", "Pop3PinnedCert.idB=" + pinLine.section('=', 1)},
-         std::nullopt, false, Pop3Encryption::Tls, true,
+        {"the pin removed",
+         base + QStringList{"Pop3Security.idA=none"},
+         Pop3Encryption::None,
+         true,
+         Pop3Encryption::None,
+         true,
+         {"Password=tulip", "Pop3Security.idA=none"}},
+        {"another source's keys untouched",
+         {"Pop3Security.idB=none", "Pop3PinnedCert.idB=" + pinLine.section('=', 1)},
+         std::nullopt,
+         false,
+         Pop3Encryption::Tls,
+         true,
          {"Pop3Security.idB=none", "Pop3PinnedCert.idB=" + pinLine.section('=', 1), "Pop3Security.idA=tls"}},
     };
     for (const auto& row : cases) {
@@ -732,7 +772,8 @@ TEST_F(MailSourcesTest, LocalMailSectionShowsEachPlaceWithItsState)
         std::function<void()> make;
         LocalMailRows shown;
     } cases[] = {
-        {"nothing there", [] {},
+        {"nothing there",
+         [] {},
          {at("Maildir"), "not found", true, at("spool"), "not found", "the mail program " + at("sendmail"),
           "not found"}},
         {"all there",
@@ -755,7 +796,8 @@ TEST_F(MailSourcesTest, LocalMailSectionShowsEachPlaceWithItsState)
         {"an SMTP server without its sender",
          [&] {
              SetSendsThroughSmtp(state.SettingsList, true);
-             StoreSmtpServer(state.SettingsList, {"smtp.example.org", 587, SmtpEncryption::StartTls, "eva", "pw", "", ""});
+             StoreSmtpServer(state.SettingsList,
+                             {"smtp.example.org", 587, SmtpEncryption::StartTls, "eva", "pw", "", ""});
          },
          {at("Maildir"), "not readable", false, at("spool"), "not readable",
           "the SMTP server smtp.example.org:587 (STARTTLS), sender ",
@@ -773,9 +815,10 @@ TEST_F(MailSourcesTest, LocalMailSectionShowsEachPlaceWithItsState)
 // what is now found, keeping the ticks, and only the settings in memory change.
 TEST_F(MailSourcesTest, ChoosingOrCreatingTheMaildirBringsTheAgentRowsInLine)
 {
-    controller.emplace(state, dialogs, settingsDialogs, screen, view,
-                       MailAgentLookup{[this] { return DetectMailAgents(AgentPaths::fromSettings(state.SettingsList)); },
-                                       [this] { return primary; }});
+    controller.emplace(
+        state, dialogs, settingsDialogs, screen, view,
+        MailAgentLookup{[this] { return DetectMailAgents(AgentPaths::fromSettings(state.SettingsList)); },
+                        [this] { return primary; }});
     state.SourceList = {serverLine("a", "A")};
     controller->enter();
     EXPECT_EQ(view.captions(), QStringList{"A"});
@@ -820,15 +863,18 @@ TEST_F(MailSourcesTest, ChoosingOrCreatingTheMaildirBringsTheAgentRowsInLine)
 // written by Complete reads back the same. Back to sendmail, the sending-only row goes again.
 TEST_F(MailSourcesTest, ChoosingTheSendingRouteAndTheAgentThatUsesIt)
 {
-    controller.emplace(state, dialogs, settingsDialogs, screen, view,
-                       MailAgentLookup{[this] { return DetectMailAgents(AgentPaths::fromSettings(state.SettingsList)); },
-                                       [this] { return primary; }});
+    controller.emplace(
+        state, dialogs, settingsDialogs, screen, view,
+        MailAgentLookup{[this] { return DetectMailAgents(AgentPaths::fromSettings(state.SettingsList)); },
+                        [this] { return primary; }});
     state.SourceList = {serverLine("a", "A")};
     controller->enter();
-    const SmtpServer server{"smtp.example.org", 587, SmtpEncryption::StartTls, "eva", "pa ss*word", "eva@example.org", ""};
+    const SmtpServer server{"smtp.example.org", 587, SmtpEncryption::StartTls, "eva", "pa ss*word",
+                            "eva@example.org",  ""};
     SmtpServer noSender = server;
     noSender.from.clear();
-    settingsDialogs.sendingAnswers = {SendingFields{true, at("sendmail"), noSender}, SendingFields{true, at("sendmail"), server}};
+    settingsDialogs.sendingAnswers = {SendingFields{true, at("sendmail"), noSender},
+                                      SendingFields{true, at("sendmail"), server}};
     controller->chooseSending(); // refused in the dialog, then given up
     EXPECT_EQ(settingsDialogs.sendingRefusals, QStringList{"No sender address has been entered for the SMTP server."});
     EXPECT_FALSE(SendsThroughSmtp(state.SettingsList));
@@ -882,9 +928,9 @@ TEST_F(MailSourcesTest, ImapKeysAreShownSavedAndRemovedWithTheSource)
     ASSERT_EQ(settingsDialogs.pop3Shown.size(), 1);
     EXPECT_FALSE(settingsDialogs.pop3Shown[0].imap); // no key: POP3, as older stores have it
     EXPECT_EQ(settingsDialogs.pop3Shown[0].folder, "INBOX");
-    EXPECT_EQ(state.SettingsList, (QStringList{"Password=tulip", "Protocol.idB=imap", "ImapMoveSpam.idB=1",
-                                               "Protocol.idA=imap", "ImapFolder.idA=Lists/Work",
-                                               "ImapJunkFolder.idA=Spam", "ImapMoveSpam.idA=1"}));
+    EXPECT_EQ(state.SettingsList,
+              (QStringList{"Password=tulip", "Protocol.idB=imap", "ImapMoveSpam.idB=1", "Protocol.idA=imap",
+                           "ImapFolder.idA=Lists/Work", "ImapJunkFolder.idA=Spam", "ImapMoveSpam.idA=1"}));
 
     // Shown as saved; back to POP3 leaves no IMAP key of its own behind.
     Pop3ServerFields pop3 = typed("A");
@@ -904,9 +950,8 @@ TEST_F(MailSourcesTest, ImapKeysAreShownSavedAndRemovedWithTheSource)
     EXPECT_EQ(state.SettingsList, QStringList{"Password=tulip"});
 
     Pop3ServerFields bad = imap;
-    for (const auto& [folder, junk, field] :
-         {std::tuple{"INBOX\r\nA1 DELETE INBOX", "", FieldRefusal::Folder},
-          std::tuple{"INBOX", "Junk\n", FieldRefusal::JunkFolder}}) {
+    for (const auto& [folder, junk, field] : {std::tuple{"INBOX\r\nA1 DELETE INBOX", "", FieldRefusal::Folder},
+                                              std::tuple{"INBOX", "Junk\n", FieldRefusal::JunkFolder}}) {
         bad.folder = folder;
         bad.junkFolder = junk;
         const FieldRefusal refusal = Pop3FieldsRefusal(bad);

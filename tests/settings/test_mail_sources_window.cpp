@@ -182,14 +182,16 @@ TEST_F(MailSourcesWindowTest, TrustedCertificateAndCertificateAuthorityFileAreMa
     auto* caFile = main->findChild<QLineEdit*>("edCaFile");
     ASSERT_TRUE(caFile);
     EXPECT_EQ(caFile->text(), server.caFile());
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(list()->model()->index(0, 0)).center());
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                      list()->visualRect(list()->model()->index(0, 0)).center());
     bool seen = false;
     onDialog([&](TformFormIncomSet* dialog) {
         seen = true;
         EXPECT_EQ(dialog->findChild<QComboBox*>("cbPOP3Server_Security")->currentText(), "STLS");
         ASSERT_TRUE(dialog->findChild<QWidget*>("grPOP3Server_Certificate")->isVisible());
-        EXPECT_TRUE(dialog->findChild<QLabel*>("lbPOP3Server_Certificate")->text().contains(
-            DescribeCertificate(server.serverCertificate()).fingerprint));
+        EXPECT_TRUE(dialog->findChild<QLabel*>("lbPOP3Server_Certificate")
+                        ->text()
+                        .contains(DescribeCertificate(server.serverCertificate()).fingerprint));
         click(dialog, "btPOP3Server_RemoveCertificate");
         click(dialog, "btControl_OK");
         EXPECT_FALSE(dialog->isVisible());

@@ -25,7 +25,10 @@ struct TemplateCase
     QString expected;
 };
 
-void PrintTo(const TemplateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TemplateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ApplyTemplateCases : public ::testing::TestWithParam<TemplateCase>
 {
@@ -56,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"a placeholder outside blocks stays", "%element% " + block("%element%"), Tag,
                      "%element% blue heron"},
         TemplateCase{"no block at all", "Plain letter with %element%.\r\n", Tag, "Plain letter with %element%.\r\n"},
-        TemplateCase{"blank template", " \r\n\t\r\n", Tag, " \r\n\t\r\n"},
-        TemplateCase{"empty template", "", Tag, ""},
+        TemplateCase{"blank template", " \r\n\t\r\n", Tag, " \r\n\t\r\n"}, TemplateCase{"empty template", "", Tag, ""},
         TemplateCase{"markers in other letter case are text", "<!VRSOLO=code>%element%</!VRSOLO=code>", Tag,
                      "<!VRSOLO=code>%element%</!VRSOLO=code>"},
         TemplateCase{"blocks of another name stay", block("%element%", "other") + block("%element%"), Tag,
@@ -65,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"a value holding both markers is not searched again", block("%element%") + " " + block(""),
                      block("%element%"), block("%element%") + " " + block("%element%")},
         TemplateCase{"a value holding the placeholder", block("%element%!"), "%element%", "%element%!"},
-        TemplateCase{"an opening marker without a closing one", "a " + block("x") + " <!vrsolo=code>b %element%",
-                     Tag, "a x <!vrsolo=code>b %element%"},
+        TemplateCase{"an opening marker without a closing one", "a " + block("x") + " <!vrsolo=code>b %element%", Tag,
+                     "a x <!vrsolo=code>b %element%"},
         TemplateCase{"a closing marker before the opening one", "</!vrsolo=code>a " + block("%element%"), Tag,
                      "</!vrsolo=code>a blue heron"},
         TemplateCase{"only a closing marker", "x</!vrsolo=code>", Tag, "x</!vrsolo=code>"},
@@ -98,7 +100,8 @@ TEST(ApplyTemplate, ATextThatWouldGrowPastItsBoundIsRefusedAndOneAtTheBoundIsMad
     const QString longestTag(TagTexts::MaxTagLength, u'x');
     try {
         ApplyTemplate(input, QStringLiteral("code"), longestTag);
-        ADD_FAILURE() << "a notification of " << (input.size() / empty.size()) * longestTag.size() << " characters was made";
+        ADD_FAILURE() << "a notification of " << (input.size() / empty.size()) * longestTag.size()
+                      << " characters was made";
     } catch (const QuilletError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("longer than %1 characters").arg(MaxNotificationChars)))
             << e.message().toStdString();
@@ -126,8 +129,14 @@ TEST(ReadTextFile, EndsEveryLineWithCrLf)
         {"CR LF and a lone CR", "one\r\ntwo\rthree\r\n", "one\r\ntwo\r\nthree\r\n"},
         {"blank lines only", "\n\n  \n", "\r\n\r\n  \r\n"},
         {"empty file", "", ""},
-        {"UTF-8", "Gr\xc3\xbc\xc3\x9f" "e\n", QStringLiteral("Gr\u00fc\u00dfe\r\n")},
-        {"8-bit text that is not UTF-8", "Gr\xfc\xdf" "e\n", QStringLiteral("Gr\u00fc\u00dfe\r\n")},
+        {"UTF-8",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e\n",
+         QStringLiteral("Gr\u00fc\u00dfe\r\n")},
+        {"8-bit text that is not UTF-8",
+         "Gr\xfc\xdf"
+         "e\n",
+         QStringLiteral("Gr\u00fc\u00dfe\r\n")},
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));

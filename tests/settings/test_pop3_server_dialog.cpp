@@ -20,7 +20,8 @@ struct DialogTest : ::testing::Test
 {
     DialogTest() : dialog(nullptr, [this](const QString& text) { refusals.append(text); }) {}
 
-    void open(const QString& port, std::optional<Pop3Encryption> encryption, const QSslCertificate& pin = QSslCertificate())
+    void open(const QString& port, std::optional<Pop3Encryption> encryption,
+              const QSslCertificate& pin = QSslCertificate())
     {
         Pop3ServerFields f{"Home", "pop.home.example", port, "me", "secret", true, encryption, pin};
         dialog.setFields(f);
@@ -50,7 +51,8 @@ struct DialogTest : ::testing::Test
 
 QSslCertificate homeServer()
 {
-    return QSslCertificate::fromPath(QStringLiteral(QUILLET_SOURCE_DIR "/tests/mailaccess/data/certificates/home-server.pem"))
+    return QSslCertificate::fromPath(
+               QStringLiteral(QUILLET_SOURCE_DIR "/tests/mailaccess/data/certificates/home-server.pem"))
         .value(0);
 }
 
@@ -143,9 +145,10 @@ TEST_F(DialogTest, NewControlsAreReachedByTabAndNamed)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* now = QApplication::focusWidget();
             ASSERT_TRUE(now);
-            const QString shown = now->accessibleName().isEmpty()
-                                      ? (qobject_cast<QPushButton*>(now) ? qobject_cast<QPushButton*>(now)->text() : QString())
-                                      : now->accessibleName();
+            const QString shown =
+                now->accessibleName().isEmpty()
+                    ? (qobject_cast<QPushButton*>(now) ? qobject_cast<QPushButton*>(now)->text() : QString())
+                    : now->accessibleName();
             EXPECT_EQ(shown, name);
         }
     }
@@ -177,11 +180,21 @@ TEST_F(DialogTest, PortFollowsTheProtocolAndTheEncryptionUntilTyped)
         open(c.port, std::nullopt);
         for (Step step : c.steps) {
             switch (step) {
-            case Imap: pick(protocol(), 1); break;
-            case Pop3: pick(protocol(), 0); break;
-            case PickTls: pick(encryption(), 0); break;
-            case PickStartTls: pick(encryption(), 1); break;
-            case Type2000: typePort("2000"); break;
+            case Imap:
+                pick(protocol(), 1);
+                break;
+            case Pop3:
+                pick(protocol(), 0);
+                break;
+            case PickTls:
+                pick(encryption(), 0);
+                break;
+            case PickStartTls:
+                pick(encryption(), 1);
+                break;
+            case Type2000:
+                typePort("2000");
+                break;
             }
         }
         EXPECT_EQ(port()->text(), c.portAfter);

@@ -42,7 +42,10 @@ public:
     int focused = 0;
 };
 
-QString entry(const QString& address, const QString& name) { return address + FieldSeparator + name; }
+QString entry(const QString& address, const QString& name)
+{
+    return address + FieldSeparator + name;
+}
 
 class SecureListTest : public ::testing::Test
 {
@@ -66,7 +69,10 @@ protected:
         controller.click();
     }
     void type(const QString& email, const QString& name) { settingsDialogs.emailEntries.append({email, name}); }
-    void refused(const QString& text) { EXPECT_EQ(dialogs.shown.value(0), (Shown{KindMistake, TitleRestricted, text})); }
+    void refused(const QString& text)
+    {
+        EXPECT_EQ(dialogs.shown.value(0), (Shown{KindMistake, TitleRestricted, text}));
+    }
 
     QTemporaryDir dir;
     RunState state;
@@ -106,20 +112,20 @@ TEST_F(SecureListTest, AddStoresTrimmedEntriesAndRefusesExactDuplicates)
 {
     start({entry("friend@x", "Friend")});
     view.checks = {true};
-    type("  Friend@x ", "");       // other letter case: accepted; the name is the address
+    type("  Friend@x ", ""); // other letter case: accepted; the name is the address
     type("new@x", "  New Name  ");
-    type(" friend@x ", "Again");   // blanks around a listed address: a duplicate
+    type(" friend@x ", "Again"); // blanks around a listed address: a duplicate
     for (int i = 0; i < 3; ++i)
         controller.add();
 
     EXPECT_EQ(settingsDialogs.emailTitles, QStringList(3, "ADD NEW E-MAIL"));
     EXPECT_EQ(settingsDialogs.emailOffered.value(0).email, QString());
-    EXPECT_EQ(file(), (QStringList{entry("friend@x", "Friend"), entry("Friend@x", "Friend@x"),
-                                   entry("new@x", "New Name")}));
+    EXPECT_EQ(file(),
+              (QStringList{entry("friend@x", "Friend"), entry("Friend@x", "Friend@x"), entry("new@x", "New Name")}));
     EXPECT_EQ(view.rows, file());
     EXPECT_EQ(view.checks, QList<bool>(3, false)); // ticks cleared by the rebuild
-    EXPECT_EQ(dialogs.shown, (QList<Shown>{{KindMistake, TitleRestricted,
-                                            "The e-mail you entered already exists in the list."}}));
+    EXPECT_EQ(dialogs.shown,
+              (QList<Shown>{{KindMistake, TitleRestricted, "The e-mail you entered already exists in the list."}}));
 
     dialogs.shown.clear();
     controller.add(); // Cancel
@@ -146,8 +152,8 @@ TEST_F(SecureListTest, EditKeepsItsRowAndComparesWithTheOthersOnly)
 
     dialogs.shown.clear();
     click(1);
-    type("b@x", "");                // unchanged address: accepted
-    type("a@x", "B");               // the other line's address: refused
+    type("b@x", "");  // unchanged address: accepted
+    type("a@x", "B"); // the other line's address: refused
     controller.edit();
     controller.edit();
     EXPECT_EQ(settingsDialogs.emailTitles, QStringList(2, "EDIT E-MAIL"));

@@ -18,7 +18,10 @@
 
 namespace {
 
-QString entry(const QString& address, const QString& name) { return address + FieldSeparator + name; }
+QString entry(const QString& address, const QString& name)
+{
+    return address + FieldSeparator + name;
+}
 
 class SecureListWindowTest : public ::testing::Test, public ShellFixture
 {
@@ -107,8 +110,9 @@ TEST_F(SecureListWindowTest, EmptyAddressKeepsTheDialogOpen)
         dialog.findChild<QPushButton*>("btControl_OK")->click();
         EXPECT_TRUE(dialog.isVisible());
         ASSERT_EQ(box().shown().size(), 1);
-        EXPECT_EQ(box().shown()[0].text,
-                  "You left the field for the e-mail empty. It should be filled out in order to complete the operation.");
+        EXPECT_EQ(
+            box().shown()[0].text,
+            "You left the field for the e-mail empty. It should be filled out in order to complete the operation.");
         dialog.findChild<QPushButton*>("btControl_Cancel")->click();
     });
     act("actEmail_AddNew")->trigger();
@@ -149,7 +153,8 @@ TEST_F(SecureListWindowTest, SelectionSavedThroughTheFileDialogUnderTheChosenNam
 
     EXPECT_EQ(readFile("Friends.TXT"), QByteArray("bob@x.org\r\n"));
     ASSERT_EQ(box().shown().size(), 1);
-    EXPECT_EQ(box().shown()[0].text, "E-mail list has been saved in the file " + chosen) << box().shown()[0].text.toStdString();
+    EXPECT_EQ(box().shown()[0].text, "E-mail list has been saved in the file " + chosen)
+        << box().shown()[0].text.toStdString();
 }
 
 // The entry dialog driven by keys alone: typing, Tab between the fields, then Enter in a field,
@@ -163,16 +168,20 @@ TEST_F(SecureListWindowTest, KeyboardAloneDrivesTheEntryDialog)
         bool added;
     } cases[] = {
         {"Enter in the name field", [](TformEmailEdit& d) { QTest::keyClick(d.nameField(), Qt::Key_Return); }, true},
-        {"Enter on OK", [](TformEmailEdit& d) {
+        {"Enter on OK",
+         [](TformEmailEdit& d) {
              auto* ok = d.findChild<QPushButton*>("btControl_OK");
              ok->setFocus();
              QTest::keyClick(ok, Qt::Key_Return);
-         }, true},
-        {"Enter on Cancel", [](TformEmailEdit& d) {
+         },
+         true},
+        {"Enter on Cancel",
+         [](TformEmailEdit& d) {
              auto* cancel = d.findChild<QPushButton*>("btControl_Cancel");
              cancel->setFocus();
              QTest::keyClick(cancel, Qt::Key_Enter);
-         }, false},
+         },
+         false},
         {"Escape", [](TformEmailEdit& d) { QTest::keyClick(d.nameField(), Qt::Key_Escape); }, false},
     };
     int n = 0;

@@ -27,7 +27,8 @@ TEST(SendWindow, SendTagByEmailSendsTheTemplateToTheTickedEntries)
     shell.writeFile(QStringLiteral("generalset.vdb"),
                     "Outgoing=msoutlook\r\nPassword=blue heron\r\nMailSpoolPath=" + spool.toUtf8()
                         + "\r\nSendmailPath=" + sendmail.path().toUtf8() + "\r\n");
-    shell.writeFile(QStringLiteral("dbemail.vdb"), "anna@example.org\x03" "Anna\r\nbob@example.org\x03\r\n");
+    shell.writeFile(QStringLiteral("dbemail.vdb"), "anna@example.org\x03"
+                                                   "Anna\r\nbob@example.org\x03\r\n");
     shell.writeFile(QStringLiteral("notification.txt"), "My tag: <!vrsolo=code>%element%</!vrsolo=code>\n");
     shell.start();
     shell.box().clearShown();
@@ -75,8 +76,9 @@ protected:
         writeFile(QStringLiteral("spool"), QByteArray());
         writeFile(QStringLiteral("generalset.vdb"), "Outgoing=msoutlook\r\nMailSpoolPath=" + path("spool").toUtf8()
                                                         + "\r\nSendmailPath=" + sendmail.path().toUtf8() + "\r\n");
-        writeFile(QStringLiteral("dbemail.vdb"),
-                  "anna@example.org\x03" "Anna\r\nbob@example.org\x03" "Bob\r\ncarol@example.org\x03 Carol \r\n");
+        writeFile(QStringLiteral("dbemail.vdb"), "anna@example.org\x03"
+                                                 "Anna\r\nbob@example.org\x03"
+                                                 "Bob\r\ncarol@example.org\x03 Carol \r\n");
         start();
         QTRY_VERIFY(main->startedUp());
         act("actMain_EmailList")->trigger();
@@ -106,7 +108,8 @@ TEST_F(PrepareMessageWindow, SendsOneMessageToEachTickedEntryAndKeepsTheTicks)
     EXPECT_EQ(box().shown()[0].text, ContactMessageText::Sent);
     ASSERT_EQ(sendmail.callCount(), 2);
     const QByteArray first = sendmail.message(1), second = sendmail.message(2);
-    EXPECT_TRUE(first.contains("To: Anna <anna@example.org>") || first.contains("To: anna@example.org")) << first.toStdString();
+    EXPECT_TRUE(first.contains("To: Anna <anna@example.org>") || first.contains("To: anna@example.org"))
+        << first.toStdString();
     EXPECT_TRUE(second.contains("carol@example.org")) << second.toStdString();
     EXPECT_FALSE(second.contains("bob@example.org"));
     EXPECT_TRUE(first.contains("Subject: message"));

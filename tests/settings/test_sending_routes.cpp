@@ -15,8 +15,14 @@
 
 namespace {
 
-const Shown Restricted(const QString& text) { return {Box::KindMistake, Box::TitleRestricted, text}; }
-const Shown Completed(const QString& text) { return {Box::KindInfo, Box::TitleCompleted, text}; }
+const Shown Restricted(const QString& text)
+{
+    return {Box::KindMistake, Box::TitleRestricted, text};
+}
+const Shown Completed(const QString& text)
+{
+    return {Box::KindInfo, Box::TitleCompleted, text};
+}
 
 // A mail program that takes the first `quick` messages and hangs on the next, after leaving
 // the file "hanging" beside itself.
@@ -99,9 +105,9 @@ TEST_F(SendingRouteTest, CancelWhileTheMailProgramHangsSaysWhatWasSent)
     };
     sendToAll();
 
-    EXPECT_EQ(box.shown, QList<Shown>{Restricted(QStringLiteral(
-                             "Sending was cancelled. 1 of 3 messages were sent (to anna@example.org).\n"
-                             "Not sent: bob@example.org, carl@example.org."))});
+    EXPECT_EQ(box.shown, QList<Shown>{Restricted(
+                             QStringLiteral("Sending was cancelled. 1 of 3 messages were sent (to anna@example.org).\n"
+                                            "Not sent: bob@example.org, carl@example.org."))});
     EXPECT_EQ(calls(), 2) << "nothing is handed over after the Cancel";
     EXPECT_EQ(settingsDialogs.log, (EventLog{"send wait: Sending 3 messages ...", "close send wait"}));
     EXPECT_EQ(screenLog, (QStringList{"hold commands", "release commands"}));

@@ -18,7 +18,8 @@
 
 namespace {
 
-const QByteArray TwoContacts = "anna@example.org\x03" "Anna\r\nbob@example.org\x03\r\n";
+const QByteArray TwoContacts = "anna@example.org\x03"
+                               "Anna\r\nbob@example.org\x03\r\n";
 
 // Runs work once, the first time the watched window is shown, from the event loop that shows it.
 class OnShow : public QObject
@@ -93,9 +94,9 @@ TEST(SendingWindow, CancelInTheWaitingWindowStopsAHangingMailProgram)
     shell.writeFile(QStringLiteral("sendmail"), "#!/bin/sh\nexec sleep 3600\n");
     ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
     shell.writeFile(QStringLiteral("spool"), QByteArray());
-    shell.writeFile(QStringLiteral("generalset.vdb"),
-                    "Outgoing=msoutlook\r\nPassword=blue heron\r\nMailSpoolPath=" + shell.path(QStringLiteral("spool")).toUtf8()
-                        + "\r\nSendmailPath=" + program.toUtf8() + "\r\n");
+    shell.writeFile(QStringLiteral("generalset.vdb"), "Outgoing=msoutlook\r\nPassword=blue heron\r\nMailSpoolPath="
+                                                          + shell.path(QStringLiteral("spool")).toUtf8()
+                                                          + "\r\nSendmailPath=" + program.toUtf8() + "\r\n");
     shell.writeFile(QStringLiteral("dbemail.vdb"), TwoContacts);
     shell.start();
     shell.box().clearShown();

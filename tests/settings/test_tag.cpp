@@ -104,7 +104,9 @@ TEST_F(TagTest, ChangingToATagUsedBeforeAsksAndMovesIt)
 TEST_F(TagTest, TheSameTagReenteredAppendsNothingButRewritesTheHistoryAndReportsSuccess)
 {
     given(QStringLiteral("sun"), {QStringLiteral("old")});
-    dialogs.onChangeTag = [](TagDialogSession& s) { return s.ok(QStringLiteral(" sun ")) ? Box::AnswerOk : Box::AnswerCancel; };
+    dialogs.onChangeTag = [](TagDialogSession& s) {
+        return s.ok(QStringLiteral(" sun ")) ? Box::AnswerOk : Box::AnswerCancel;
+    };
     controller.changeTag();
 
     EXPECT_FALSE(rewritten(state.SettingsPath));
@@ -116,7 +118,9 @@ TEST_F(TagTest, TheSameTagReenteredAppendsNothingButRewritesTheHistoryAndReports
 TEST_F(TagTest, AnotherLetterCaseIsAChange)
 {
     given(QStringLiteral("Sun"), {QStringLiteral("old")});
-    dialogs.onChangeTag = [](TagDialogSession& s) { return s.ok(QStringLiteral("sun")) ? Box::AnswerOk : Box::AnswerCancel; };
+    dialogs.onChangeTag = [](TagDialogSession& s) {
+        return s.ok(QStringLiteral("sun")) ? Box::AnswerOk : Box::AnswerCancel;
+    };
     controller.changeTag();
 
     EXPECT_EQ(GetSetting(store(state.SettingsPath), SettingKeys::Password), QStringLiteral("sun"));
@@ -181,7 +185,12 @@ TEST_F(TagTest, ABlankTagIsRefusedAndTheTagStaysOneLineWithoutFieldSeparators)
     dialogs.onChangeTag = [&](TagDialogSession& s) {
         EXPECT_FALSE(s.ok(QStringLiteral(" \t\r\n ")));
         EXPECT_EQ(box.shown.last(), (Shown{Box::KindMistake, Box::TitleRestricted, TagTexts::NoTag}));
-        return s.ok(QStringLiteral("two\r\nlines\x03" "and\x04" "more\u2028" "end\n")) ? Box::AnswerOk : Box::AnswerCancel;
+        return s.ok(QStringLiteral("two\r\nlines\x03"
+                                   "and\x04"
+                                   "more\u2028"
+                                   "end\n"))
+                   ? Box::AnswerOk
+                   : Box::AnswerCancel;
     };
     controller.changeTag();
 
@@ -197,7 +206,8 @@ TEST_F(TagTest, ATagLongerThanTheBoundIsRefusedAndOneAtTheBoundIsKept)
     const QString longest(TagTexts::MaxTagLength, u'a');
     dialogs.onChangeTag = [&](TagDialogSession& s) {
         EXPECT_FALSE(s.ok(longest + u'a'));
-        EXPECT_EQ(box.shown.last(), (Shown{Box::KindMistake, Box::TitleRestricted, TagTexts::TooLong(TagTexts::MaxTagLength + 1)}));
+        EXPECT_EQ(box.shown.last(),
+                  (Shown{Box::KindMistake, Box::TitleRestricted, TagTexts::TooLong(TagTexts::MaxTagLength + 1)}));
         return s.ok(QStringLiteral("  ") + longest + QStringLiteral("  ")) ? Box::AnswerOk : Box::AnswerCancel;
     };
     controller.changeTag();

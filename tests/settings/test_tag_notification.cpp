@@ -13,8 +13,14 @@ namespace {
 
 const QString Tag = QStringLiteral("blue heron");
 
-const Shown Restricted(const QString& text) { return {Box::KindMistake, Box::TitleRestricted, text}; }
-const Shown Completed(const QString& text) { return {Box::KindInfo, Box::TitleCompleted, text}; }
+const Shown Restricted(const QString& text)
+{
+    return {Box::KindMistake, Box::TitleRestricted, text};
+}
+const Shown Completed(const QString& text)
+{
+    return {Box::KindInfo, Box::TitleCompleted, text};
+}
 const Shown TagMissing{Box::KindQuestion, TagNotificationText::TagMissingTitle, TagNotificationText::TagMissing};
 
 class TagNotificationTest : public SendingTest
@@ -152,9 +158,17 @@ TEST(NotificationSendCheck, ThreeChecksInTheirOrder)
     const QList<Case> cases = {
         {"blank text, nothing ticked", " \r\n \r\n", {false}, {}, NotificationCheck::StayOnText, {empty}},
         {"no tag, answered No", "Hello", {true}, {Box::AnswerCancel}, NotificationCheck::StayOnText, {TagMissing}},
-        {"no tag, answered Yes, nothing ticked", "Hello", {false, false}, {Box::AnswerOk},
-         NotificationCheck::StayOnList, {TagMissing, noRow}},
-        {"the tag in other letter case is missing", "Blue Heron", {true}, {Box::AnswerOk}, NotificationCheck::Accept,
+        {"no tag, answered Yes, nothing ticked",
+         "Hello",
+         {false, false},
+         {Box::AnswerOk},
+         NotificationCheck::StayOnList,
+         {TagMissing, noRow}},
+        {"the tag in other letter case is missing",
+         "Blue Heron",
+         {true},
+         {Box::AnswerOk},
+         NotificationCheck::Accept,
          {TagMissing}},
         {"tag, nothing ticked", "my tag: blue heron", {false}, {}, NotificationCheck::StayOnList, {noRow}},
         {"tag, an empty list", "blue heron", {}, {}, NotificationCheck::StayOnList, {noRow}},

@@ -58,14 +58,23 @@ protected:
 TEST_F(TagPostTest, EachReplyGivesItsMessage)
 {
     const Shown failure{Box::KindMistake, Box::TitleRestricted, TagPostTexts::failure(host())};
-    const struct { const char* name; QByteArray reply; Shown expected; } rows[] = {
-        {"unknown account", "noregcode", {Box::KindMistake, Box::TitleRestricted, TagPostTexts::accountNotFound(host())}},
+    const struct
+    {
+        const char* name;
+        QByteArray reply;
+        Shown expected;
+    } rows[] = {
+        {"unknown account",
+         "noregcode",
+         {Box::KindMistake, Box::TitleRestricted, TagPostTexts::accountNotFound(host())}},
         {"tag not stored", "notag", failure},
         {"no e-mail address", "noemail", {Box::KindMistake, Box::TitleRestricted, TagPostTexts::noEmail(host())}},
         {"empty", "", failure},
         {"service failed", "mistake", failure},
         {"the tag", Tag.toUtf8(), {Box::KindInfo, Box::TitleCompleted, TagPostTexts::saved(host())}},
-        {"the tag in other letter case", "bLUE & SUN=FLOWER", {Box::KindInfo, Box::TitleCompleted, TagPostTexts::saved(host())}},
+        {"the tag in other letter case",
+         "bLUE & SUN=FLOWER",
+         {Box::KindInfo, Box::TitleCompleted, TagPostTexts::saved(host())}},
         {"the tag and a line break", Tag.toUtf8() + "\r\n", failure},
         {"a reply word in capitals", "NOTAG", failure},
         {"anything else", "<html>busy</html>", failure},
@@ -78,8 +87,9 @@ TEST_F(TagPostTest, EachReplyGivesItsMessage)
         EXPECT_EQ(box.shown, QList<Shown>{row.expected});
     }
     EXPECT_EQ(TagPostTexts::failure(QStringLiteral("quillet.example.org")),
-              QStringLiteral("The operation could not be performed, either because you are not connected to the Internet "
-                             "or there are technical difficulties on the quillet.example.org server. Please try again later."));
+              QStringLiteral(
+                  "The operation could not be performed, either because you are not connected to the Internet "
+                  "or there are technical difficulties on the quillet.example.org server. Please try again later."));
 }
 
 TEST_F(TagPostTest, TheRequestCarriesTheIdentifierInCapitalsAndTheStoredTagWhileCommandsAreHeld)
@@ -138,13 +148,15 @@ TEST_F(TagPostTest, TheIdentifierIsEnteredInTheProgramAndStored)
 TEST_F(TagPostTest, AFailedRequestEndsTheCommandWithItsReasonAndReleasesTheWindow)
 {
     service.setStatus(404, "Not Found");
-    EXPECT_EQ(failureOfPost(), QStringLiteral("The tag web service at %1 answered with the HTTP status 404 Not Found.").arg(host()));
+    EXPECT_EQ(failureOfPost(),
+              QStringLiteral("The tag web service at %1 answered with the HTTP status 404 Not Found.").arg(host()));
     EXPECT_TRUE(box.shown.isEmpty());
     EXPECT_EQ(log.mid(log.size() - 2), (EventLog{"close wait", "release commands"}));
 
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    SetSetting(state.SettingsList, SettingKeys::TagServiceUrl, QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+    SetSetting(state.SettingsList, SettingKeys::TagServiceUrl,
+               QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
     closed.close();
     EXPECT_TRUE(failureOfPost().contains(QStringLiteral("Connection refused"))) << failureOfPost().toStdString();
     EXPECT_TRUE(box.shown.isEmpty());
@@ -157,7 +169,8 @@ TEST_F(TagPostTest, ASilentServerTimesOutAndCancelEndsTheWaitWithoutAMessage)
 {
     service.setSilent(true);
     controller.setTimeoutMs(200);
-    EXPECT_EQ(failureOfPost(), QStringLiteral("The tag web service at %1 did not answer within 0.2 seconds.").arg(host()));
+    EXPECT_EQ(failureOfPost(),
+              QStringLiteral("The tag web service at %1 did not answer within 0.2 seconds.").arg(host()));
 
     controller.setTimeoutMs(TagServiceTimeoutMs);
     log.clear();
@@ -184,12 +197,14 @@ TEST_F(TagPostTest, TlsIsVerifiedWithTheSystemsAuthoritiesAndThoseOfTheCaFileSet
 
     SetSetting(state.SettingsList, SettingKeys::CaFile, certs.filePath(QStringLiteral("missing.pem")));
     const QString unusable = failureOfPost();
-    EXPECT_TRUE(unusable.contains(QStringLiteral("missing.pem")) && unusable.contains(SettingKeys::CaFile.name())) << unusable.toStdString();
+    EXPECT_TRUE(unusable.contains(QStringLiteral("missing.pem")) && unusable.contains(SettingKeys::CaFile.name()))
+        << unusable.toStdString();
 
     SetSetting(state.SettingsList, SettingKeys::CaFile, certs.filePath(QStringLiteral("cert.pem")));
     box.shown.clear();
     controller.post();
-    EXPECT_EQ(box.shown, (QList<Shown>{{Box::KindInfo, Box::TitleCompleted, TagPostTexts::saved(TagServiceHost(tls.baseUrl()))}}));
+    EXPECT_EQ(box.shown,
+              (QList<Shown>{{Box::KindInfo, Box::TitleCompleted, TagPostTexts::saved(TagServiceHost(tls.baseUrl()))}}));
 }
 
 TEST(TagPostDefault, TheServiceIsReachedOverHttpsAtTheMakersHostUnlessSet)

@@ -22,7 +22,8 @@ protected:
         ASSERT_TRUE(service.listen());
         service.setAccounts({QStringLiteral("AB12")});
         ASSERT_TRUE(makeMaildir(maildir()));
-        deliverToMaildir(maildir(), rawMessage("old@x", "Olga <olga@x.org>", "Hello", "our word is sunflower"), 1765700000, 1);
+        deliverToMaildir(maildir(), rawMessage("old@x", "Olga <olga@x.org>", "Hello", "our word is sunflower"),
+                         1765700000, 1);
         deliverToMaildir(maildir(), rawMessage("new@x", "Nils <nils@x.org>", "tulip news", "hi"), 1765700001, 2);
         deliverToMaildir(maildir(), rawMessage("spam@x", "Sam <sam@spam.example>", "Offer", "buy"), 1765700002, 3);
 

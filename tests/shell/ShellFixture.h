@@ -16,7 +16,7 @@ struct ShellFixture
 {
     QTemporaryDir folder;
     QSize screen{1280, 1024};
-    QString helpFolder; // empty: the program folder
+    QString helpFolder;                        // empty: the program folder
     QList<QPair<QString, QString>> helpOpened; // (file, topic)
     QList<QUrl> urlsOpened;
     std::unique_ptr<TformMain> main;
@@ -76,7 +76,8 @@ struct ShellFixture
         EXPECT_NE(a, nullptr) << qPrintable(name);
         return a;
     }
-    template <typename T> T* find(const QString& name) const
+    template <typename T>
+    T* find(const QString& name) const
     {
         T* w = main->findChild<T*>(name);
         EXPECT_NE(w, nullptr) << qPrintable(name);

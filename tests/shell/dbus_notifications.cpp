@@ -41,7 +41,10 @@ public:
     // The next Notify call the service received; empty when none came.
     QJsonObject nextCall() { return QJsonDocument::fromJson(nextLine()).object(); }
     // The user clicks: "default" is the notification itself.
-    void invoke(qint64 id, const char* key) { m_process.write(QStringLiteral("invoke %1 %2\n").arg(id).arg(QLatin1String(key)).toUtf8()); }
+    void invoke(qint64 id, const char* key)
+    {
+        m_process.write(QStringLiteral("invoke %1 %2\n").arg(id).arg(QLatin1String(key)).toUtf8());
+    }
     void close(qint64 id) { m_process.write(QStringLiteral("close %1\n").arg(id).toUtf8()); }
 
 private:
@@ -82,11 +85,14 @@ TEST(DesktopNotifications, OneNotificationWithTheCountsTheSendersAndTheActionTha
     EXPECT_EQ(call[QStringLiteral("summary")].toString(), QStringLiteral("3 new messages for you"));
     EXPECT_EQ(call[QStringLiteral("body")].toString(),
               QStringLiteral("Tagged mail: 2 new\nPermitted mail: 1 new\nFrom: Ann Lee, bob@example.org"));
-    EXPECT_EQ(call[QStringLiteral("actions")].toArray(), (QJsonArray{QStringLiteral("default"), QStringLiteral("Open")}));
+    EXPECT_EQ(call[QStringLiteral("actions")].toArray(),
+              (QJsonArray{QStringLiteral("default"), QStringLiteral("Open")}));
     EXPECT_EQ(call[QStringLiteral("replaces")].toInt(), 0);
     EXPECT_EQ(call[QStringLiteral("hints")].toObject()[QStringLiteral("desktop-entry")].toString(),
               QStringLiteral("org.example.quillet"));
-    const auto reaches = [](QSignalSpy& spy, int count) { return QTest::qWaitFor([&] { return spy.size() >= count; }, 10000); };
+    const auto reaches = [](QSignalSpy& spy, int count) {
+        return QTest::qWaitFor([&] { return spy.size() >= count; }, 10000);
+    };
     ASSERT_TRUE(reaches(shown, 1));
     const qint64 id = call[QStringLiteral("id")].toInteger();
     EXPECT_EQ(shown[0][0].toUInt(), id);

@@ -30,7 +30,7 @@ namespace {
 bool runsSomething(QAccessible::Role role)
 {
     return role == QAccessible::Button || role == QAccessible::PushButton || role == QAccessible::MenuItem
-        || role == QAccessible::CheckBox || role == QAccessible::Link;
+           || role == QAccessible::CheckBox || role == QAccessible::Link;
 }
 
 QString describe(QAccessibleInterface* node)
@@ -136,8 +136,8 @@ TEST(Accessibility, EveryCommandReachableByMouseHasANameAndAnAction)
     // The lists, pictures and panels are named too.
     for (QWidget* widget : main.findChildren<QWidget*>()) {
         const bool named = (qobject_cast<QAbstractItemView*>(widget) && !qobject_cast<QHeaderView*>(widget))
-            || qobject_cast<TLinkPanel*>(widget)
-            || (qobject_cast<QLabel*>(widget) && !static_cast<QLabel*>(widget)->pixmap().isNull());
+                           || qobject_cast<TLinkPanel*>(widget)
+                           || (qobject_cast<QLabel*>(widget) && !static_cast<QLabel*>(widget)->pixmap().isNull());
         // A combo box's drop-down list is read through its combo box.
         if (!named || widget->inherits("QComboBoxListView"))
             continue;
@@ -183,13 +183,14 @@ TEST(Accessibility, EachLinkIsOneObjectAndTheHomeHeadingsAreLinks)
         const char* command;
         const char* caption;
     } headings[] = {
-        {"actMain_Mailing", "Mailing agents"}, {"actMain_EmailList", "Secure list"},
+        {"actMain_Mailing", "Mailing agents"},  {"actMain_EmailList", "Secure list"},
         {"actSetup_Password", "Anti-spam tag"}, {"actMain_Check", "Incoming mail"},
         {"actMain_Database", "Mail on hold"},
     };
     for (const auto& h : headings) {
         SCOPED_TRACE(h.command);
-        auto* heading = main.pageWorkArea()->widget(Page::Home)->findChild<TLink*>(QStringLiteral("lbHome_") + h.command);
+        auto* heading =
+            main.pageWorkArea()->widget(Page::Home)->findChild<TLink*>(QStringLiteral("lbHome_") + h.command);
         ASSERT_NE(heading, nullptr);
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(heading);
         EXPECT_EQ(node->role(), QAccessible::Button);
@@ -220,7 +221,8 @@ TEST(Accessibility, ScreenReaderTicksTheRowsOfEveryList)
         {"lvMsgArc_List", [&](QTreeView* v) { qobject_cast<MessageListModel*>(v->model())->fill(messages); }},
         {"lvEmail_List",
          [](QTreeView* v) {
-             qobject_cast<CheckListModel*>(v->model())->setRows({{"ann@example.org", "Ann"}, {"bob@example.org", "Bob"}});
+             qobject_cast<CheckListModel*>(v->model())
+                 ->setRows({{"ann@example.org", "Ann"}, {"bob@example.org", "Bob"}});
          }},
         {"lvPOP3_List",
          [](QTreeView* v) {
@@ -411,8 +413,8 @@ TEST(Keyboard, BackOnTheMainScreenTheFocusIsOnItsFirstLink)
     QWidget* first = main.focusWidget();
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(first->isVisible() && (first->focusPolicy() & Qt::TabFocus)) << qPrintable(first->objectName());
-    EXPECT_NE(qobject_cast<TLinkPanel*>(first->parentWidget()), nullptr) << "not a link of the side bar: "
-                                                                         << qPrintable(first->objectName());
+    EXPECT_NE(qobject_cast<TLinkPanel*>(first->parentWidget()), nullptr)
+        << "not a link of the side bar: " << qPrintable(first->objectName());
     const struct
     {
         const char* enter;
@@ -432,7 +434,8 @@ TEST(Keyboard, BackOnTheMainScreenTheFocusIsOnItsFirstLink)
             f.act(c.leave)->trigger();
         ASSERT_EQ(main.pageWorkArea()->currentIndex(), Page::Home);
         QWidget* now = main.focusWidget();
-        EXPECT_EQ(now, first) << (now ? qPrintable(now->objectName() + QLatin1Char(' ') + now->metaObject()->className())
+        EXPECT_EQ(now, first) << (now ? qPrintable(now->objectName() + QLatin1Char(' ')
+                                                   + now->metaObject()->className())
                                       : "no focus");
     }
 }

@@ -54,15 +54,15 @@ TEST_P(ExecArgument, QuotedByTheDesktopEntryRules)
     EXPECT_EQ(Autostart::execArgument(QString::fromUtf8(GetParam().program)), QString::fromUtf8(GetParam().written));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, ExecArgument,
-    ::testing::Values(ExecCase{"/usr/bin/quillet", "/usr/bin/quillet"},
-                      ExecCase{"/home/ann/My Programs/quillet", "\"/home/ann/My Programs/quillet\""},
-                      ExecCase{"/opt/a$b`c\"d/quillet", "\"/opt/a\\\\$b\\\\`c\\\\\"d/quillet\""},
-                      ExecCase{"/opt/back\\slash/quillet", "\"/opt/back\\\\\\\\slash/quillet\""},
-                      ExecCase{"/opt/100%/quillet", "/opt/100%%/quillet"},
-                      ExecCase{"/opt/semi;colon/quillet", "\"/opt/semi;colon/quillet\""},
-                      ExecCase{"/opt/new\nline/quillet", ""}));
+INSTANTIATE_TEST_SUITE_P(Paths, ExecArgument,
+                         ::testing::Values(ExecCase{"/usr/bin/quillet", "/usr/bin/quillet"},
+                                           ExecCase{"/home/ann/My Programs/quillet",
+                                                    "\"/home/ann/My Programs/quillet\""},
+                                           ExecCase{"/opt/a$b`c\"d/quillet", "\"/opt/a\\\\$b\\\\`c\\\\\"d/quillet\""},
+                                           ExecCase{"/opt/back\\slash/quillet", "\"/opt/back\\\\\\\\slash/quillet\""},
+                                           ExecCase{"/opt/100%/quillet", "/opt/100%%/quillet"},
+                                           ExecCase{"/opt/semi;colon/quillet", "\"/opt/semi;colon/quillet\""},
+                                           ExecCase{"/opt/new\nline/quillet", ""}));
 
 class StartAtLogin : public ::testing::Test
 {
@@ -82,12 +82,14 @@ TEST_F(StartAtLogin, TheEntryGoesUnderXdgConfigHomeAndPassesTheValidator)
 {
     const QString path = Autostart::entryPath();
     EXPECT_EQ(path, folder.filePath(QStringLiteral("config/autostart/org.example.quillet.desktop")));
-    for (const QString& program : {QStringLiteral("/usr/bin/quillet"), QStringLiteral("/home/ann/my \"odd\" $folder/quillet")}) {
+    for (const QString& program :
+         {QStringLiteral("/usr/bin/quillet"), QStringLiteral("/home/ann/my \"odd\" $folder/quillet")}) {
         QString error;
         ASSERT_TRUE(Autostart::enable(program, &error)) << error.toStdString();
         EXPECT_TRUE(Autostart::isEnabled());
         EXPECT_EQ(validatorComplaints(path), QString()) << program.toStdString();
-        EXPECT_TRUE(readText(path).contains(QStringLiteral("Exec=") + Autostart::execArgument(program) + QStringLiteral(" --tray\n")));
+        EXPECT_TRUE(readText(path).contains(QStringLiteral("Exec=") + Autostart::execArgument(program)
+                                            + QStringLiteral(" --tray\n")));
     }
     QString error;
     ASSERT_TRUE(Autostart::disable(&error));
@@ -98,7 +100,8 @@ TEST_F(StartAtLogin, TheEntryGoesUnderXdgConfigHomeAndPassesTheValidator)
 TEST_F(StartAtLogin, ARelativeXdgConfigHomeIsIgnored)
 {
     qputenv("XDG_CONFIG_HOME", "relative/config");
-    EXPECT_EQ(Autostart::entryPath(), QDir::homePath() + QStringLiteral("/.config/autostart/org.example.quillet.desktop"));
+    EXPECT_EQ(Autostart::entryPath(),
+              QDir::homePath() + QStringLiteral("/.config/autostart/org.example.quillet.desktop"));
 }
 
 // The dialog, answered from a script; it records what it was shown.
@@ -126,9 +129,9 @@ protected:
     void run(std::optional<BackgroundChoice> answer)
     {
         dialog.answer = answer;
-        BackgroundController(state, dialogs, dialog, QStringLiteral("/usr/bin/quillet"),
-                             [this](int minutes) { applied.append(minutes); })
-            .run();
+        BackgroundController(state, dialogs, dialog, QStringLiteral("/usr/bin/quillet"), [this](int minutes) {
+            applied.append(minutes);
+        }).run();
     }
     QStringList stored() const
     {
@@ -149,7 +152,7 @@ TEST_F(BackgroundChecks, OkKeepsTheIntervalAndWritesTheEntry)
     EXPECT_EQ(dialog.shown->minutes, 0);
     EXPECT_FALSE(dialog.shown->startAtLogin);
     EXPECT_EQ(stored(), (QStringList{QStringLiteral("Password=violet"), QStringLiteral("IniWidth=700"),
-                                      QStringLiteral("CheckEveryMinutes=20")}));
+                                     QStringLiteral("CheckEveryMinutes=20")}));
     EXPECT_EQ(applied, QList<int>{20});
     EXPECT_TRUE(Autostart::isEnabled());
 
@@ -181,7 +184,8 @@ TEST_F(BackgroundChecks, AnEntryThatCannotBeWrittenIsReported)
     EXPECT_EQ(applied, QList<int>{5}) << "the schedule is kept all the same";
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].kind, Box::KindMistake);
-    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("could not be made"))) << dialogs.shown[0].text.toStdString();
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("could not be made")))
+        << dialogs.shown[0].text.toStdString();
 }
 
 TEST(CheckEveryMinutes, ReadsOnlyACountOfMinutes)
@@ -190,7 +194,13 @@ TEST(CheckEveryMinutes, ReadsOnlyACountOfMinutes)
     {
         const char* value;
         int minutes;
-    } rows[] = {{"15", 15}, {" 5 ", 5}, {"0", 0}, {"-3", 0}, {"soon", 0}, {"", 0}, {"100000", BackgroundController::MaxMinutes}};
+    } rows[] = {{"15", 15},
+                {" 5 ", 5},
+                {"0", 0},
+                {"-3", 0},
+                {"soon", 0},
+                {"", 0},
+                {"100000", BackgroundController::MaxMinutes}};
     for (const auto& row : rows) {
         QStringList settings;
         SetSetting(settings, SettingKeys::CheckEveryMinutes, QLatin1String(row.value));

@@ -93,8 +93,9 @@ TEST_F(BackgroundWindowTest, ACheckWaitsWhileTheUserHasADialogOrTicksOpen)
 
     // A ticked message in a category keeps the next check waiting too: it would lose the tick.
     trigger("actMain_Check");
-    control<QTreeView>("lvMsgClean_List")->model()->setData(
-        control<QTreeView>("lvMsgClean_List")->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    control<QTreeView>("lvMsgClean_List")
+        ->model()
+        ->setData(control<QTreeView>("lvMsgClean_List")->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
     deliverToMaildir(maildir(), rawMessage("t2@x", "Tom <tom@x.org>", "tulip too", "tagged"), 1765700100, 2);
     trayCommand("trayMenu_Check");
     EXPECT_TRUE(main->scheduler().waiting());
@@ -110,7 +111,8 @@ TEST_F(BackgroundWindowTest, ClosingKeepsQuilletInTheTrayAndSaysSoOnce)
     EXPECT_EQ(main->tray()->messagesTold(), 1);
     EXPECT_TRUE(main->tray()->lastMessage().contains("Quit"));
     EXPECT_TRUE(storedSettings().contains("TrayNoticeShown=yes"));
-    EXPECT_FALSE(GetSetting(storedSettings(), SettingKeys::IniWidth).isEmpty()) << "closed, the size is saved as always";
+    EXPECT_FALSE(GetSetting(storedSettings(), SettingKeys::IniWidth).isEmpty())
+        << "closed, the size is saved as always";
 
     trayCommand("trayMenu_Open");
     EXPECT_TRUE(main->isVisible());
@@ -121,7 +123,8 @@ TEST_F(BackgroundWindowTest, ClosingKeepsQuilletInTheTrayAndSaysSoOnce)
     trayCommand("trayMenu_Quit");
     EXPECT_TRUE(main->quitting());
     EXPECT_FALSE(main->isVisible());
-    EXPECT_FALSE(GetSetting(storedSettings(), SettingKeys::IniWidth).isEmpty()) << "Quit saves what the close step saves";
+    EXPECT_FALSE(GetSetting(storedSettings(), SettingKeys::IniWidth).isEmpty())
+        << "Quit saves what the close step saves";
 }
 
 TEST_F(BackgroundWindowTest, ExitEndsQuilletEvenWithTheTray)
@@ -220,8 +223,8 @@ TEST_F(BackgroundWindowTest, AMessageDeliveredToAnImapSourceIsSortedWithoutAClic
 
     // The first may land before the watch idles; then the next one is told.
     for (int i = 0; i < 20 && rows("lvMsgClean_List") < 2; ++i) {
-        server.addMessage(rawMessage(QStringLiteral("p%1@x").arg(i), "Tina <tina@x.org>",
-                                     "pushed about the tulip", "tagged"));
+        server.addMessage(
+            rawMessage(QStringLiteral("p%1@x").arg(i), "Tina <tina@x.org>", "pushed about the tulip", "tagged"));
         (void)QTest::qWaitFor([this] { return rows("lvMsgClean_List") >= 2; }, 2000);
     }
     EXPECT_GE(rows("lvMsgClean_List"), 2) << server.log().toStdString();

@@ -41,7 +41,8 @@ struct Schedule
     int running = 0;
     int mostAtOnce = 0;
     std::function<void()> duringCheck; // what happens while a check runs
-    CheckScheduler scheduler{clock, [this] { return busy; }, [this] {
+    CheckScheduler scheduler{clock, [this] { return busy; },
+                             [this] {
                                  ++started;
                                  mostAtOnce = std::max(mostAtOnce, ++running);
                                  if (duringCheck)

@@ -47,7 +47,10 @@ QList<QWidget*> keyboardControls(QWidget* window)
     return controls;
 }
 
-QString nameOf(QWidget* w) { return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(); }
+QString nameOf(QWidget* w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
 
 void expectNamedAndReachable(QWidget* window)
 {
@@ -67,9 +70,9 @@ void expectNamedAndReachable(QWidget* window)
         SCOPED_TRACE(qPrintable(nameOf(widget)));
         const QAccessible::Role role = node->role();
         const bool control = role == QAccessible::Button || role == QAccessible::PushButton
-            || role == QAccessible::CheckBox || role == QAccessible::EditableText || role == QAccessible::List
-            || role == QAccessible::Table || role == QAccessible::Tree || role == QAccessible::PageTabList
-            || role == QAccessible::ProgressBar;
+                             || role == QAccessible::CheckBox || role == QAccessible::EditableText
+                             || role == QAccessible::List || role == QAccessible::Table || role == QAccessible::Tree
+                             || role == QAccessible::PageTabList || role == QAccessible::ProgressBar;
         if (!control)
             continue;
         EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty()) << "unnamed control";

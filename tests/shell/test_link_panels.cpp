@@ -44,7 +44,10 @@ TLinkImage* imageOf(TLinkPanel* p, const char* command)
 // Counts the runs of a command from now on.
 struct Runs
 {
-    explicit Runs(QAction* a) { QObject::connect(a, &QAction::triggered, [this] { ++count; }); }
+    explicit Runs(QAction* a)
+    {
+        QObject::connect(a, &QAction::triggered, [this] { ++count; });
+    }
     int count = 0;
 };
 
@@ -63,7 +66,7 @@ TEST(LinkPanels, HeightsFollowTheFormula)
         const char* panel;
         int height;
     } cases[] = {{"panMainMenu_Main", 160}, {"panMainMenu_Settings", 78}, {"panIncoming", 140},
-                 {"panMailing", 120},      {"panTagged", 180},            {"panCounters", 62}};
+                 {"panMailing", 120},       {"panTagged", 180},           {"panCounters", 62}};
     ShellFixture f;
     TformMain& main = f.start();
     for (const auto& c : cases)
@@ -85,8 +88,8 @@ TEST(LinkPanels, MainMenuScreenGeometry)
     QStringList captions;
     for (TLink* l : menu->links())
         captions += l->text();
-    EXPECT_EQ(captions, (QStringList{"Incoming mail", "Mail on hold", "Mailing agents", "Secure list",
-                                     "Help topics", "Exit"}));
+    EXPECT_EQ(captions,
+              (QStringList{"Incoming mail", "Mail on hold", "Mailing agents", "Secure list", "Help topics", "Exit"}));
 
     // Header picture: its right margin equals its top margin; rows start half a row under the
     // header, pictures at ImageLeft, links 6 pixels right of their picture.

@@ -89,7 +89,8 @@ TEST(MainWindow, LoadsSettingsSourcesAndTagsButNotSecureListOrHold)
     f.writeFile("generalset.vdb", "Password=blue\r\nIniWidth=800\r\nIniHeight=600\r\n");
     f.writeFile("pop3.vdb", "line one\r\nline two\r\n");
     f.writeFile("dbpsw.vdb", "old\r\n");
-    f.writeFile("dbemail.vdb", "a@b\x03" "A\r\n");
+    f.writeFile("dbemail.vdb", "a@b\x03"
+                               "A\r\n");
     f.writeFile("msgstore.vdb", "held\r\n");
     TformMain& main = f.start();
     const RunState& s = main.state();
@@ -108,8 +109,16 @@ TEST(MainWindow, StartUpCheckAddsInstalledAgentsWithoutWriting)
         QDir().mkpath(f.path(sub));
     const QByteArray settings = "MaildirPath=" + QFile::encodeName(f.path("md")) + "\r\n";
     f.writeFile("generalset.vdb", settings);
-    const QByteArray sources = "srv1\x03" "Work\x03" "pop.example\x03" "110\x03" "me\x03\x03" "yes\x03\r\n"
-                               "undefined\x03" "Unknown mail agent\x03\x03" "110\x03\x03\x03" "0\x03\r\n";
+    const QByteArray sources = "srv1\x03"
+                               "Work\x03"
+                               "pop.example\x03"
+                               "110\x03"
+                               "me\x03\x03"
+                               "yes\x03\r\n"
+                               "undefined\x03"
+                               "Unknown mail agent\x03\x03"
+                               "110\x03\x03\x03"
+                               "0\x03\r\n";
     f.writeFile("pop3.vdb", sources);
     TformMain& main = f.start();
     const QStringList& list = main.state().SourceList;
@@ -147,10 +156,10 @@ TEST(MainWindow, PagesCarryTheirNames)
     ASSERT_EQ(main.pageWorkArea()->count(), Page::Count);
     for (int i = 0; i < Page::Count; ++i)
         EXPECT_EQ(main.page(i)->objectName(), QStringLiteral("pgWorkArea%1").arg(i + 1, 2, 10, QLatin1Char('0')));
-    for (const char* name : {"txtMsgClean_From", "txtMsgClean_Subject", "rtfMsgClean_Text", "cbMsgClean_Del",
-                             "txtMsgList_From", "rtfMsgList_Text", "cbMsgList_Del", "txtMsgSpam_Subject",
-                             "rtfMsgSpam_Text", "cbMsgSpam_Del", "txtMsgArc_From", "rtfMsgArc_Text",
-                             "cbMsgArc_Del", "lvPOP3_List", "lbPOP3_Out", "lbPOP3_List"})
+    for (const char* name :
+         {"txtMsgClean_From", "txtMsgClean_Subject", "rtfMsgClean_Text", "cbMsgClean_Del", "txtMsgList_From",
+          "rtfMsgList_Text", "cbMsgList_Del", "txtMsgSpam_Subject", "rtfMsgSpam_Text", "cbMsgSpam_Del",
+          "txtMsgArc_From", "rtfMsgArc_Text", "cbMsgArc_Del", "lvPOP3_List", "lbPOP3_Out", "lbPOP3_List"})
         EXPECT_NE(main.findChild<QWidget*>(name), nullptr) << name;
     EXPECT_EQ(main.page(Page::TaggedMessage)->findChild<QWidget*>("cbMsgClean_Del")->parentWidget(),
               main.page(Page::TaggedMessage));
@@ -172,9 +181,27 @@ TEST(MainWindow, ModeTableSetsTheWholeScreen)
     const QStringList incoming = {"panIncoming", "panCounters"};
     const ModeCase cases[] = {
         {"mail_servers", Page::MailSources, "MAIL AGENTS AND POP3 SERVERS", true, true, {"menuPOP3"}, {"panMailing"}},
-        {"msg_clean", Page::TaggedList, "TAGGED MESSAGES", true, false, {"menuNewIn", "menuMsgClean"}, incoming + QStringList{"panTagged"}},
-        {"msg_listed", Page::PermittedList, "PERMITTED MESSAGES", true, false, {"menuNewIn", "menuMsgList"}, incoming + QStringList{"panPermitted"}},
-        {"msg_spam-list", Page::SpamList, "LIKELY SPAM", true, false, {"menuNewIn", "menuMsgSpam"}, incoming + QStringList{"panSpam"}},
+        {"msg_clean",
+         Page::TaggedList,
+         "TAGGED MESSAGES",
+         true,
+         false,
+         {"menuNewIn", "menuMsgClean"},
+         incoming + QStringList{"panTagged"}},
+        {"msg_listed",
+         Page::PermittedList,
+         "PERMITTED MESSAGES",
+         true,
+         false,
+         {"menuNewIn", "menuMsgList"},
+         incoming + QStringList{"panPermitted"}},
+        {"msg_spam-list",
+         Page::SpamList,
+         "LIKELY SPAM",
+         true,
+         false,
+         {"menuNewIn", "menuMsgSpam"},
+         incoming + QStringList{"panSpam"}},
         {"msg_arc-list", Page::HoldList, "MESSAGES ON HOLD", true, false, {"menuStore"}, {"panHold"}},
         {"msg_email-list", Page::SecureList, "SECURE LIST", true, false, {"menuEmails"}, {"panSecure"}},
     };
@@ -311,8 +338,8 @@ TEST(MainWindow, WindowSizeItemsOnAnInjectedScreen)
     QStringList captions;
     for (QAction* a : view->actions())
         captions += a->text().remove(QLatin1Char('&')); // the mnemonic mark aside
-    EXPECT_EQ(captions, (QStringList{"Show menu panel", "Hide menu panel", "", "640 x 480", "800 x 600",
-                                     "1024 x 768", "1280 x 1024", "1600 x 1200"}));
+    EXPECT_EQ(captions, (QStringList{"Show menu panel", "Hide menu panel", "", "640 x 480", "800 x 600", "1024 x 768",
+                                     "1280 x 1024", "1600 x 1200"}));
 }
 
 TEST(MainWindow, HideAndShowMenuPanelKeepsThePanels)
@@ -525,15 +552,14 @@ TEST(MainWindow, MenuItemsRunTheirCommands)
     for (QAction* a : main.commands())
         QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
 
-    EXPECT_EQ(commandsRunBy(main, main.popup("popMenuSpam")),
-              (QStringList{"Delete messages > actCheckSpam_Delete", "Move to storage > actCheckSpam_Storage",
-                           "Move to Junk folder > ", // greyed: no ticked row comes from an IMAP source
-                           "Show list of messages > actCheckSpam_ShowList",
-                           "Show message content > actCheckSpam_Content",
-                           "Previous message > actCheckSpam_PrevMessage", "Next message > actCheckSpam_NextMessage",
-                           "Add e-mail into list > actCheckSpam_Email", "-",
-                           "Select all messages > actCheckSpam_SelectAll",
-                           "Unselect all messages > actCheckSpam_UnselectAll"}));
+    EXPECT_EQ(
+        commandsRunBy(main, main.popup("popMenuSpam")),
+        (QStringList{"Delete messages > actCheckSpam_Delete", "Move to storage > actCheckSpam_Storage",
+                     "Move to Junk folder > ", // greyed: no ticked row comes from an IMAP source
+                     "Show list of messages > actCheckSpam_ShowList", "Show message content > actCheckSpam_Content",
+                     "Previous message > actCheckSpam_PrevMessage", "Next message > actCheckSpam_NextMessage",
+                     "Add e-mail into list > actCheckSpam_Email", "-", "Select all messages > actCheckSpam_SelectAll",
+                     "Unselect all messages > actCheckSpam_UnselectAll"}));
     EXPECT_EQ(commandsRunBy(main, main.menu("menuStore")),
               (QStringList{"Back to begining > actDB_Back", "-", "Display of messages > actDB_ShowList",
                            "Dsplay message content > actDB_Content", "Next message > actDB_NextMessage",
@@ -558,12 +584,10 @@ TEST(MainWindow, PopupMenusOpenOnTheirControls)
         const char* control;
         const char* popup;
     } cases[] = {
-        {"lvPOP3_List", "popMenuMail"},     {"lvMsgClean_List", "popMenuClean"},
-        {"pgWorkArea06", "popMenuClean"},   {"lvMsgListed_List", "popMenuListed"},
-        {"pgWorkArea10", "popMenuListed"},  {"lvMsgSpam_List", "popMenuSpam"},
-        {"pgWorkArea11", "popMenuSpam"},    {"lvMsgArc_List", "popMenuArc"},
-        {"rtfMsgArc_Text", "popMenuArc"},   {"rtfMsgArc_Html", "popMenuArc"},
-        {"lvEmail_List", "popMenuEmails"},
+        {"lvPOP3_List", "popMenuMail"},        {"lvMsgClean_List", "popMenuClean"}, {"pgWorkArea06", "popMenuClean"},
+        {"lvMsgListed_List", "popMenuListed"}, {"pgWorkArea10", "popMenuListed"},   {"lvMsgSpam_List", "popMenuSpam"},
+        {"pgWorkArea11", "popMenuSpam"},       {"lvMsgArc_List", "popMenuArc"},     {"rtfMsgArc_Text", "popMenuArc"},
+        {"rtfMsgArc_Html", "popMenuArc"},      {"lvEmail_List", "popMenuEmails"},
     };
     ShellFixture f;
     TformMain& main = f.start();
@@ -710,8 +734,7 @@ TEST(MainWindow, EveryWindowCarriesTheProgramIcon)
     TformMain& main = f.start();
     const qint64 icon = QApplication::windowIcon().cacheKey();
     EXPECT_FALSE(QApplication::windowIcon().isNull());
-    const QList<QWidget*> windows{&main, main.msgBox(), main.aboutWindow(), main.loadingWindow(),
-                                  main.progressForm()};
+    const QList<QWidget*> windows{&main, main.msgBox(), main.aboutWindow(), main.loadingWindow(), main.progressForm()};
     for (QWidget* window : windows)
         EXPECT_EQ(window->windowIcon().cacheKey(), icon) << qPrintable(window->objectName());
 }

@@ -73,17 +73,19 @@ TEST(MessageBox, KindsPicturesButtonsAndAnswers)
     BoxFixture f;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        const QString answer = f.ask(c.kind, "Some text", [&] { QTest::mouseClick(f.ok(), Qt::LeftButton); }, [&] {
-            EXPECT_EQ(f.visiblePicture(), c.picture);
-            EXPECT_EQ(!f.no()->isHidden(), c.left);
-            EXPECT_EQ(f.ok()->text(), c.right);
-            if (c.left) {
-                EXPECT_EQ(f.no()->text(), "No");
-            }
-            EXPECT_EQ(f.box->findChild<QLabel*>("panTopTitle")->text(), "A TITLE");
-            EXPECT_EQ(f.box->findChild<QPlainTextEdit*>("txtMessageBox")->toPlainText(), "Some text");
-            EXPECT_EQ(f.box->findChild<QLabel*>("lblResult")->text(), "cancel");
-        });
+        const QString answer = f.ask(
+            c.kind, "Some text", [&] { QTest::mouseClick(f.ok(), Qt::LeftButton); },
+            [&] {
+                EXPECT_EQ(f.visiblePicture(), c.picture);
+                EXPECT_EQ(!f.no()->isHidden(), c.left);
+                EXPECT_EQ(f.ok()->text(), c.right);
+                if (c.left) {
+                    EXPECT_EQ(f.no()->text(), "No");
+                }
+                EXPECT_EQ(f.box->findChild<QLabel*>("panTopTitle")->text(), "A TITLE");
+                EXPECT_EQ(f.box->findChild<QPlainTextEdit*>("txtMessageBox")->toPlainText(), "Some text");
+                EXPECT_EQ(f.box->findChild<QLabel*>("lblResult")->text(), "cancel");
+            });
         EXPECT_EQ(answer, "ok");
         EXPECT_FALSE(f.box->isVisible());
     }
@@ -93,13 +95,16 @@ TEST(MessageBox, QuestionAfterInfoShowsBothButtonsAgain)
 {
     BoxFixture f;
     f.ask("info", "done", [&] { f.ok()->click(); });
-    const QString answer = f.ask("question", "sure?", [&] { QTest::mouseClick(f.no(), Qt::LeftButton); }, [&] {
-        EXPECT_FALSE(f.no()->isHidden());
-        EXPECT_EQ(f.no()->text(), "No");
-        EXPECT_EQ(f.ok()->text(), "Yes");
-    });
+    const QString answer = f.ask(
+        "question", "sure?", [&] { QTest::mouseClick(f.no(), Qt::LeftButton); },
+        [&] {
+            EXPECT_FALSE(f.no()->isHidden());
+            EXPECT_EQ(f.no()->text(), "No");
+            EXPECT_EQ(f.ok()->text(), "Yes");
+        });
     EXPECT_EQ(answer, "cancel");
-    f.ask("info", "done", [&] { f.ok()->click(); }, [&] { EXPECT_TRUE(f.no()->isHidden()); });
+    f.ask(
+        "info", "done", [&] { f.ok()->click(); }, [&] { EXPECT_TRUE(f.no()->isHidden()); });
 }
 
 TEST(MessageBox, ClosingOtherwiseAnswersCancelAndKeysMayBeUsed)
@@ -110,12 +115,14 @@ TEST(MessageBox, ClosingOtherwiseAnswersCancelAndKeysMayBeUsed)
     EXPECT_EQ(f.ask("question", "x", [&] { QTest::keyClick(f.box, Qt::Key_Return); }), "ok");
     EXPECT_EQ(f.ask("info", "x", [&] { QTest::keyClick(f.box, Qt::Key_Enter); }), "ok");
     // Enter held down on the link that asked repeats into the box: only a new press answers.
-    EXPECT_EQ(f.ask("question", "delete?", [&] {
-        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
-        QApplication::sendEvent(f.box, &held);
-        EXPECT_TRUE(f.box->isVisible());
-        QTest::keyClick(f.box, Qt::Key_Escape);
-    }), "cancel");
+    EXPECT_EQ(f.ask("question", "delete?",
+                    [&] {
+                        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+                        QApplication::sendEvent(f.box, &held);
+                        EXPECT_TRUE(f.box->isVisible());
+                        QTest::keyClick(f.box, Qt::Key_Escape);
+                    }),
+              "cancel");
 }
 
 TEST(MessageBox, FirstShownCentredThenWhereItWasLeft)
@@ -187,7 +194,9 @@ TEST(MessageBox, GrowsWithItsTextAndKeepsTheQuestionInSight)
          QStringLiteral("The anti-spam tag is missing in your notification text. If you send the notification text "
                         "as it is, your receivers will not be informed about the change of your tag. ")
              + ask,
-         true, false, {}},
+         true,
+         false,
+         {}},
         {"ten failed sources", "mistake", sources.join(u'\n'), true, false, {}},
         {"long detail, then a question", "question", details.join(u'\n') + u'\n' + ask, true, true, ask},
         {"long detail", "mistake", details.join(u'\n'), true, true, {}},
@@ -225,7 +234,8 @@ TEST(MessageBox, GrowsWithItsTextAndKeepsTheQuestionInSight)
                 f.box->grab().save(dir + QStringLiteral("/msgbox-") + QLatin1String(c.name) + QStringLiteral(".png"));
             text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
             const QString last = c.scrolls ? QStringLiteral("line 200 of a long report") : c.text.section(u'\n', -1);
-            EXPECT_TRUE(text->cursorForPosition(QPoint(4, text->viewport()->height() - 4)).block().text().endsWith(last));
+            EXPECT_TRUE(
+                text->cursorForPosition(QPoint(4, text->viewport()->height() - 4)).block().text().endsWith(last));
             f.ok()->click();
         });
     }

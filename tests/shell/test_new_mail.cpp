@@ -7,7 +7,8 @@
 
 namespace {
 
-MessageRecord message(const char* id, const char* address, const char* name, const char* category = "clean", int hour = 9)
+MessageRecord message(const char* id, const char* address, const char* name, const char* category = "clean",
+                      int hour = 9)
 {
     TMailUnit unit;
     unit.Source = QStringLiteral("pop.example.org");
@@ -56,28 +57,70 @@ TEST_P(NewMailNews, CountsOnlyWhatNoEarlierCheckFound)
 }
 
 // Made when the cases are, not before main(): the record dates need the program started.
-MessageRecord a() { return message("<a@x>", "ann@example.org", "Ann Lee"); }
-MessageRecord b() { return message("<b@x>", "bob@example.org", ""); }
-MessageRecord c() { return message("<c@x>", "cy@example.org", "Cy", "listed"); }
-MessageRecord d() { return message("<d@x>", "dee@example.org", "Dee", "listed"); }
-MessageRecord e() { return message("<e@x>", "eve@example.org", "Eve", "listed"); }
-MessageRecord a2() { return message("<a2@x>", "ann@example.org", "Ann Lee"); } // the same sender again
-MessageRecord s1() { return message("<s1@x>", "spam@example.net", "Offers", "spam"); }
+MessageRecord a()
+{
+    return message("<a@x>", "ann@example.org", "Ann Lee");
+}
+MessageRecord b()
+{
+    return message("<b@x>", "bob@example.org", "");
+}
+MessageRecord c()
+{
+    return message("<c@x>", "cy@example.org", "Cy", "listed");
+}
+MessageRecord d()
+{
+    return message("<d@x>", "dee@example.org", "Dee", "listed");
+}
+MessageRecord e()
+{
+    return message("<e@x>", "eve@example.org", "Eve", "listed");
+}
+MessageRecord a2()
+{
+    return message("<a2@x>", "ann@example.org", "Ann Lee");
+} // the same sender again
+MessageRecord s1()
+{
+    return message("<s1@x>", "spam@example.net", "Offers", "spam");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NewMailNews,
     ::testing::Values(
-        NewsCase{"FirstCheckTellsTaggedAndPermitted", {}, {{a(), b()}, {c()}, {s1()}}, 2, 1,
-                 {QStringLiteral("Ann Lee"), QStringLiteral("bob@example.org"), QStringLiteral("Cy")}, true},
+        NewsCase{"FirstCheckTellsTaggedAndPermitted",
+                 {},
+                 {{a(), b()}, {c()}, {s1()}},
+                 2,
+                 1,
+                 {QStringLiteral("Ann Lee"), QStringLiteral("bob@example.org"), QStringLiteral("Cy")},
+                 true},
         NewsCase{"TheSameMailAgainIsNoNews", {{a()}, {c()}, {}}, {{a()}, {c()}, {}}, 0, 0, {}, false},
         NewsCase{"LikelySpamIsNeverNews", {{a()}, {}, {}}, {{a()}, {}, {s1()}}, 0, 0, {}, false},
-        NewsCase{"OnlyPermittedNewOpensPermitted", {{a()}, {}, {}}, {{a()}, {c()}, {}}, 0, 1, {QStringLiteral("Cy")}, false},
-        NewsCase{"SendersNamedOnceAndAtMostThree", {}, {{a(), a2()}, {c(), d(), e()}, {}}, 2, 3,
-                 {QStringLiteral("Ann Lee"), QStringLiteral("Cy"), QStringLiteral("Dee")}, true},
-        NewsCase{"ReadAgainLaterIsNoNews", {{message("<a@x>", "ann@example.org", "Ann Lee", "clean", 8)}, {}, {}},
-                 {{a()}, {}, {}}, 0, 0, {}, false},
-        NewsCase{"SpamSortedAsTaggedLaterIsNotNewMail", {{}, {}, {message("<a@x>", "ann@example.org", "Ann Lee", "spam")}},
-                 {{a()}, {}, {}}, 0, 0, {}, false}),
+        NewsCase{
+            "OnlyPermittedNewOpensPermitted", {{a()}, {}, {}}, {{a()}, {c()}, {}}, 0, 1, {QStringLiteral("Cy")}, false},
+        NewsCase{"SendersNamedOnceAndAtMostThree",
+                 {},
+                 {{a(), a2()}, {c(), d(), e()}, {}},
+                 2,
+                 3,
+                 {QStringLiteral("Ann Lee"), QStringLiteral("Cy"), QStringLiteral("Dee")},
+                 true},
+        NewsCase{"ReadAgainLaterIsNoNews",
+                 {{message("<a@x>", "ann@example.org", "Ann Lee", "clean", 8)}, {}, {}},
+                 {{a()}, {}, {}},
+                 0,
+                 0,
+                 {},
+                 false},
+        NewsCase{"SpamSortedAsTaggedLaterIsNotNewMail",
+                 {{}, {}, {message("<a@x>", "ann@example.org", "Ann Lee", "spam")}},
+                 {{a()}, {}, {}},
+                 0,
+                 0,
+                 {},
+                 false}),
     [](const ::testing::TestParamInfo<NewsCase>& info) { return std::string(info.param.name); });
 
 TEST(NewMailTracker, ForgetsMailThatLeftTheSources)

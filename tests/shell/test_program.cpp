@@ -100,11 +100,16 @@ TEST(Program, EveryHelpCommandOpensItsTopic)
         const char* command;
         const char* topic;
     } cases[] = {
-        {"actMain_Tips", "IDH_01_ProgramObjective"},   {"actMain_Help", "IDH_ContentList"},
-        {"menuHelp_Topics", "IDH_ContentList"},        {"actSetup_Help", "IDH_08_Installation"},
-        {"actCheck_Help", "IDH_D1_CheckIncomings"},    {"actCheckClean_Help", "IDH_E1_TaggedMessages"},
-        {"actCheckListed_Help", "IDH_F1_PermitMessages"}, {"actCheckSpam_Help", "IDH_G1_SpamMessages"},
-        {"actDB_Help", "IDH_H1_HoldMessages"},         {"actEmail_Help", "IDH_B1_SecureList"},
+        {"actMain_Tips", "IDH_01_ProgramObjective"},
+        {"actMain_Help", "IDH_ContentList"},
+        {"menuHelp_Topics", "IDH_ContentList"},
+        {"actSetup_Help", "IDH_08_Installation"},
+        {"actCheck_Help", "IDH_D1_CheckIncomings"},
+        {"actCheckClean_Help", "IDH_E1_TaggedMessages"},
+        {"actCheckListed_Help", "IDH_F1_PermitMessages"},
+        {"actCheckSpam_Help", "IDH_G1_SpamMessages"},
+        {"actDB_Help", "IDH_H1_HoldMessages"},
+        {"actEmail_Help", "IDH_B1_SecureList"},
         {"actMailing_Help", "IDH_A1_ConfiguringPOP3servers"},
     };
     ShellFixture f;
@@ -135,10 +140,10 @@ TEST(Program, HelpPagesHaveAnAnchorForEveryTopic)
     QFile page(QStringLiteral(QUILLET_SOURCE_DIR "/help/quillet-help.htm"));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(page.readAll());
-    for (const char* topic : {"IDH_01_ProgramObjective", "IDH_ContentList", "IDH_08_Installation",
-                              "IDH_D1_CheckIncomings", "IDH_E1_TaggedMessages", "IDH_F1_PermitMessages",
-                              "IDH_G1_SpamMessages", "IDH_H1_HoldMessages", "IDH_B1_SecureList",
-                              "IDH_A1_ConfiguringPOP3servers"}) {
+    for (const char* topic :
+         {"IDH_01_ProgramObjective", "IDH_ContentList", "IDH_08_Installation", "IDH_D1_CheckIncomings",
+          "IDH_E1_TaggedMessages", "IDH_F1_PermitMessages", "IDH_G1_SpamMessages", "IDH_H1_HoldMessages",
+          "IDH_B1_SecureList", "IDH_A1_ConfiguringPOP3servers"}) {
         const QRegularExpression anchor(QStringLiteral("name=\"%1\"").arg(QLatin1String(topic)));
         EXPECT_EQ(html.count(anchor), 1) << topic;
     }
@@ -192,7 +197,8 @@ TEST(Program, HelpAndManualComeFromTheHelpFolderNotTheStores)
     EXPECT_TRUE(f.urlsOpened.isEmpty());
     EXPECT_EQ(f.box().shown().size(), 1);
 
-    QFile::copy(QStringLiteral(QUILLET_SOURCE_DIR "/help/usermanual.htm"), QDir(installed.path()).filePath("usermanual.htm"));
+    QFile::copy(QStringLiteral(QUILLET_SOURCE_DIR "/help/usermanual.htm"),
+                QDir(installed.path()).filePath("usermanual.htm"));
     manual->trigger();
     ASSERT_EQ(f.urlsOpened.size(), 1);
     EXPECT_EQ(f.urlsOpened[0], QUrl::fromLocalFile(QDir(installed.path()).filePath("usermanual.htm")));

@@ -46,7 +46,10 @@ QImage save(QWidget* w, const QString& name)
     return image;
 }
 
-QColor at(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
+QColor at(const QImage& image, int x, int y)
+{
+    return QColor(image.pixel(x, y));
+}
 
 } // namespace
 
@@ -61,8 +64,8 @@ TEST(Screenshots, ScreensOfEveryMode)
     const QPoint linkArea = main.sideBar()->mapTo(&main, QPoint(100, 6 + 150));
     EXPECT_EQ(at(home, linkArea.x(), linkArea.y()), QColor(0xE4, 0xED, 0xFA));
 
-    const char* modes[] = {"mail_servers", "msg_clean", "msg_clean-item", "msg_listed", "msg_spam-list",
-                           "msg_arc-list", "msg_arc-item", "msg_email-list"};
+    const char* modes[] = {"mail_servers",  "msg_clean",    "msg_clean-item", "msg_listed",
+                           "msg_spam-list", "msg_arc-list", "msg_arc-item",   "msg_email-list"};
     for (const char* mode : modes) {
         main.setMode(mode);
         const QImage image = save(&main, QStringLiteral("mode-") + QLatin1String(mode));
@@ -90,7 +93,8 @@ TEST(Screenshots, MenusAndPopups)
         save(menu, QStringLiteral("menu-") + menu->objectName());
         menu->hide();
     }
-    for (const char* name : {"popMenuMail", "popMenuClean", "popMenuListed", "popMenuSpam", "popMenuArc", "popMenuEmails"}) {
+    for (const char* name :
+         {"popMenuMail", "popMenuClean", "popMenuListed", "popMenuSpam", "popMenuArc", "popMenuEmails"}) {
         QMenu* popup = main.popup(name);
         popup->popup(main.mapToGlobal(QPoint(0, 0)));
         save(popup, QStringLiteral("popup-") + QLatin1String(name));
@@ -144,9 +148,9 @@ TEST(Screenshots, Dialogs)
 {
     ShellFixture f;
     f.start();
-    for (const char* name : {"TformFormIncomSet", "TformSendSettings", "TformMessageEditor", "TformNotification",
-                             "TformEmailEdit", "TformEmailList", "TformChangePassword", "TformTagAccount",
-                             "TformTagServiceWait", "TformBackground"}) {
+    for (const char* name :
+         {"TformFormIncomSet", "TformSendSettings", "TformMessageEditor", "TformNotification", "TformEmailEdit",
+          "TformEmailList", "TformChangePassword", "TformTagAccount", "TformTagServiceWait", "TformBackground"}) {
         auto* dialog = f.find<QWidget>(QLatin1String(name));
         ASSERT_NE(dialog, nullptr) << name;
         dialog->show();
@@ -162,7 +166,8 @@ TEST(Screenshots, Dialogs)
     view.issuer = QStringLiteral("CN=Example CA");
     view.validFrom = QStringLiteral("2026-01-01 00:00:00 UTC");
     view.validUntil = QStringLiteral("2027-01-01 00:00:00 UTC");
-    view.fingerprint = QStringLiteral("AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89");
+    view.fingerprint = QStringLiteral(
+        "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89");
     view.problems = {QStringLiteral("The certificate is self-signed")};
     certificate->prepare(view);
     certificate->show();
@@ -246,8 +251,7 @@ TEST(Screenshots, FirstHourForTheManual)
     f.act("actMailing_Cancel")->trigger();
     f.act("actMain_EmailList")->trigger();
     auto* secure = f.find<QTreeView>("lvEmail_List");
-    qobject_cast<CheckListModel*>(secure->model())
-        ->setRows({{"ann@example.org", "Ann"}, {"bob@example.org", "Bob"}});
+    qobject_cast<CheckListModel*>(secure->model())->setRows({{"ann@example.org", "Ann"}, {"bob@example.org", "Bob"}});
     save(&main, dir + "08-secure-list");
 
     TformNotification notification(&main, dialogs);

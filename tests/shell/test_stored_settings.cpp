@@ -43,8 +43,8 @@ struct Reader
 {
     const SettingKeyInfo* key;
     std::function<QString(const QStringList&)> read;
-    QString inFixture;              // what the file tests/shell/data/generalset.vdb holds
-    QString givenElsewhere = {};    // for a default another function gives: what it gives
+    QString inFixture;           // what the file tests/shell/data/generalset.vdb holds
+    QString givenElsewhere = {}; // for a default another function gives: what it gives
 };
 
 QList<Reader> readers()
@@ -87,7 +87,8 @@ QList<Reader> readers()
         {&SettingKeys::TrayNoticeShown, [](S s) { return GetSetting(s, SettingKeys::TrayNoticeShown); }, "yes"},
 
         {&SettingKeys::Protocol,
-         [](S s) { return QString(StoredSourceProtocol(s, ImapSource) == SourceProtocol::Imap ? "imap" : "pop3"); }, "imap"},
+         [](S s) { return QString(StoredSourceProtocol(s, ImapSource) == SourceProtocol::Imap ? "imap" : "pop3"); },
+         "imap"},
         // No word stored: the session takes DefaultPop3Encryption of the source's port.
         {&SettingKeys::Pop3Security, [=](S s) { return word(StoredPop3Encryption(s, PopSource)); }, "none"},
         {&SettingKeys::Pop3PinnedCert, [](S s) { return base64Der(PinnedCertificate(s, PopSource)); },
@@ -138,7 +139,9 @@ TEST_F(StoredFile, ReadsTheValuesItWasWrittenWith)
 TEST_F(StoredFile, WritingBackWhatWasReadLeavesItByteForByte)
 {
     QStringList rewritten = settings;
-    const auto rewrite = [&rewritten](const SettingName& key) { SetSetting(rewritten, key, GetSetting(rewritten, key)); };
+    const auto rewrite = [&rewritten](const SettingName& key) {
+        SetSetting(rewritten, key, GetSetting(rewritten, key));
+    };
     for (const SettingKey* key : SettingKeys::Singles)
         rewrite(*key);
     for (const SourceSettingKey* key : SettingKeys::PerSource)

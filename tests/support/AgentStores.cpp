@@ -54,7 +54,7 @@ bool makeMaildir(const QString& root)
 {
     QDir dir;
     return dir.mkpath(root + QLatin1String("/cur")) && dir.mkpath(root + QLatin1String("/new"))
-        && dir.mkpath(root + QLatin1String("/tmp"));
+           && dir.mkpath(root + QLatin1String("/tmp"));
 }
 
 QString deliverToMaildir(const QString& root, const QByteArray& message, qint64 seconds, int micros,
@@ -73,8 +73,10 @@ QByteArray mboxEntry(const QByteArray& message, const QByteArray& sender, const 
 {
     // ctime form: the day of the month padded with a blank to two places.
     const QLocale c = QLocale::c();
-    const QByteArray when = (c.toString(date, QStringLiteral("ddd MMM ")) + QString::number(date.date().day()).rightJustified(2, QLatin1Char(' '))
-                             + c.toString(date, QStringLiteral(" HH:mm:ss yyyy"))).toLatin1();
+    const QByteArray when = (c.toString(date, QStringLiteral("ddd MMM "))
+                             + QString::number(date.date().day()).rightJustified(2, QLatin1Char(' '))
+                             + c.toString(date, QStringLiteral(" HH:mm:ss yyyy")))
+                                .toLatin1();
     QByteArray entry = "From " + sender + ' ' + when + '\n';
     QByteArray body = message;
     if (body.startsWith("From "))
@@ -88,11 +90,10 @@ QByteArray mboxEntry(const QByteArray& message, const QByteArray& sender, const 
 
 QStringList independentMboxMessageIds(const QString& path, bool* ok)
 {
-    static const char* script =
-        "import mailbox, sys\n"
-        "box = mailbox.mbox(sys.argv[1], create=False)\n"
-        "for key in box.iterkeys():\n"
-        "    print(box.get_message(key).get('Message-ID', ''))\n";
+    static const char* script = "import mailbox, sys\n"
+                                "box = mailbox.mbox(sys.argv[1], create=False)\n"
+                                "for key in box.iterkeys():\n"
+                                "    print(box.get_message(key).get('Message-ID', ''))\n";
     QProcess python;
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
     *ok = python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;

@@ -62,9 +62,15 @@ QString groupName(gid_t gid)
 
 DovecotServer::DovecotServer() = default;
 
-DovecotServer::~DovecotServer() { stop(); }
+DovecotServer::~DovecotServer()
+{
+    stop();
+}
 
-QString DovecotServer::path(const QString& name) const { return m_dir->filePath(name); }
+QString DovecotServer::path(const QString& name) const
+{
+    return m_dir->filePath(name);
+}
 
 // caCertificates() is what a client must trust to verify the server's certificate.
 bool DovecotServer::makeCertificate(QString* error)
@@ -110,7 +116,8 @@ bool DovecotServer::waitForCertificate(const QSslCertificate& expected, QString*
             seen = socket.peerCertificate();
             loop.quit();
         });
-        QObject::connect(&socket, &QSslSocket::errorOccurred, &loop, [&] { QTimer::singleShot(20, &loop, &QEventLoop::quit); });
+        QObject::connect(&socket, &QSslSocket::errorOccurred, &loop,
+                         [&] { QTimer::singleShot(20, &loop, &QEventLoop::quit); });
         QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
         socket.connectToHostEncrypted(host(), quint16(m_tlsPort));
         loop.exec();
@@ -224,21 +231,28 @@ service anvil {
 )");
     const QString ssl = m_tls ? QStringLiteral("ssl = yes\nssl_cert = <{dir}/cert.pem\nssl_key = <{dir}/key.pem")
                               : QStringLiteral("ssl = no");
-    const QString tlsListener = m_tls ? QStringLiteral("  inet_listener pop3s {\n    port = {tls_port}\n    ssl = yes\n  }\n")
-                                      : QString();
+    const QString tlsListener =
+        m_tls ? QStringLiteral("  inet_listener pop3s {\n    port = {tls_port}\n    ssl = yes\n  }\n") : QString();
     config.replace(QLatin1String("{ssl}"), ssl);
     config.replace(QLatin1String("{tls_listener}"), tlsListener);
     config.replace(QLatin1String("{imap_tls_listener}"),
-                   m_tls ? QStringLiteral("  inet_listener imaps {\n    port = {imap_tls_port}\n    ssl = yes\n  }\n") : QString());
+                   m_tls ? QStringLiteral("  inet_listener imaps {\n    port = {imap_tls_port}\n    ssl = yes\n  }\n")
+                         : QString());
     config.replace(QLatin1String("{special_use}"),
-                   m_specialUse ? QStringLiteral("  mailbox Junk {\n    special_use = \\Junk\n    auto = create\n  }\n"
-                                                 "  mailbox Trash {\n    special_use = \\Trash\n    auto = create\n  }\n")
-                                : QString());
-    const QList<QPair<const char*, QString>> fields = {
-        {"{dir}", m_dir->path()}, {"{internal_user}", internalUser}, {"{internal_group}", internalGroup},
-        {"{login_user}", loginUser}, {"{uid}", QString::number(m_mailUid)}, {"{gid}", QString::number(m_mailGid)},
-        {"{plain_port}", QString::number(m_plainPort)}, {"{tls_port}", QString::number(m_tlsPort)},
-        {"{imap_port}", QString::number(m_imapPort)}, {"{imap_tls_port}", QString::number(m_imapTlsPort)}};
+                   m_specialUse
+                       ? QStringLiteral("  mailbox Junk {\n    special_use = \\Junk\n    auto = create\n  }\n"
+                                        "  mailbox Trash {\n    special_use = \\Trash\n    auto = create\n  }\n")
+                       : QString());
+    const QList<QPair<const char*, QString>> fields = {{"{dir}", m_dir->path()},
+                                                       {"{internal_user}", internalUser},
+                                                       {"{internal_group}", internalGroup},
+                                                       {"{login_user}", loginUser},
+                                                       {"{uid}", QString::number(m_mailUid)},
+                                                       {"{gid}", QString::number(m_mailGid)},
+                                                       {"{plain_port}", QString::number(m_plainPort)},
+                                                       {"{tls_port}", QString::number(m_tlsPort)},
+                                                       {"{imap_port}", QString::number(m_imapPort)},
+                                                       {"{imap_tls_port}", QString::number(m_imapTlsPort)}};
     for (const auto& [name, value] : fields)
         config.replace(QLatin1String(name), value);
     if (!writeFileBytes(path(QStringLiteral("dovecot.conf")), config.toUtf8()))
@@ -263,7 +277,8 @@ bool DovecotServer::waitForGreeting(QString* error)
     const QDeadlineTimer deadline(StartTimeoutMs);
     while (!deadline.hasExpired()) {
         if (m_process.state() != QProcess::Running)
-            return fail(error, QStringLiteral("dovecot stopped: ") + QString::fromLocal8Bit(m_process.readAll()) + log());
+            return fail(error,
+                        QStringLiteral("dovecot stopped: ") + QString::fromLocal8Bit(m_process.readAll()) + log());
         QTcpSocket socket;
         QEventLoop loop;
         QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
@@ -326,7 +341,8 @@ ImapSettings DovecotServer::imapSettings(int port, const QString& owner) const
     settings.login = owner.isEmpty() ? user() : owner;
     settings.password = password();
     settings.security.caCertificates = m_certificates;
-    settings.security.encryption = port == m_imapTlsPort && m_imapTlsPort != 0 ? Pop3Encryption::Tls : Pop3Encryption::StartTls;
+    settings.security.encryption =
+        port == m_imapTlsPort && m_imapTlsPort != 0 ? Pop3Encryption::Tls : Pop3Encryption::StartTls;
     return settings;
 }
 
@@ -359,9 +375,8 @@ QStringList DovecotServer::messageFiles(const QString& owner, const QString& fol
 QStringList DovecotServer::sortedMessageFiles(const QString& owner) const
 {
     QStringList files = messageFiles(owner);
-    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
-        return QFileInfo(a).fileName() < QFileInfo(b).fileName();
-    });
+    std::sort(files.begin(), files.end(),
+              [](const QString& a, const QString& b) { return QFileInfo(a).fileName() < QFileInfo(b).fileName(); });
     return files;
 }
 
@@ -390,7 +405,8 @@ bool DovecotServer::setFlags(int index, const QString& flags, const QString& own
         return false;
     const QFileInfo file(files[index]);
     const QString base = file.fileName().section(QLatin1Char(':'), 0, 0);
-    return QFile::rename(file.filePath(), file.dir().filePath(QStringLiteral("../cur/") + base + QStringLiteral(":2,") + flags));
+    return QFile::rename(file.filePath(),
+                         file.dir().filePath(QStringLiteral("../cur/") + base + QStringLiteral(":2,") + flags));
 }
 
 QList<QByteArray> DovecotServer::messages(const QString& owner) const

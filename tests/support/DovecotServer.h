@@ -29,23 +29,23 @@ class DovecotServer
 {
 public:
     DovecotServer();
-    ~DovecotServer();                              // stops the server
+    ~DovecotServer(); // stops the server
 
-    void setTls(bool on) { m_tls = on; }           // before start(); on by default
+    void setTls(bool on) { m_tls = on; } // before start(); on by default
     // Before start(): the server's certificate is issued by a private CA of its own (then
     // caCertificates() is that CA alone) instead of being self-signed.
     void setPrivateCa(bool on) { m_privateCa = on; }
     // A new key and certificate (self-signed, or from the same private CA), served from the
     // next connection on; false with the reason.
     bool renewCertificate(QString* error = nullptr);
-    bool start(QString* error = nullptr);          // false with the reason (and dovecot's log)
+    bool start(QString* error = nullptr); // false with the reason (and dovecot's log)
     void stop();
 
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int plainPort() const { return m_plainPort; }
     int tlsPort() const { return m_tlsPort; }
-    int imapPort() const { return m_imapPort; }        // STARTTLS offered (unless setTls(false))
-    int imapTlsPort() const { return m_imapTlsPort; }  // TLS at once
+    int imapPort() const { return m_imapPort; }       // STARTTLS offered (unless setTls(false))
+    int imapTlsPort() const { return m_imapTlsPort; } // TLS at once
     // Before start(): whether the folders Junk and Trash exist from the start with their
     // special-use attributes (\\Junk, \\Trash); on by default.
     void setSpecialUse(bool on) { m_specialUse = on; }
@@ -56,13 +56,13 @@ public:
     QList<QSslCertificate> caCertificates() const { return m_certificates; }
     // An active mail source of this server's plain port, for the stores of a test.
     RPOP3Host source(const QString& id) const;
-    QString caFile() const;                        // the PEM file of caCertificates()
+    QString caFile() const; // the PEM file of caCertificates()
     // A session's settings for port (TLS at once on tlsPort()), trusting caCertificates(), as
     // owner (empty: user()).
     Pop3Settings settings(int port, const QString& owner = QString()) const;
     // The same for IMAP: TLS at once on imapTlsPort(), STARTTLS on imapPort().
     ImapSettings imapSettings(int port, const QString& owner = QString()) const;
-    QSslCertificate serverCertificate() const;     // the certificate the server presents
+    QSslCertificate serverCertificate() const; // the certificate the server presents
 
     // Appends a message to the mailbox of owner (empty: user()); it is the last message of the
     // next session.
@@ -75,7 +75,7 @@ public:
     QStringList messageFlags(const QString& owner = QString()) const;
     // Sets the flags of the index-th message (0-based), as another mail program would.
     bool setFlags(int index, const QString& flags, const QString& owner = QString());
-    QString log() const;                           // dovecot's log, for failure reports
+    QString log() const; // dovecot's log, for failure reports
 
 private:
     QString path(const QString& name) const;

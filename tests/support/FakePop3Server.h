@@ -22,14 +22,14 @@ class FakePop3Server : public QObject
 {
     Q_OBJECT
 public:
-    enum After { Continue, Close, Stall };      // what follows a scripted reply
+    enum After { Continue, Close, Stall }; // what follows a scripted reply
 
     explicit FakePop3Server(QList<QByteArray> messages = {}, QObject* parent = nullptr);
 
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int port() const { return m_server.serverPort(); }
 
-    void setGreeting(const QByteArray& line) { m_greeting = line; }   // CR LF added
+    void setGreeting(const QByteArray& line) { m_greeting = line; } // CR LF added
     // CAPA's lines; with none, CAPA is answered "-ERR".
     void setCapabilities(const QByteArrayList& capabilities) { m_capabilities = capabilities; }
     void setPassword(const QByteArray& password) { m_password = password; }
@@ -49,12 +49,17 @@ public:
     // Ends a Stall: writes bytes (e.g. the rest of a message), then answers the commands held meanwhile.
     void resume(const QByteArray& bytes);
 
-    QByteArrayList commands() const { return m_commands; }  // every line the client wrote
+    QByteArrayList commands() const { return m_commands; }    // every line the client wrote
     QList<QByteArray> messages() const { return m_messages; } // the mailbox, after QUIT's deletions
     bool quitReceived() const { return m_commands.contains("QUIT"); }
 
 private:
-    struct Scripted { QByteArray reply; After after; QByteArray endlessChunk; };
+    struct Scripted
+    {
+        QByteArray reply;
+        After after;
+        QByteArray endlessChunk;
+    };
 
     void onConnection();
     void onReadyRead();
@@ -72,10 +77,10 @@ private:
     QByteArrayList m_capabilities = {"USER", "TOP"};
     QByteArray m_user, m_password = "pass";
     QHash<QByteArray, Scripted> m_scripted;
-    QByteArrayList m_uids;                     // by message number; empty: no UIDL
-    QList<int> m_marked;                       // message numbers marked by DELE
+    QByteArrayList m_uids; // by message number; empty: no UIDL
+    QList<int> m_marked;   // message numbers marked by DELE
     QByteArrayList m_commands;
-    QByteArrayList m_held;                     // commands that came during a Stall
+    QByteArrayList m_held; // commands that came during a Stall
     std::function<void(const QByteArray&)> m_onCommand;
     int m_chunkSize = 0;
     int m_pieceDelayMs = 0;

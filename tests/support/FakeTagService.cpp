@@ -59,12 +59,16 @@ bool FakeTagService::listenWith(std::unique_ptr<QTcpServer> server, quint16 port
     return true;
 }
 
-int FakeTagService::port() const { return m_server ? m_server->serverPort() : 0; }
+int FakeTagService::port() const
+{
+    return m_server ? m_server->serverPort() : 0;
+}
 
 QUrl FakeTagService::baseUrl() const
 {
     const bool tls = dynamic_cast<QSslServer*>(m_server.get()) != nullptr;
-    return QUrl(QStringLiteral("%1://%2:%3").arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host()).arg(port()));
+    return QUrl(
+        QStringLiteral("%1://%2:%3").arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host()).arg(port()));
 }
 
 void FakeTagService::setReply(const QByteArray& body)

@@ -22,10 +22,7 @@ public:
     bool gone() const override { return !m_open && m_pending.isEmpty(); }
     bool peerIsLoopback() const override { return m_script.loopback; }
 
-    qint64 bytesAvailable() const override
-    {
-        return m_pending.size() + (m_endless.isEmpty() ? 0 : m_endless.size());
-    }
+    qint64 bytesAvailable() const override { return m_pending.size() + (m_endless.isEmpty() ? 0 : m_endless.size()); }
     QByteArray readAll() override
     {
         QByteArray out = std::move(m_pending);
@@ -69,10 +66,7 @@ public:
         m_pending.clear();
         m_endless.clear();
     }
-    TransportFault fault() const override
-    {
-        return m_handshakeFailed ? TransportFault::Tls : TransportFault::Closed;
-    }
+    TransportFault fault() const override { return m_handshakeFailed ? TransportFault::Tls : TransportFault::Closed; }
     QString errorText() const override
     {
         return m_handshakeFailed ? QStringLiteral("The TLS/SSL connection has been closed") : QString();
@@ -137,9 +131,10 @@ private:
     void mismatch(const QByteArray& rest)
     {
         if (m_script.m_mismatch.isEmpty())
-            m_script.m_mismatch = QStringLiteral("expected %1, the client wrote %2")
-                                      .arg(QString::fromLatin1(m_script.m_steps[m_script.m_next].bytes.toPercentEncoding(" ")),
-                                           QString::fromLatin1(rest.toPercentEncoding(" ")));
+            m_script.m_mismatch =
+                QStringLiteral("expected %1, the client wrote %2")
+                    .arg(QString::fromLatin1(m_script.m_steps[m_script.m_next].bytes.toPercentEncoding(" ")),
+                         QString::fromLatin1(rest.toPercentEncoding(" ")));
     }
 
     Transcript& m_script;
@@ -165,5 +160,6 @@ QByteArray Transcript::expected() const
 
 std::function<std::unique_ptr<MailTransport>()> Transcript::factory(FakeClock* clock)
 {
-    return [this, clock]() -> std::unique_ptr<MailTransport> { return std::make_unique<ScriptedTransport>(*this, clock); };
+    return
+        [this, clock]() -> std::unique_ptr<MailTransport> { return std::make_unique<ScriptedTransport>(*this, clock); };
 }

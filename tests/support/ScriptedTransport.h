@@ -30,7 +30,7 @@ public:
     {
         Kind kind;
         QByteArray bytes;
-        int pieceMs = 0;   // Trickle: the clock time between two bytes
+        int pieceMs = 0; // Trickle: the clock time between two bytes
     };
 
     Transcript& client(const QByteArray& bytes) { return add({Kind::Client, bytes}); }
@@ -46,10 +46,10 @@ public:
 
     // Whether the session ever turned TLS on (at once or by STLS); scripted peers pretend to.
     bool tlsStarted = false;
-    bool aborted = false;            // the client dropped the connection
-    bool closedByClient = false;     // the client closed it in order
-    bool loopback = true;            // what peerIsLoopback() answers
-    bool failTlsHandshake = false;   // TLS never comes up: the handshake fails
+    bool aborted = false;          // the client dropped the connection
+    bool closedByClient = false;   // the client closed it in order
+    bool loopback = true;          // what peerIsLoopback() answers
+    bool failTlsHandshake = false; // TLS never comes up: the handshake fails
     QString host;
     quint16 port = 0;
     QByteArray written() const { return m_written; }
@@ -72,6 +72,6 @@ private:
     QList<Step> m_steps;
     qsizetype m_next = 0;
     QByteArray m_written;
-    qsizetype m_matched = 0;         // bytes of m_written that matched client steps
+    qsizetype m_matched = 0; // bytes of m_written that matched client steps
     QString m_mismatch;
 };

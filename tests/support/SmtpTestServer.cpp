@@ -32,7 +32,10 @@ SmtpTestServer::~SmtpTestServer()
     }
 }
 
-QString SmtpTestServer::caFile() const { return m_dir.filePath(QStringLiteral("ca.pem")); }
+QString SmtpTestServer::caFile() const
+{
+    return m_dir.filePath(QStringLiteral("ca.pem"));
+}
 
 bool SmtpTestServer::start(QString* error)
 {
@@ -42,12 +45,18 @@ bool SmtpTestServer::start(QString* error)
         return false;
     static const char* const modes[] = {"starttls", "tls", "plain"};
     QStringList arguments = {QStringLiteral(QUILLET_SUPPORT_DIR "/smtp_test_server.py"),
-                             QStringLiteral("--maildir"), m_dir.filePath(QStringLiteral("Maildir")),
-                             QStringLiteral("--user"), user(),
-                             QStringLiteral("--password"), password(),
-                             QStringLiteral("--cert"), m_dir.filePath(QStringLiteral("cert.pem")),
-                             QStringLiteral("--key"), m_dir.filePath(QStringLiteral("key.pem")),
-                             QStringLiteral("--mode"), QLatin1String(modes[int(m_mode)])};
+                             QStringLiteral("--maildir"),
+                             m_dir.filePath(QStringLiteral("Maildir")),
+                             QStringLiteral("--user"),
+                             user(),
+                             QStringLiteral("--password"),
+                             password(),
+                             QStringLiteral("--cert"),
+                             m_dir.filePath(QStringLiteral("cert.pem")),
+                             QStringLiteral("--key"),
+                             m_dir.filePath(QStringLiteral("key.pem")),
+                             QStringLiteral("--mode"),
+                             QLatin1String(modes[int(m_mode)])};
     if (m_stall)
         arguments << QStringLiteral("--stall-data");
     m_process.setProcessChannelMode(QProcess::MergedChannels);

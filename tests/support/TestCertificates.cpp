@@ -34,7 +34,8 @@ bool MakeLocalhostCertificate(const QString& folder, bool privateCa, QString* er
     const auto path = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
     const QStringList newKey = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
                                 QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-    const QStringList selfSigned = {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-days"), QStringLiteral("2")};
+    const QStringList selfSigned = {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-days"),
+                                    QStringLiteral("2")};
     const QString names = QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1");
     const QStringList serverKey = {QStringLiteral("-keyout"), path("key.pem"), QStringLiteral("-subj"),
                                    QStringLiteral("/CN=localhost")};
@@ -48,21 +49,24 @@ bool MakeLocalhostCertificate(const QString& folder, bool privateCa, QString* er
         && !openssl(dir,
                     selfSigned + newKey
                         + QStringList{QStringLiteral("-subj"), QStringLiteral("/CN=Quillet Test CA/O=Quillet tests"),
-                                      QStringLiteral("-keyout"), path("ca-key.pem"), QStringLiteral("-out"), path("ca.pem")},
+                                      QStringLiteral("-keyout"), path("ca-key.pem"), QStringLiteral("-out"),
+                                      path("ca.pem")},
                     error))
         return false;
-    if (!writeFileBytes(path("server.ext"), (names + QStringLiteral("\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")).toUtf8()))
+    if (!writeFileBytes(
+            path("server.ext"),
+            (names + QStringLiteral("\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")).toUtf8()))
         return fail(error, QStringLiteral("cannot write the certificate extensions"));
     return openssl(dir,
                    QStringList{QStringLiteral("req"), QStringLiteral("-new")} + newKey + serverKey
                        + QStringList{QStringLiteral("-out"), path("server.csr")},
                    error)
-        && openssl(dir,
-                   {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), path("server.csr"),
-                    QStringLiteral("-CA"), path("ca.pem"), QStringLiteral("-CAkey"), path("ca-key.pem"),
-                    QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
-                    QStringLiteral("-extfile"), path("server.ext"), QStringLiteral("-out"), path("cert.pem")},
-                   error);
+           && openssl(dir,
+                      {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), path("server.csr"),
+                       QStringLiteral("-CA"), path("ca.pem"), QStringLiteral("-CAkey"), path("ca-key.pem"),
+                       QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
+                       QStringLiteral("-extfile"), path("server.ext"), QStringLiteral("-out"), path("cert.pem")},
+                      error);
 }
 
 bool MakeTestCertificate(const QString& folder, QSslCertificate* certificate, QSslKey* key, QString* error)

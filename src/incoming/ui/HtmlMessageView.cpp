@@ -25,7 +25,7 @@ const QImage& placeholder()
 bool isOwnPart(const QString& address)
 {
     return address.startsWith(QStringLiteral("cid:"), Qt::CaseInsensitive)
-        || address.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive);
+           || address.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive);
 }
 
 // A data: address holds the whole picture; the list names it by its start.

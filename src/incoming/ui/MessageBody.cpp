@@ -139,8 +139,8 @@ void MessageBody::setNotice()
 {
     const QStringList& leftOut = m_formatted->leftOut();
     const int own = m_formatted->ownLeftOut();
-    m_noticeText = leftOut.isEmpty() ? ReadingTexts::NothingLeftOut
-                                     : ReadingTexts::leftOut(int(leftOut.size()) - own, own);
+    m_noticeText =
+        leftOut.isEmpty() ? ReadingTexts::NothingLeftOut : ReadingTexts::leftOut(int(leftOut.size()) - own, own);
     m_notice->setText(m_noticeText);
     m_notice->setToolTip(leftOut.isEmpty() ? QString() : ReadingTexts::WhyLeftOut);
     m_leftOutButton->setVisible(!leftOut.isEmpty());

@@ -5,7 +5,8 @@ MessageListModel::MessageListModel(QObject* parent) : CheckedRowsModel(parent) {
 void MessageListModel::fill(const MessageRecordList& messages)
 {
     beginResetModel();
-    struct EndReset {
+    struct EndReset
+    {
         MessageListModel* model;
         ~EndReset()
         {
@@ -51,9 +52,13 @@ QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case 0: return tr("From");
-    case 1: return tr("Subject");
-    case 2: return tr("Date");
-    default: return {};
+    case 0:
+        return tr("From");
+    case 1:
+        return tr("Subject");
+    case 2:
+        return tr("Date");
+    default:
+        return {};
     }
 }

@@ -47,8 +47,8 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         option->features |= QStyleOptionViewItem::HasDecoration;
-        option->decorationSize = option->widget ? static_cast<const QAbstractItemView*>(option->widget)->iconSize()
-                                                : option->decorationSize;
+        option->decorationSize =
+            option->widget ? static_cast<const QAbstractItemView*>(option->widget)->iconSize() : option->decorationSize;
     }
 };
 

@@ -45,8 +45,8 @@ public:
     // this is shown a part at a time, the first at once, the rest as the event loop turns.
     static constexpr qsizetype BodyPart = 256 * 1024;
 
-    WidgetMessagePage(QWidget* page, const QString& fromBox, const QString& subjectBox,
-                      const QString& bodyBox, const QString& checkBox);
+    WidgetMessagePage(QWidget* page, const QString& fromBox, const QString& subjectBox, const QString& bodyBox,
+                      const QString& checkBox);
 
     void show(const QString& from, const QString& subject, const QString& body) override;
     bool isChecked() const override;

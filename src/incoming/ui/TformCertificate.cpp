@@ -10,19 +10,16 @@ namespace {
 
 // Field labels and the controls that show them, top to bottom.
 const std::pair<const char*, const char*> Fields[] = {
-    {"lblCertificate_Subject", "Issued to :"},
-    {"lblCertificate_Names", "Names in it :"},
-    {"lblCertificate_Issuer", "Issued by :"},
-    {"lblCertificate_ValidFrom", "Valid from :"},
-    {"lblCertificate_ValidUntil", "Valid until :"},
-    {"lblCertificate_Fingerprint", "SHA-256 fingerprint :"},
+    {"lblCertificate_Subject", "Issued to :"},      {"lblCertificate_Names", "Names in it :"},
+    {"lblCertificate_Issuer", "Issued by :"},       {"lblCertificate_ValidFrom", "Valid from :"},
+    {"lblCertificate_ValidUntil", "Valid until :"}, {"lblCertificate_Fingerprint", "SHA-256 fingerprint :"},
 };
 
 } // namespace
 
 TformCertificate::TformCertificate(QWidget* mainWindow)
-    : DialogFrame(mainWindow, QStringLiteral("TformCertificate"), tr("SERVER CERTIFICATE"), tr("Trust this certificate"),
-                  {.look = Look::Blue, .closePicture = false})
+    : DialogFrame(mainWindow, QStringLiteral("TformCertificate"), tr("SERVER CERTIFICATE"),
+                  tr("Trust this certificate"), {.look = Look::Blue, .closePicture = false})
 {
     setFixedWidth(520);
 

@@ -35,18 +35,18 @@ TProgressForm::TProgressForm(QWidget* mainWindow)
     setObjectName(QStringLiteral("TProgressForm"));
     setFixedSize(ClientSize);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-                      "TProgressForm { background: %1; }"
-                      "#panProgrForm_Top { background: %2; }"
-                      "#panProgrForm_Top QLabel { color: white; font-weight: bold; }"
-                      "#pbProgrForm_Progress { background: white; border: 1px solid %5; color: %5; text-align: center; }"
-                      "#pbProgrForm_Progress::chunk { background: %2; }"
-                      "#lblProgrForm_Progress { color: %5; font-weight: bold; }"
-                      "#panProgrForm_Bottom { background: %3; }"
-                      "#btnProgrForm_Cancel { background: %1; border: 1px solid %4; }"
-                      "#btnProgrForm_Cancel:hover { background: white; }")
-                      .arg(Palette::CentralBlue, Palette::TitleBlue, Palette::BandBlue, Palette::FrameBlue,
-                           Palette::Heading));
+    setStyleSheet(
+        QStringLiteral(
+            "TProgressForm { background: %1; }"
+            "#panProgrForm_Top { background: %2; }"
+            "#panProgrForm_Top QLabel { color: white; font-weight: bold; }"
+            "#pbProgrForm_Progress { background: white; border: 1px solid %5; color: %5; text-align: center; }"
+            "#pbProgrForm_Progress::chunk { background: %2; }"
+            "#lblProgrForm_Progress { color: %5; font-weight: bold; }"
+            "#panProgrForm_Bottom { background: %3; }"
+            "#btnProgrForm_Cancel { background: %1; border: 1px solid %4; }"
+            "#btnProgrForm_Cancel:hover { background: white; }")
+            .arg(Palette::CentralBlue, Palette::TitleBlue, Palette::BandBlue, Palette::FrameBlue, Palette::Heading));
 
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("panProgrForm_Top"));

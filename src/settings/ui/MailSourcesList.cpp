@@ -128,9 +128,15 @@ void MailSourcesList::fill(const QList<SourceRow>& rows)
     m_view->selectionModel()->clear();
 }
 
-int MailSourcesList::rowCount() const { return m_model->rowCount(); }
+int MailSourcesList::rowCount() const
+{
+    return m_model->rowCount();
+}
 
-bool MailSourcesList::isChecked(int row) const { return m_model->isChecked(row); }
+bool MailSourcesList::isChecked(int row) const
+{
+    return m_model->isChecked(row);
+}
 
 int MailSourcesList::selectedRow() const
 {
@@ -138,11 +144,20 @@ int MailSourcesList::selectedRow() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void MailSourcesList::setOutgoingText(const QString& text) { m_outgoing->setText(text); }
+void MailSourcesList::setOutgoingText(const QString& text)
+{
+    m_outgoing->setText(text);
+}
 
-void MailSourcesList::setPrimaryText(const QString& text) { m_primary->setText(text); }
+void MailSourcesList::setPrimaryText(const QString& text)
+{
+    m_primary->setText(text);
+}
 
-void MailSourcesList::giveFocus() { m_view->setFocus(); }
+void MailSourcesList::giveFocus()
+{
+    m_view->setFocus();
+}
 
 void MailSourcesList::setCaFile(const QString& path)
 {

@@ -29,8 +29,7 @@ CheckListModel* setCheckList(QTreeView* view, const QStringList& captions)
 }
 
 TreeSecureList::TreeSecureList(QTreeView* view)
-    : m_view(view),
-      m_model(setCheckList(view, {QObject::tr("E-mail"), QObject::tr("Name")}))
+    : m_view(view), m_model(setCheckList(view, {QObject::tr("E-mail"), QObject::tr("Name")}))
 {
 }
 

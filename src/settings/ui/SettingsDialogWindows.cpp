@@ -15,8 +15,7 @@
 #include <QWidget>
 
 SettingsDialogWindows::SettingsDialogWindows(QWidget* mainWindow, UserDialogs& dialogs)
-    : m_main(mainWindow), m_dialogs(dialogs),
-      m_messageEditor(new TformMessageEditor(mainWindow, dialogs)),
+    : m_main(mainWindow), m_dialogs(dialogs), m_messageEditor(new TformMessageEditor(mainWindow, dialogs)),
       m_notification(new TformNotification(mainWindow, dialogs)), m_tag(new TformChangePassword(mainWindow)),
       m_account(new TformTagAccount(mainWindow)), m_wait(new TformTagServiceWait(mainWindow)),
       m_pop3(new TformFormIncomSet(mainWindow, [this](const QString& text) { m_dialogs.refuse(text); })),
@@ -66,23 +65,36 @@ bool SettingsDialogWindows::editNotification(NotificationDraft& draft)
     return m_notification->edit(draft);
 }
 
-QString SettingsDialogWindows::changeTag(TagDialogSession& session) { return m_tag->run(session); }
+QString SettingsDialogWindows::changeTag(TagDialogSession& session)
+{
+    return m_tag->run(session);
+}
 
-QString SettingsDialogWindows::enterAccountId(TagAccountSession& session) { return m_account->run(session); }
+QString SettingsDialogWindows::enterAccountId(TagAccountSession& session)
+{
+    return m_account->run(session);
+}
 
 void SettingsDialogWindows::showTagServiceWait(const QString& host, const std::function<void()>& cancel)
 {
-    m_wait->start(QObject::tr("Post tag online"), QObject::tr("Posting your anti-spam tag to %1 ...").arg(host), cancel);
+    m_wait->start(QObject::tr("Post tag online"), QObject::tr("Posting your anti-spam tag to %1 ...").arg(host),
+                  cancel);
 }
 
-void SettingsDialogWindows::closeTagServiceWait() { m_wait->finish(); }
+void SettingsDialogWindows::closeTagServiceWait()
+{
+    m_wait->finish();
+}
 
 void SettingsDialogWindows::showSendWait(const QString& text, const std::function<void()>& cancel)
 {
     m_wait->start(QObject::tr("Sending messages"), text, cancel);
 }
 
-void SettingsDialogWindows::closeSendWait() { m_wait->finish(); }
+void SettingsDialogWindows::closeSendWait()
+{
+    m_wait->finish();
+}
 
 bool SettingsDialogWindows::editPop3Server(const QString& title, Pop3ServerFields& fields,
                                            const std::function<FieldRefusal(const Pop3ServerFields&)>& check)
@@ -99,9 +111,7 @@ bool SettingsDialogWindows::editPop3Server(const QString& title, Pop3ServerField
 QString SettingsDialogWindows::chooseLocalPath(const QString& title, const QString& current, bool folder)
 {
     const QFileInfo info(current);
-    const QString start = current.isEmpty() ? QDir::homePath()
-                          : info.exists()   ? current
-                                            : info.absolutePath();
+    const QString start = current.isEmpty() ? QDir::homePath() : info.exists() ? current : info.absolutePath();
     if (folder)
         return QFileDialog::getExistingDirectory(m_main, title, start,
                                                  QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);

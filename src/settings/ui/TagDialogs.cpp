@@ -122,7 +122,8 @@ QString TformTagAccount::run(TagAccountSession& session)
 {
     m_session = &session;
     m_text->setText(tr("Your anti-spam tag will be posted to %1 under your account identifier there. "
-                       "It is sent in capital letters.").arg(session.host()));
+                       "It is sent in capital letters.")
+                        .arg(session.host()));
     m_id->setText(session.accountId());
     m_id->setFocus();
     m_id->selectAll();
@@ -185,7 +186,10 @@ void TformTagServiceWait::cancel()
         m_cancel();
 }
 
-void TformTagServiceWait::reject() { cancel(); }
+void TformTagServiceWait::reject()
+{
+    cancel();
+}
 
 void TformTagServiceWait::keyPressEvent(QKeyEvent* event)
 {

@@ -120,9 +120,8 @@ TformFormIncomSet::TformFormIncomSet(QWidget* mainWindow, std::function<void(con
     m_encryption->setAccessibleName(tr("Encryption"));
     m_protocol->setAccessibleName(tr("Protocol"));
     m_pinText->setAccessibleName(tr("Trusted certificate"));
-    const QList<QWidget*> order = {m_name,   m_protocol,   m_host,     m_port,    m_encryption,
-                                   m_login,  m_password,   m_folder,   m_junkFolder, m_moveSpam,
-                                   m_pinText, m_removePin, m_active};
+    const QList<QWidget*> order = {m_name,   m_protocol,   m_host,     m_port,    m_encryption, m_login, m_password,
+                                   m_folder, m_junkFolder, m_moveSpam, m_pinText, m_removePin,  m_active};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     setImap(false);
@@ -152,9 +151,12 @@ void TformFormIncomSet::setFields(const Pop3ServerFields& f)
 
 Pop3ServerFields TformFormIncomSet::fields() const
 {
-    return {m_name->text(),     m_host->text(),        m_port->text(),      m_login->text(),
-            m_password->text(), m_active->isChecked(), encryption(),        m_pinned,
-            m_pinRemoved,       isImap(),              m_folder->text(),    m_junkFolder->text(),
+    return {m_name->text(),         m_host->text(),
+            m_port->text(),         m_login->text(),
+            m_password->text(),     m_active->isChecked(),
+            encryption(),           m_pinned,
+            m_pinRemoved,           isImap(),
+            m_folder->text(),       m_junkFolder->text(),
             m_moveSpam->isChecked()};
 }
 
@@ -166,8 +168,8 @@ bool TformFormIncomSet::isImap() const
 void TformFormIncomSet::setImap(bool imap)
 {
     m_protocol->setCurrentIndex(imap ? 1 : 0);
-    for (QWidget* row : {static_cast<QWidget*>(m_folder), static_cast<QWidget*>(m_junkFolder),
-                         static_cast<QWidget*>(m_moveSpam)})
+    for (QWidget* row :
+         {static_cast<QWidget*>(m_folder), static_cast<QWidget*>(m_junkFolder), static_cast<QWidget*>(m_moveSpam)})
         m_serverForm->setRowVisible(row, imap);
     // IMAP names the command STARTTLS where POP3 names it STLS.
     m_encryption->setItemText(m_encryption->findData(int(Pop3Encryption::StartTls)),

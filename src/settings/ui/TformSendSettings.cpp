@@ -70,7 +70,7 @@ TformSendSettings::TformSendSettings(QWidget* mainWindow, std::function<void(con
     connect(m_useSmtp, &QRadioButton::toggled, this, &TformSendSettings::showRoute);
     connect(m_encryption, &QComboBox::activated, this, [this] { m_encryptionPicked = true; });
     connect(m_port, &QLineEdit::textEdited, this, &TformSendSettings::followPort);
-    const QList<QWidget*> order = {m_useSendmail, m_sendmail, m_useSmtp, m_host, m_port,
+    const QList<QWidget*> order = {m_useSendmail, m_sendmail, m_useSmtp,  m_host, m_port,
                                    m_encryption,  m_login,    m_password, m_from};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);

@@ -16,7 +16,7 @@ class ChildCache
 public:
     ~ChildCache() { clear(); }
 
-    template<typename Make>
+    template <typename Make>
     QAccessibleInterface* get(int number, Make make) const
     {
         if (const auto id = m_ids.value(number))
@@ -97,8 +97,8 @@ public:
             return {};
         if (m_row < 0) {
             const QHeaderView* header = m_view->header();
-            return globalRect(header, QRect(header->sectionViewportPosition(m_column), 0,
-                                            header->sectionSize(m_column), header->height()));
+            return globalRect(header, QRect(header->sectionViewportPosition(m_column), 0, header->sectionSize(m_column),
+                                            header->height()));
         }
         return globalRect(m_view->viewport(), m_view->visualRect(index()));
     }
@@ -440,6 +440,12 @@ private:
 
 } // namespace
 
-QAccessibleInterface* checkListAccessible(QTreeView* view) { return new ListAccessible(view); }
+QAccessibleInterface* checkListAccessible(QTreeView* view)
+{
+    return new ListAccessible(view);
+}
 
-QAccessibleInterface* tabStripAccessible(QTabBar* tabs) { return new TabStripAccessible(tabs); }
+QAccessibleInterface* tabStripAccessible(QTabBar* tabs)
+{
+    return new TabStripAccessible(tabs);
+}

@@ -38,9 +38,10 @@ public:
     {
         const AgentPaths paths = AgentPaths::fromSettings(m_state.SettingsList);
         QStringList skipped;
-        ReceiveOutcome outcome = ReceiveMapiMail(list, paths, &skipped, false)
-                                     ? ReceiveOutcome::read()
-                                     : ReceiveOutcome::failed(QStringLiteral("the Maildir %1 could not be opened").arg(paths.maildir));
+        ReceiveOutcome outcome =
+            ReceiveMapiMail(list, paths, &skipped, false)
+                ? ReceiveOutcome::read()
+                : ReceiveOutcome::failed(QStringLiteral("the Maildir %1 could not be opened").arg(paths.maildir));
         outcome.skipped = skipped;
         return outcome;
     }
@@ -69,7 +70,8 @@ public:
     BackgroundParts(TformMain& main, const IncomingWired& incoming)
         : QObject(&main), m_main(main), m_incoming(incoming), m_progress(main), m_access(main.state(), &m_progress),
           m_check(main.state(), main.dialogs(), m_access, main.mainScreen(), incoming.views),
-          scheduler(m_clock, [this] { return userBusy(); }, [this] { runCheck(); }),
+          scheduler(
+              m_clock, [this] { return userBusy(); }, [this] { runCheck(); }),
           notifications(QDBusConnection::sessionBus()),
           m_dialog(new TformBackground(&main, [&main] { main.showHelp(TformBackground::HelpTopic); })),
           m_controller(main.state(), main.dialogs(), *m_dialog, QCoreApplication::applicationFilePath(),
@@ -224,7 +226,7 @@ private:
     bool mayLead() const
     {
         return !m_main.commandRunning() && !QApplication::activeModalWidget()
-            && m_main.state().CurrentMode != Mode::MailServers;
+               && m_main.state().CurrentMode != Mode::MailServers;
     }
 
     void openOn(bool tagged)
@@ -258,8 +260,9 @@ private:
         RunState& s = m_main.state();
         if (GetSetting(s.SettingsList, SettingKeys::TrayNoticeShown) == QStringLiteral("yes"))
             return;
-        tray->tell(tr("Quillet keeps running"),
-                   tr("Quillet goes on in the tray and checks your mail as you set it. Choose Quit in its menu to end it."));
+        tray->tell(
+            tr("Quillet keeps running"),
+            tr("Quillet goes on in the tray and checks your mail as you set it. Choose Quit in its menu to end it."));
         SetSetting(s.SettingsList, SettingKeys::TrayNoticeShown, QStringLiteral("yes"));
         m_main.runCommand([&s] { SaveStore(s.SettingsPath, s.SettingsList); });
     }

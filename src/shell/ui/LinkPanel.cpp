@@ -11,7 +11,10 @@
 namespace {
 
 // Rounds to the nearest integer, halves to the even neighbour.
-int roundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
+int roundEven(double x)
+{
+    return static_cast<int>(std::nearbyint(x));
+}
 
 bool noModifiers(const QKeyEvent* e)
 {
@@ -33,7 +36,10 @@ TLinkImage::TLinkImage(QAction* command, const PictureList* pictures, bool click
     sync();
 }
 
-QSize TLinkImage::sizeHint() const { return size(); }
+QSize TLinkImage::sizeHint() const
+{
+    return size();
+}
 
 void TLinkImage::sync()
 {
@@ -92,7 +98,10 @@ void TLink::sync()
         setEnabled(m_command->isEnabled());
 }
 
-QColor TLink::textColor() const { return palette().color(QPalette::Active, QPalette::WindowText); }
+QColor TLink::textColor() const
+{
+    return palette().color(QPalette::Active, QPalette::WindowText);
+}
 
 void TLink::setTextColor(const QColor& color)
 {
@@ -384,10 +393,7 @@ void TLinkBand::setShown(bool shown)
 
 // ---- TLinkPanelManager
 
-TLinkPanelManager::TLinkPanelManager(QWidget* sideBar, QObject* parent)
-    : QObject(parent), m_sideBar(sideBar)
-{
-}
+TLinkPanelManager::TLinkPanelManager(QWidget* sideBar, QObject* parent) : QObject(parent), m_sideBar(sideBar) {}
 
 TLinkPanelManager::~TLinkPanelManager()
 {

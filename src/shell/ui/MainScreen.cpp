@@ -3,7 +3,10 @@
 
 #include <QAction>
 
-void MainScreen::enterMode(const QString& mode) { m_main.setMode(mode); }
+void MainScreen::enterMode(const QString& mode)
+{
+    m_main.setMode(mode);
+}
 
 void MainScreen::setActionCaption(const QString& actionName, const QString& caption)
 {
@@ -19,4 +22,7 @@ void MainScreen::setCommandsEnabled(const QStringList& actionNames, bool enabled
     enabled ? m_main.EnableLinks(commands) : m_main.DisableLinks(commands);
 }
 
-void MainScreen::holdCommands(bool held) { m_main.setCommandsHeld(held); }
+void MainScreen::holdCommands(bool held)
+{
+    m_main.setCommandsHeld(held);
+}

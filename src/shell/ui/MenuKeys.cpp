@@ -40,8 +40,7 @@ void makeMenuBarKeyboardReachable(QWidget* window, QMenuBar* bar)
     });
 }
 
-void createScreenKeys(QWidget* window, std::function<int()> currentPage,
-                      std::function<QAction*(const QString&)> action)
+void createScreenKeys(QWidget* window, std::function<int()> currentPage, std::function<QAction*(const QString&)> action)
 {
     for (const KeyRow& row : keyTable()) {
         auto* key = new QShortcut(QKeySequence(row.key), window);

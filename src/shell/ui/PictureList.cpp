@@ -7,7 +7,10 @@
 #include <QIcon>
 #include <QVariant>
 
-static void initPictureResources() { Q_INIT_RESOURCE(pictures); }
+static void initPictureResources()
+{
+    Q_INIT_RESOURCE(pictures);
+}
 
 namespace {
 
@@ -19,23 +22,40 @@ struct PictureFile
 
 // The table from picture number to our icon.
 constexpr PictureFile pictureFiles[] = {
-    {Picture::Help, "help"},          {Picture::Incoming, "incoming"},
-    {Picture::Hold, "hold"},          {Picture::Agents, "agents"},
-    {Picture::Secure, "secure"},      {Picture::Exit, "exit"},
-    {Picture::Tag, "tag"},            {Picture::Web, "web"},
-    {Picture::Send, "send"},          {Picture::Back, "back"},
-    {Picture::Receive, "receive"},    {Picture::Tagged, "tagged"},
-    {Picture::Permitted, "permitted"}, {Picture::Spam, "spam"},
-    {Picture::List, "list"},          {Picture::Content, "content"},
-    {Picture::Next, "next"},          {Picture::Prev, "prev"},
-    {Picture::Delete, "delete"},      {Picture::Storage, "storage"},
-    {Picture::AddAddress, "addaddress"}, {Picture::RemoveAddress, "removeaddress"},
-    {Picture::SelectAll, "selectall"}, {Picture::UnselectAll, "unselectall"},
-    {Picture::Add, "add"},            {Picture::Edit, "edit"},
-    {Picture::Save, "save"},          {Picture::Ok, "ok"},
-    {Picture::Cancel, "cancel"},      {Picture::Counter, "counter"},
-    {Picture::Topics, "topics"},      {Picture::Attachment, "attachment"},
-    {Picture::Agent, "agent"},        {Picture::OutgoingAgent, "outgoing"},
+    {Picture::Help, "help"},
+    {Picture::Incoming, "incoming"},
+    {Picture::Hold, "hold"},
+    {Picture::Agents, "agents"},
+    {Picture::Secure, "secure"},
+    {Picture::Exit, "exit"},
+    {Picture::Tag, "tag"},
+    {Picture::Web, "web"},
+    {Picture::Send, "send"},
+    {Picture::Back, "back"},
+    {Picture::Receive, "receive"},
+    {Picture::Tagged, "tagged"},
+    {Picture::Permitted, "permitted"},
+    {Picture::Spam, "spam"},
+    {Picture::List, "list"},
+    {Picture::Content, "content"},
+    {Picture::Next, "next"},
+    {Picture::Prev, "prev"},
+    {Picture::Delete, "delete"},
+    {Picture::Storage, "storage"},
+    {Picture::AddAddress, "addaddress"},
+    {Picture::RemoveAddress, "removeaddress"},
+    {Picture::SelectAll, "selectall"},
+    {Picture::UnselectAll, "unselectall"},
+    {Picture::Add, "add"},
+    {Picture::Edit, "edit"},
+    {Picture::Save, "save"},
+    {Picture::Ok, "ok"},
+    {Picture::Cancel, "cancel"},
+    {Picture::Counter, "counter"},
+    {Picture::Topics, "topics"},
+    {Picture::Attachment, "attachment"},
+    {Picture::Agent, "agent"},
+    {Picture::OutgoingAgent, "outgoing"},
     {Picture::Pop3Server, "pop3server"},
 };
 
@@ -50,7 +70,10 @@ PictureList::PictureList()
         m_pictures.insert(f.number, QPixmap(QStringLiteral(":/pictures/16/%1.png").arg(QLatin1String(f.file))));
 }
 
-int PictureList::count() const { return Picture::ListSize; }
+int PictureList::count() const
+{
+    return Picture::ListSize;
+}
 
 QPixmap PictureList::pixmap(int number) const
 {

@@ -93,8 +93,7 @@ public:
                       MailAgentLookup::system(main.state())),
           contactMessage(main.state(), main.dialogs(), dialogs, main.mainScreen()),
           tagNotification(main.state(), main.dialogs(), dialogs, main.mainScreen()),
-          tag(main.state(), main.dialogs(), dialogs),
-          tagPost(main.state(), main.dialogs(), dialogs, main.mainScreen()),
+          tag(main.state(), main.dialogs(), dialogs), tagPost(main.state(), main.dialogs(), dialogs, main.mainScreen()),
           secureListView(main.page(Page::SecureList)->findChild<QTreeView*>(QStringLiteral("lvEmail_List"))),
           secureList(main.state(), main.dialogs(), dialogs, main.mainScreen(), secureListView)
     {
@@ -194,7 +193,10 @@ SettingsDialogWindows& wireSettings(TformMain& main)
     new MoveKeysClick(view, click, parts);
     QObject::connect(view, &QTreeView::doubleClicked, parts, [&main, &secure] {
         if (!main.commandsHeld())
-            main.runCommand([&secure] { secure.click(); secure.edit(); });
+            main.runCommand([&secure] {
+                secure.click();
+                secure.edit();
+            });
     });
     return parts->dialogs;
 }

@@ -51,10 +51,7 @@ public:
         return s;
     }
 
-    QStringList actionNames() const override
-    {
-        return m_runs ? QStringList{pressAction()} : QStringList{};
-    }
+    QStringList actionNames() const override { return m_runs ? QStringList{pressAction()} : QStringList{}; }
 
     void doAction(const QString& actionName) override
     {

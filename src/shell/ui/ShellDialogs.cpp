@@ -11,6 +11,12 @@ QString ShellDialogs::GetAnswer(const QString& kind, const QString& title, const
     return m_box->GetAnswer(kind, title, text);
 }
 
-void ShellDialogs::showLoading(const QString& title) { m_loading->showMessage(title); }
+void ShellDialogs::showLoading(const QString& title)
+{
+    m_loading->showMessage(title);
+}
 
-void ShellDialogs::closeLoading() { m_loading->hide(); }
+void ShellDialogs::closeLoading()
+{
+    m_loading->hide();
+}

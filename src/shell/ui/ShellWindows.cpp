@@ -28,12 +28,12 @@ constexpr int MapWaitMs = 1000;
 
 } // namespace
 
-TformSplash::TformSplash()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TformSplash::TformSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("TformSplash"));
     setFixedSize(323, 208);
-    setStyleSheet(QStringLiteral("#TformSplash { background: white; border: 1px solid %1; }").arg(Palette::SplashFrame));
+    setStyleSheet(
+        QStringLiteral("#TformSplash { background: white; border: 1px solid %1; }").arg(Palette::SplashFrame));
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     picture(this, QStringLiteral("product"), QRect(6, 6, 310, 160));
@@ -71,8 +71,7 @@ void TformLoading::showMessage(const QString& title)
 }
 
 TformAbout::TformAbout(QWidget* mainWindow)
-    : DialogFrame(mainWindow, QStringLiteral("TformAbout"), tr("ABOUT QUILLET"), tr("OK"),
-                  {.cancelButton = false})
+    : DialogFrame(mainWindow, QStringLiteral("TformAbout"), tr("ABOUT QUILLET"), tr("OK"), {.cancelButton = false})
 {
     setFixedSize(325, 276);
     setTitlePicture(windowPicture(QStringLiteral("kind-info")), QStringLiteral("Quillet")); // the product's pictures
@@ -90,7 +89,10 @@ TformAbout::TformAbout(QWidget* mainWindow)
     body()->addWidget(middle);
 }
 
-void TformAbout::place() { placeWhereLeft(this, parentWidget()); }
+void TformAbout::place()
+{
+    placeWhereLeft(this, parentWidget());
+}
 
 HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window)
 {

@@ -51,11 +51,9 @@ namespace {
 const QString HelpFileName = QStringLiteral("quillet-help.htm");
 const QString UserManualFileName = QStringLiteral("usermanual.htm");
 
-
 } // namespace
 
-TformMain::TformMain(const MainOptions& options, QWidget* parent)
-    : QMainWindow(parent), m_options(options)
+TformMain::TformMain(const MainOptions& options, QWidget* parent) : QMainWindow(parent), m_options(options)
 {
     setObjectName(QStringLiteral("TformMain"));
     setWindowTitle(QStringLiteral("Quillet"));
@@ -98,9 +96,15 @@ UserDialogs& TformMain::dialogs()
     return m_options.dialogs ? *m_options.dialogs : *m_shellDialogs;
 }
 
-Screen& TformMain::mainScreen() { return *m_screen; }
+Screen& TformMain::mainScreen()
+{
+    return *m_screen;
+}
 
-QAction* TformMain::action(const QString& objectName) const { return m_actions.value(objectName); }
+QAction* TformMain::action(const QString& objectName) const
+{
+    return m_actions.value(objectName);
+}
 
 QAction* TformMain::command(const QString& objectName) const
 {
@@ -110,13 +114,25 @@ QAction* TformMain::command(const QString& objectName) const
     return a;
 }
 
-QList<QAction*> TformMain::commands() const { return m_commandOrder; }
+QList<QAction*> TformMain::commands() const
+{
+    return m_commandOrder;
+}
 
-QWidget* TformMain::page(int index) const { return m_pages->widget(index); }
+QWidget* TformMain::page(int index) const
+{
+    return m_pages->widget(index);
+}
 
-QMenu* TformMain::menu(const QString& objectName) const { return m_menus.value(objectName); }
+QMenu* TformMain::menu(const QString& objectName) const
+{
+    return m_menus.value(objectName);
+}
 
-QMenu* TformMain::popup(const QString& objectName) const { return m_popups.value(objectName); }
+QMenu* TformMain::popup(const QString& objectName) const
+{
+    return m_popups.value(objectName);
+}
 
 // ---- commands
 
@@ -322,8 +338,7 @@ void TformMain::createPages()
 
 // ---- menus
 
-QAction* TformMain::addMenuItem(QMenu* menu, const QString& name, const QString& caption,
-                                const QString& command)
+QAction* TformMain::addMenuItem(QMenu* menu, const QString& name, const QString& caption, const QString& command)
 {
     QAction* target = this->command(command);
     // A menu item has its own caption but runs, shows and greys out with its command.
@@ -397,12 +412,13 @@ void TformMain::createMenus()
     QMenu* help = addMenu(QStringLiteral("menuHelp"), tr("Help"));
     QAction* manual = help->addAction(withMnemonic(tr("User manual"), m_mnemonics[help]));
     manual->setObjectName(QStringLiteral("menuHelp_Manual"));
-    connect(manual, &QAction::triggered, this,
-            [this] { runCommand([this] { ShowUserManual(UserManualFileName); }); });
-    QAction* topics = help->addAction(m_pictureList.icon(Picture::Topics), withMnemonic(tr("Help topics"), m_mnemonics[help]));
+    connect(manual, &QAction::triggered, this, [this] { runCommand([this] { ShowUserManual(UserManualFileName); }); });
+    QAction* topics =
+        help->addAction(m_pictureList.icon(Picture::Topics), withMnemonic(tr("Help topics"), m_mnemonics[help]));
     topics->setObjectName(QStringLiteral("menuHelp_Topics"));
     connect(topics, &QAction::triggered, this, [this] { showHelp(QStringLiteral("IDH_ContentList")); });
-    QAction* web = help->addAction(m_pictureList.icon(Picture::Web), withMnemonic(tr("Tarvane on the Web"), m_mnemonics[help]));
+    QAction* web =
+        help->addAction(m_pictureList.icon(Picture::Web), withMnemonic(tr("Tarvane on the Web"), m_mnemonics[help]));
     web->setObjectName(QStringLiteral("menuHelp_Web"));
     connect(web, &QAction::triggered, this, [this] {
         const QUrl url(m_options.makerUrl);
@@ -417,8 +433,7 @@ void TformMain::createMenus()
 void TformMain::createKeys()
 {
     createScreenKeys(
-        this, [this] { return m_pages->currentIndex(); },
-        [this](const QString& name) { return command(name); });
+        this, [this] { return m_pages->currentIndex(); }, [this](const QString& name) { return command(name); });
 }
 
 void TformMain::bindPopup(QWidget* widget, QMenu* popup)
@@ -599,7 +614,7 @@ void TformMain::ShowUserManual(const QString& fileName)
         return;
     }
     dialogs().refuse(QStringLiteral("User Manual has not been found. Please download it from our "
-                                       "website and install on your computer."));
+                                    "website and install on your computer."));
 }
 
 QSize TformMain::screenSize() const

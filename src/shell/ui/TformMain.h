@@ -39,16 +39,16 @@ class TrayIcon;
 // What the main window is given from outside; tests replace the parts that reach the desktop.
 struct MainOptions
 {
-    QString programFolder;                    // AppFolder; the stores live here
-    QString helpFolder;                       // the help pages and manual; empty: programFolder
-    int splashPauseMs = 1500;                 // how long the splash stays up before the window opens
-    QString makerUrl;                         // the maker's page (a build setting)
-    std::function<QSize()> screenSize;        // default: the primary screen
+    QString programFolder;             // AppFolder; the stores live here
+    QString helpFolder;                // the help pages and manual; empty: programFolder
+    int splashPauseMs = 1500;          // how long the splash stays up before the window opens
+    QString makerUrl;                  // the maker's page (a build setting)
+    std::function<QSize()> screenSize; // default: the primary screen
     std::function<void(const QString& file, const QString& topic)> openHelp; // default: help window
-    std::function<bool(const QUrl&)> openUrl; // default: the desktop's browser
-    UserDialogs* dialogs = nullptr;           // default: the shell's own message box and loading window
-    bool startInTray = false;                 // start in the tray, window closed (where there is a tray)
-    std::function<bool()> trayAvailable;      // default: whether the desktop has a tray now
+    std::function<bool(const QUrl&)> openUrl;                                // default: the desktop's browser
+    UserDialogs* dialogs = nullptr;      // default: the shell's own message box and loading window
+    bool startInTray = false;            // start in the tray, window closed (where there is a tray)
+    std::function<bool()> trayAvailable; // default: whether the desktop has a tray now
 };
 
 // The main window: owns the state of the run, every command (a QAction by objectName), the

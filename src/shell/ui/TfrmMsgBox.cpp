@@ -97,17 +97,18 @@ TfrmMsgBox::TfrmMsgBox(QWidget* mainWindow, const PictureList& pictures)
     m_text->setFocusPolicy(Qt::NoFocus);
     m_text->setTextInteractionFlags(Qt::NoTextInteraction);
     m_text->viewport()->setCursor(Qt::ArrowCursor);
-    m_text->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: %1; color: black; font-weight: bold; }").arg(Palette::CentralBlue));
+    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: black; font-weight: bold; }")
+                              .arg(Palette::CentralBlue));
 
     // The question of a text too long for the box, kept in sight under the scrolling detail.
     m_questionText = new QLabel(central);
     m_questionText->setObjectName(QStringLiteral("lblQuestion"));
     m_questionText->setWordWrap(true);
     m_questionText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_questionText->setStyleSheet(QStringLiteral("QLabel { background: %1; color: black; font-weight: bold; padding: 0px %2px; }")
-                                      .arg(Palette::CentralBlue)
-                                      .arg(TextMargin));
+    m_questionText->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: black; font-weight: bold; padding: 0px %2px; }")
+            .arg(Palette::CentralBlue)
+            .arg(TextMargin));
     m_questionText->hide();
     arrange(QSize(ClientWidth, ClientHeight), 0);
 }
@@ -206,4 +207,7 @@ QString TfrmMsgBox::GetAnswer(const QString& kind, const QString& title, const Q
     return run();
 }
 
-void TfrmMsgBox::place() { placeWhereLeft(this, parentWidget()); }
+void TfrmMsgBox::place()
+{
+    placeWhereLeft(this, parentWidget());
+}

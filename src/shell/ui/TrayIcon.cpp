@@ -20,8 +20,8 @@ TrayIcon::TrayIcon(const QIcon& programIcon, QObject* parent)
     };
     add("trayMenu_Open", tr("&Open Quillet"), &TrayIcon::openRequested);
     add("trayMenu_Check", tr("&Check now"), &TrayIcon::checkRequested);
-    m_problems = add("trayMenu_Problems", tr("&Why the last check could not read all mail..."),
-                     &TrayIcon::problemsRequested);
+    m_problems =
+        add("trayMenu_Problems", tr("&Why the last check could not read all mail..."), &TrayIcon::problemsRequested);
     m_menu->addSeparator();
     add("trayMenu_Quit", tr("&Quit"), &TrayIcon::quitRequested);
     m_tray->setContextMenu(m_menu.get());
@@ -37,7 +37,10 @@ TrayIcon::~TrayIcon()
     m_tray->setContextMenu(nullptr);
 }
 
-void TrayIcon::show() { m_tray->show(); }
+void TrayIcon::show()
+{
+    m_tray->show();
+}
 
 void TrayIcon::setNews(int newTagged, int newPermitted)
 {

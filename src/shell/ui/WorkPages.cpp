@@ -150,9 +150,10 @@ QWidget* homePage(QWidget* parent, const CommandLookup& command)
     };
     // Quieter than the headings but readable: 5.9:1 on white, where the style's own disabled
     // grey gives under 2:1.
-    const QString textStyle = QStringLiteral(
-        "QLabel { font-family: Verdana, 'DejaVu Sans'; font-size: 11px; margin-left: 14px; }"
-        " QLabel:disabled { color: %1; }").arg(Palette::QuietText);
+    const QString textStyle =
+        QStringLiteral("QLabel { font-family: Verdana, 'DejaVu Sans'; font-size: 11px; margin-left: 14px; }"
+                       " QLabel:disabled { color: %1; }")
+            .arg(Palette::QuietText);
     // The command of each heading (its caption is the heading's) and the heading's description.
     const QList<QPair<QString, QString>> sections = {
         {QStringLiteral("actMain_Mailing"),
@@ -216,8 +217,7 @@ void setMessageColumns(QTreeView* view)
 {
     if (auto* model = qobject_cast<QStandardItemModel*>(view->model())) {
         model->setColumnCount(3);
-        model->setHorizontalHeaderLabels(
-            {QObject::tr("From"), QObject::tr("Subject"), QObject::tr("Date")});
+        model->setHorizontalHeaderLabels({QObject::tr("From"), QObject::tr("Subject"), QObject::tr("Date")});
     }
     setMessageListColumns(view);
 }

@@ -41,8 +41,7 @@ int main(int argc, char** argv)
         return 1;
     }
     out << "Tag web service stand-in on " << service.baseUrl().toString() << Qt::endl;
-    QObject::connect(&service, &FakeTagService::requestReceived, [&out](const QByteArray& head) {
-        out << QString::fromUtf8(head) << Qt::flush;
-    });
+    QObject::connect(&service, &FakeTagService::requestReceived,
+                     [&out](const QByteArray& head) { out << QString::fromUtf8(head) << Qt::flush; });
     return app.exec();
 }
