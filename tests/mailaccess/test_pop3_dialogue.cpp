@@ -341,7 +341,7 @@ TEST(Pop3Receive, OfferedTlsThatFailsNeverFallsBackToPlain)
 struct EncryptionCase
 {
     const char* name;
-    std::optional<Pop3Encryption> encryption;
+    std::optional<MailEncryption> encryption;
     bool loopbackMayBePlain;
     QByteArrayList capabilities; // empty: CAPA is refused
     QByteArrayList expected;     // every line the server received; empty: none checked but "no login"
@@ -374,15 +374,15 @@ TEST_P(Pop3Encryptions, LoginIsSentOnlyAsTheSourceAllows)
 }
 
 const EncryptionCase EncryptionCases[] = {
-    EncryptionCase{"stls_required_not_offered", Pop3Encryption::StartTls, false, {"USER", "TOP"}, {"CAPA"},
+    EncryptionCase{"stls_required_not_offered", MailEncryption::StartTls, false, {"USER", "TOP"}, {"CAPA"},
                    "does not offer STLS, which this source's encryption \"STLS\" requires; the login and password were not sent"},
-    EncryptionCase{"stls_required_capa_refused", Pop3Encryption::StartTls, false, QByteArrayList(), {"CAPA"}, "does not offer STLS"},
+    EncryptionCase{"stls_required_capa_refused", MailEncryption::StartTls, false, QByteArrayList(), {"CAPA"}, "does not offer STLS"},
     EncryptionCase{"port_default_not_offered", std::nullopt, false, {"USER"}, {"CAPA"}, "does not offer STLS"},
     EncryptionCase{"loopback_without_tls_talks_plain", std::nullopt, true, {"USER"},
                    session({"STAT", "LIST", "QUIT"}), ""},
-    EncryptionCase{"none_chosen_logs_in_plainly_even_with_stls", Pop3Encryption::None, false, {"USER", "STLS"},
+    EncryptionCase{"none_chosen_logs_in_plainly_even_with_stls", MailEncryption::None, false, {"USER", "STLS"},
                    session({"STAT", "LIST", "QUIT"}), ""},
-    EncryptionCase{"tls_on_connect_to_a_plain_server", Pop3Encryption::Tls, false, {"USER"}, QByteArrayList(),
+    EncryptionCase{"tls_on_connect_to_a_plain_server", MailEncryption::Tls, false, {"USER"}, QByteArrayList(),
                    "which this source's encryption \"TLS on connect\" requires"},
 };
 

@@ -177,7 +177,7 @@ TEST_F(Pop3Dovecot, UnverifiedCertificateFailsWithoutSendingThePassword)
 TEST_F(Pop3Dovecot, StlsAgainstThePortOfTlsOnConnectSaysWhatToChoose)
 {
     Pop3Settings settings = server.settings(server.tlsPort());
-    settings.security.encryption = Pop3Encryption::StartTls;
+    settings.security.encryption = MailEncryption::StartTls;
     settings.limits.connectTimeoutMs = 2000;
     TMailUnitList list;
     const MailSessionResult result = ReceivePOP3Mail(list, settings);
@@ -199,9 +199,9 @@ TEST(Pop3DovecotCertificate, SelfSignedIsRefusedThenPinnedThenRefusedWhenReplace
     server.addMessage("Message-ID: <a@x>\nSubject: a\n\nx\n");
     auto logins = [&server] { return server.log().count(QLatin1String("Login: user=<alice>")); };
 
-    struct Way { const char* name; int port; Pop3Encryption encryption; };
-    for (const Way& way : {Way{"STLS", server.plainPort(), Pop3Encryption::StartTls},
-                           Way{"TLS on connect", server.tlsPort(), Pop3Encryption::Tls}}) {
+    struct Way { const char* name; int port; MailEncryption encryption; };
+    for (const Way& way : {Way{"STLS", server.plainPort(), MailEncryption::StartTls},
+                           Way{"TLS on connect", server.tlsPort(), MailEncryption::Tls}}) {
         SCOPED_TRACE(way.name);
         const QSslCertificate first = server.serverCertificate();
         Pop3Settings settings = server.settings(way.port);

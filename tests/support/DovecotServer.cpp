@@ -314,7 +314,7 @@ Pop3Settings DovecotServer::settings(int port, const QString& owner) const
     settings.password = password();
     settings.security.caCertificates = m_certificates;
     if (port == m_tlsPort && m_tlsPort != 0)
-        settings.security.encryption = Pop3Encryption::Tls;
+        settings.security.encryption = MailEncryption::Tls;
     return settings;
 }
 
@@ -326,7 +326,7 @@ ImapSettings DovecotServer::imapSettings(int port, const QString& owner) const
     settings.login = owner.isEmpty() ? user() : owner;
     settings.password = password();
     settings.security.caCertificates = m_certificates;
-    settings.security.encryption = port == m_imapTlsPort && m_imapTlsPort != 0 ? Pop3Encryption::Tls : Pop3Encryption::StartTls;
+    settings.security.encryption = port == m_imapTlsPort && m_imapTlsPort != 0 ? MailEncryption::Tls : MailEncryption::StartTls;
     return settings;
 }
 
