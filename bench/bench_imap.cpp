@@ -162,7 +162,7 @@ int childReceive(int port, const QString& user, const QString& password, const Q
     settings.port = port;
     settings.login = user;
     settings.password = password;
-    settings.security.encryption = Pop3Encryption::Tls;
+    settings.security.encryption = MailEncryption::Tls;
     settings.security.caCertificates = ca;
     TMailUnitList list;
     const MailSessionResult result = ReceiveIMAPMail(list, settings);

@@ -52,7 +52,7 @@ QList<QSslCertificate> TrustedCaCertificates(const QStringList& settings, QStrin
     return QSslConfiguration::systemCaCertificates() + SettingsCaCertificates(settings, error);
 }
 
-std::optional<Pop3Encryption> StoredPop3Encryption(const QStringList& settings, const QString& sourceId,
+std::optional<MailEncryption> StoredPop3Encryption(const QStringList& settings, const QString& sourceId,
                                                    QString* problem)
 {
     const SettingName key = SettingKeys::Pop3Security.forSource(sourceId);
@@ -61,8 +61,8 @@ std::optional<Pop3Encryption> StoredPop3Encryption(const QStringList& settings, 
         return std::nullopt;
     QString word = stored.toLower();
     if (word == QLatin1String("stls")) // the command's name, as the dialog shows it
-        word = Pop3EncryptionWord(Pop3Encryption::StartTls);
-    const std::optional<Pop3Encryption> encryption = Pop3EncryptionFromWord(word);
+        word = MailEncryptionWord(MailEncryption::StartTls);
+    const std::optional<MailEncryption> encryption = MailEncryptionFromWord(word);
     if (!encryption && problem)
         *problem = QStringLiteral("the setting %1 holds \"%2\", which is none of the encryptions tls, starttls "
                                   "and none; choose one in the POP3 server's dialog")
@@ -70,9 +70,9 @@ std::optional<Pop3Encryption> StoredPop3Encryption(const QStringList& settings, 
     return encryption;
 }
 
-void SetPop3Encryption(QStringList& settings, const QString& sourceId, Pop3Encryption encryption)
+void SetPop3Encryption(QStringList& settings, const QString& sourceId, MailEncryption encryption)
 {
-    SetSetting(settings, SettingKeys::Pop3Security.forSource(sourceId), Pop3EncryptionWord(encryption));
+    SetSetting(settings, SettingKeys::Pop3Security.forSource(sourceId), MailEncryptionWord(encryption));
 }
 
 QSslCertificate PinnedCertificate(const QStringList& settings, const QString& sourceId)
@@ -98,7 +98,7 @@ bool Pop3SecurityFromSettings(const QStringList& settings, const QString& source
     security.encryption = StoredPop3Encryption(settings, sourceId, problem.isEmpty() ? &problem : nullptr);
     security.pinnedCertificate = PinnedCertificate(settings, sourceId);
     // STLS the user stored is required even on this machine; only the port's default gives way.
-    security.loopbackMayBePlain = security.encryption != Pop3Encryption::StartTls;
+    security.loopbackMayBePlain = security.encryption != MailEncryption::StartTls;
     if (!problem.isEmpty() && error)
         *error = problem;
     return problem.isEmpty();

@@ -25,9 +25,9 @@ QList<QSslCertificate> TrustedCaCertificates(const QStringList& settings, QStrin
 
 // The stored encryption of a source, its word read in any letter case ("STLS" too); nullopt when
 // none or an unknown word is stored, and for an unknown word problem says which and where.
-std::optional<Pop3Encryption> StoredPop3Encryption(const QStringList& settings, const QString& sourceId,
+std::optional<MailEncryption> StoredPop3Encryption(const QStringList& settings, const QString& sourceId,
                                                    QString* problem = nullptr);
-void SetPop3Encryption(QStringList& settings, const QString& sourceId, Pop3Encryption encryption);
+void SetPop3Encryption(QStringList& settings, const QString& sourceId, MailEncryption encryption);
 
 // The certificate the user trusted for a source; null when none (or unreadable).
 QSslCertificate PinnedCertificate(const QStringList& settings, const QString& sourceId);

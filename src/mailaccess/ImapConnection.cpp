@@ -252,7 +252,7 @@ bool ImapConnection::readCapabilities()
 
 bool ImapConnection::open(const QString& host, int port, const Pop3Security& security)
 {
-    if (!m_link.connect(host, port, security, port == 993 ? Pop3Encryption::Tls : Pop3Encryption::StartTls))
+    if (!m_link.connect(host, port, security, port == 993 ? MailEncryption::Tls : MailEncryption::StartTls))
         return false;
 
     ImapResponse greeting;
@@ -276,7 +276,7 @@ bool ImapConnection::open(const QString& host, int port, const Pop3Security& sec
 // whoever strips STARTTLS from the capabilities must not get the login.
 bool ImapConnection::secure(const Pop3Security& security)
 {
-    if (m_link.encryption() != Pop3Encryption::StartTls || m_link.transport().isEncrypted())
+    if (m_link.encryption() != MailEncryption::StartTls || m_link.transport().isEncrypted())
         return true;
     if (offers("STARTTLS"))
         return startTls() && readCapabilities(); // capabilities from before TLS are not trusted

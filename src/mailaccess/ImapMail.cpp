@@ -124,9 +124,9 @@ bool listMessages(ImapConnection& connection, qint64 exists, const MailSessionLi
 
 } // namespace
 
-Pop3Encryption DefaultImapEncryption(int port)
+MailEncryption DefaultImapEncryption(int port)
 {
-    return port == ImapPorts::ImplicitTls ? Pop3Encryption::Tls : Pop3Encryption::StartTls;
+    return port == ImapPorts::ImplicitTls ? MailEncryption::Tls : MailEncryption::StartTls;
 }
 
 QString ImapMessageKey::toString() const

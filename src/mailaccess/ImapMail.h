@@ -13,7 +13,7 @@ constexpr int Plain = 143;
 } // namespace ImapPorts
 
 // TLS on connect for port 993, STARTTLS otherwise.
-Pop3Encryption DefaultImapEncryption(int port);
+MailEncryption DefaultImapEncryption(int port);
 
 // One IMAP source as a session needs it: the POP3 fields, the same protection choices, and the
 // folder to check.

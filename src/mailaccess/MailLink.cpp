@@ -13,7 +13,7 @@ MailLink::~MailLink()
         m_transport->abort();
 }
 
-bool MailLink::connect(const QString& host, int port, const Pop3Security& security, Pop3Encryption defaultEncryption)
+bool MailLink::connect(const QString& host, int port, const Pop3Security& security, MailEncryption defaultEncryption)
 {
     m_transport = m_environment.transport();
     if (port < 1 || port > 65535) {
@@ -23,7 +23,7 @@ bool MailLink::connect(const QString& host, int port, const Pop3Security& securi
     m_pinned = security.pinnedCertificate;
     m_encryption = security.encryption.value_or(defaultEncryption);
     m_timeoutMs = m_limits.connectTimeoutMs;
-    m_transport->open(host, quint16(port), m_encryption == Pop3Encryption::Tls, security);
+    m_transport->open(host, quint16(port), m_encryption == MailEncryption::Tls, security);
     return true;
 }
 
@@ -65,7 +65,7 @@ QString MailLink::transportFailure() const
 // (a plain server on that port answers with text, or closes). Once TLS was up, a drop is a drop.
 bool MailLink::tlsOnConnectFailed() const
 {
-    return m_encryption == Pop3Encryption::Tls && m_transport->tcpConnected() && !m_wasEncrypted
+    return m_encryption == MailEncryption::Tls && m_transport->tcpConnected() && !m_wasEncrypted
            && !m_transport->isEncrypted();
 }
 
@@ -84,7 +84,7 @@ QString MailLink::tlsFailure() const
     if (refusal.kind == CertificateRefusal::None && tlsOnConnectFailed())
         return QStringLiteral("the server did not start TLS, which this source's encryption \"%1\" requires; "
                               "the login and password were not sent (%2)")
-            .arg(Pop3EncryptionCaption(Pop3Encryption::Tls), errors);
+            .arg(Pop3EncryptionCaption(MailEncryption::Tls), errors);
     return errors;
 }
 

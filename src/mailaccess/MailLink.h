@@ -20,10 +20,10 @@ public:
 
     // Starts connecting, TLS at once when the encryption (or, unset, defaultFor) says so; false
     // (failure set) for a port that cannot be.
-    bool connect(const QString& host, int port, const Pop3Security& security, Pop3Encryption defaultEncryption);
+    bool connect(const QString& host, int port, const Pop3Security& security, MailEncryption defaultEncryption);
     MailTransport& transport() { return *m_transport; }
     const MailTransport& transport() const { return *m_transport; }
-    Pop3Encryption encryption() const { return m_encryption; }
+    MailEncryption encryption() const { return m_encryption; }
 
     // How long a line or a response may take; the connect time until the session is secured.
     int timeoutMs() const { return m_timeoutMs; }
@@ -72,7 +72,7 @@ private:
     bool m_cancelled = false;
     bool m_wasEncrypted = false; // a later drop is no TLS failure
     QSslCertificate m_pinned;
-    Pop3Encryption m_encryption = Pop3Encryption::StartTls;
+    MailEncryption m_encryption = MailEncryption::StartTls;
     int m_timeoutMs = 30000;
     QString m_noAnswerText;
 };

@@ -162,15 +162,15 @@ bool Pop3Connection::open(const QString& host, int port, const Pop3Security& sec
 {
     if (!m_link.connect(host, port, security, DefaultPop3Encryption(port)))
         return false;
-    const Pop3Encryption encryption = m_link.encryption();
+    const MailEncryption encryption = m_link.encryption();
     // A port that speaks TLS at once waits for the client's handshake and sends no greeting.
-    if (encryption != Pop3Encryption::Tls)
+    if (encryption != MailEncryption::Tls)
         m_link.setNoAnswerText(QStringLiteral("the server sent no greeting in %1 seconds; a port that speaks TLS at "
                                               "once stays silent until TLS begins: if this port does, choose \"%2\" "
                                               "as this source's encryption")
                                    .arg(m_limits.connectTimeoutMs / 1000)
-                                   .arg(Pop3EncryptionCaption(Pop3Encryption::Tls)));
-    if (encryption != Pop3Encryption::Tls && !greetingIsNoTlsRecord())
+                                   .arg(Pop3EncryptionCaption(MailEncryption::Tls)));
+    if (encryption != MailEncryption::Tls && !greetingIsNoTlsRecord())
         return false;
     m_link.setNoAnswerText(QString());
 
@@ -207,7 +207,7 @@ bool Pop3Connection::greetingIsNoTlsRecord()
         fail(QStringLiteral("TLS failure: the server began TLS at once instead of greeting, so this port speaks "
                             "TLS on connect, not \"%1\": choose \"%2\" as this source's encryption; the login and "
                             "password were not sent")
-                 .arg(Pop3EncryptionCaption(m_link.encryption()), Pop3EncryptionCaption(Pop3Encryption::Tls)));
+                 .arg(Pop3EncryptionCaption(m_link.encryption()), Pop3EncryptionCaption(MailEncryption::Tls)));
         return false;
     }
     return true;
@@ -217,11 +217,11 @@ bool Pop3Connection::greetingIsNoTlsRecord()
 // is left at once.
 bool Pop3Connection::secure(const Pop3Security& security)
 {
-    if (m_link.encryption() != Pop3Encryption::StartTls || m_link.transport().isEncrypted())
+    if (m_link.encryption() != MailEncryption::StartTls || m_link.transport().isEncrypted())
         return true;
     if (m_capabilities.contains("STLS"))
         return startTls() && readCapabilities();
-    return m_link.plainAllowed(security, "STLS", Pop3EncryptionCaption(Pop3Encryption::StartTls));
+    return m_link.plainAllowed(security, "STLS", Pop3EncryptionCaption(MailEncryption::StartTls));
 }
 
 // A server without CAPA answers -ERR: it has no capabilities, so no STLS and no pipelining.
@@ -273,10 +273,10 @@ QString Pop3Connection::loginAdvice(const QByteArray& text) const
         }
         return QStringLiteral(" (the server allows logins only now and then: try again in a few minutes)");
     }
-    if (m_link.encryption() == Pop3Encryption::None && m_capabilities.contains("STLS")
+    if (m_link.encryption() == MailEncryption::None && m_capabilities.contains("STLS")
         && !m_link.transport().isEncrypted())
         return QStringLiteral(" (the server offers STLS: choose \"%1\" as this source's encryption)")
-            .arg(Pop3EncryptionCaption(Pop3Encryption::StartTls));
+            .arg(Pop3EncryptionCaption(MailEncryption::StartTls));
     return QString();
 }
 

@@ -4,51 +4,22 @@
 
 #include <algorithm>
 
-namespace {
-
-const QString WordTls = QStringLiteral("tls");
-const QString WordStartTls = QStringLiteral("starttls");
-const QString WordNone = QStringLiteral("none");
-
-} // namespace
-
-QString Pop3EncryptionWord(Pop3Encryption encryption)
+QString Pop3EncryptionCaption(MailEncryption encryption)
 {
     switch (encryption) {
-    case Pop3Encryption::Tls:
-        return WordTls;
-    case Pop3Encryption::StartTls:
-        return WordStartTls;
-    case Pop3Encryption::None:
-        break;
-    }
-    return WordNone;
-}
-
-std::optional<Pop3Encryption> Pop3EncryptionFromWord(const QString& word)
-{
-    for (Pop3Encryption encryption : {Pop3Encryption::Tls, Pop3Encryption::StartTls, Pop3Encryption::None})
-        if (word == Pop3EncryptionWord(encryption))
-            return encryption;
-    return std::nullopt;
-}
-
-QString Pop3EncryptionCaption(Pop3Encryption encryption)
-{
-    switch (encryption) {
-    case Pop3Encryption::Tls:
+    case MailEncryption::Tls:
         return QStringLiteral("TLS on connect");
-    case Pop3Encryption::StartTls:
+    case MailEncryption::StartTls:
         return QStringLiteral("STLS");
-    case Pop3Encryption::None:
+    case MailEncryption::None:
         break;
     }
     return QStringLiteral("None: send the password unencrypted");
 }
 
-Pop3Encryption DefaultPop3Encryption(int port)
+MailEncryption DefaultPop3Encryption(int port)
 {
-    return port == Pop3Limits::ImplicitTlsPort ? Pop3Encryption::Tls : Pop3Encryption::StartTls;
+    return port == Pop3Limits::ImplicitTlsPort ? MailEncryption::Tls : MailEncryption::StartTls;
 }
 
 bool IsCoverableByException(QSslError::SslError error)

@@ -1,4 +1,6 @@
 #pragma once
+#include "mailaccess/MailEncryption.h"
+
 #include <QList>
 #include <QSslCertificate>
 #include <QSslError>
@@ -6,21 +8,15 @@
 #include <QStringList>
 #include <optional>
 
-// How a POP3 session is protected: the user's choice per source, stored by its word.
-enum class Pop3Encryption { Tls, StartTls, None };
-
-// "tls", "starttls", "none"; nullopt for any other word.
-QString Pop3EncryptionWord(Pop3Encryption encryption);
-std::optional<Pop3Encryption> Pop3EncryptionFromWord(const QString& word);
 // The choice as the user sees it: "TLS on connect", "STLS", "None: send the password unencrypted".
-QString Pop3EncryptionCaption(Pop3Encryption encryption);
+QString Pop3EncryptionCaption(MailEncryption encryption);
 // TLS on connect for port 995, STLS otherwise.
-Pop3Encryption DefaultPop3Encryption(int port);
+MailEncryption DefaultPop3Encryption(int port);
 
 // What one POP3 session needs to know to protect itself; a value given to the session.
 struct Pop3Security
 {
-    std::optional<Pop3Encryption> encryption; // nullopt: the port's default
+    std::optional<MailEncryption> encryption; // nullopt: the port's default
     // The one certificate the user trusted for this source despite trust errors; null: none.
     QSslCertificate pinnedCertificate = QSslCertificate();
     // Trusted beside the system's certificate authorities (a private CA).

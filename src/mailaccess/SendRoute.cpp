@@ -7,10 +7,6 @@
 
 namespace {
 
-const QString WordStartTls = QStringLiteral("starttls");
-const QString WordTls = QStringLiteral("tls");
-const QString WordNone = QStringLiteral("none");
-
 bool hasBlankOrControl(const QString& text)
 {
     for (const QChar c : text)
@@ -21,47 +17,22 @@ bool hasBlankOrControl(const QString& text)
 
 } // namespace
 
-QString SmtpEncryptionWord(SmtpEncryption encryption)
+QString SmtpEncryptionCaption(MailEncryption encryption)
 {
     switch (encryption) {
-    case SmtpEncryption::StartTls:
-        return WordStartTls;
-    case SmtpEncryption::Tls:
-        return WordTls;
-    case SmtpEncryption::None:
-        break;
-    }
-    return WordNone;
-}
-
-std::optional<SmtpEncryption> SmtpEncryptionFromWord(const QString& word)
-{
-    const QString w = word.trimmed().toLower();
-    if (w == WordStartTls)
-        return SmtpEncryption::StartTls;
-    if (w == WordTls)
-        return SmtpEncryption::Tls;
-    if (w == WordNone)
-        return SmtpEncryption::None;
-    return std::nullopt;
-}
-
-QString SmtpEncryptionCaption(SmtpEncryption encryption)
-{
-    switch (encryption) {
-    case SmtpEncryption::StartTls:
+    case MailEncryption::StartTls:
         return QStringLiteral("STARTTLS");
-    case SmtpEncryption::Tls:
+    case MailEncryption::Tls:
         return QStringLiteral("TLS on connect");
-    case SmtpEncryption::None:
+    case MailEncryption::None:
         break;
     }
     return QStringLiteral("None (a server on this computer only)");
 }
 
-SmtpEncryption DefaultSmtpEncryption(int port)
+MailEncryption DefaultSmtpEncryption(int port)
 {
-    return port == SmtpImplicitTlsPort ? SmtpEncryption::Tls : SmtpEncryption::StartTls;
+    return port == SmtpImplicitTlsPort ? MailEncryption::Tls : MailEncryption::StartTls;
 }
 
 bool IsLoopbackHost(const QString& host)
@@ -91,7 +62,7 @@ SmtpServer StoredSmtpServer(const QStringList& settings)
     bool ok = false;
     const int port = GetSetting(settings, SettingKeys::SmtpPort).trimmed().toInt(&ok);
     server.port = ok ? port : SmtpSubmissionPort;
-    server.encryption = SmtpEncryptionFromWord(GetSetting(settings, SettingKeys::SmtpSecurity))
+    server.encryption = MailEncryptionFromWord(GetSetting(settings, SettingKeys::SmtpSecurity))
                             .value_or(DefaultSmtpEncryption(server.port));
     server.login = GetSetting(settings, SettingKeys::SmtpLogin);
     server.password =
@@ -104,7 +75,7 @@ void StoreSmtpServer(QStringList& settings, const SmtpServer& server)
 {
     SetSetting(settings, SettingKeys::SmtpHost, server.host.trimmed());
     SetSetting(settings, SettingKeys::SmtpPort, QString::number(server.port));
-    SetSetting(settings, SettingKeys::SmtpSecurity, SmtpEncryptionWord(server.encryption));
+    SetSetting(settings, SettingKeys::SmtpSecurity, MailEncryptionWord(server.encryption));
     SetSetting(settings, SettingKeys::SmtpLogin, server.login);
     SetSetting(settings, SettingKeys::SmtpPassword, PasswordVault::protect(server.password));
     SetSetting(settings, SettingKeys::SmtpFrom, server.from.trimmed());
@@ -126,7 +97,7 @@ QString SmtpServerProblem(const SmtpServer& server)
         return QStringLiteral("The sender address \"%1\" is not one plain address.").arg(from);
     if (!server.login.isEmpty() && server.password.isEmpty())
         return QStringLiteral("No password has been entered for the SMTP login \"%1\".").arg(server.login);
-    if (server.encryption == SmtpEncryption::None && !IsLoopbackHost(server.host))
+    if (server.encryption == MailEncryption::None && !IsLoopbackHost(server.host))
         return QStringLiteral("Mail can be sent without encryption only to a server on this computer; "
                               "\"%1\" needs STARTTLS or TLS on connect.")
             .arg(server.host.trimmed());

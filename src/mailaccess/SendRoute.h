@@ -2,6 +2,7 @@
 // How the local mail agents' messages leave this computer: through the sendmail program, or
 // through an SMTP submission server. The server is kept in generalset.vdb under keys of its
 // own (SettingKeys::SendRoute, Smtp...), so the file stays readable by code that knows none of them.
+#include "mailaccess/MailEncryption.h"
 #include "records/SettingKeys.h"
 
 #include <QList>
@@ -13,17 +14,13 @@
 // The word of SettingKeys::SendRoute that sends through the server.
 inline const QString RouteSmtp = QStringLiteral("smtp");
 
-enum class SmtpEncryption { StartTls, Tls, None };
-
 inline constexpr int SmtpSubmissionPort = SettingKeys::SmtpPort.defaultNumber();
 inline constexpr int SmtpImplicitTlsPort = 465;
 
-QString SmtpEncryptionWord(SmtpEncryption encryption);
-std::optional<SmtpEncryption> SmtpEncryptionFromWord(const QString& word);
 // As the user sees it: "STARTTLS", "TLS on connect", "None (a server on this computer only)".
-QString SmtpEncryptionCaption(SmtpEncryption encryption);
+QString SmtpEncryptionCaption(MailEncryption encryption);
 // TLS on connect for port 465, STARTTLS otherwise.
-SmtpEncryption DefaultSmtpEncryption(int port);
+MailEncryption DefaultSmtpEncryption(int port);
 
 // "localhost" or an address of this computer's loopback range.
 bool IsLoopbackHost(const QString& host);
@@ -33,7 +30,7 @@ struct SmtpServer
 {
     QString host;
     int port = SmtpSubmissionPort;
-    SmtpEncryption encryption = SmtpEncryption::StartTls;
+    MailEncryption encryption = MailEncryption::StartTls;
     QString login;
     QString password;        // plain; stored protected
     QString from;            // the sender's address the messages carry

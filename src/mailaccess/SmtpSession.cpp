@@ -96,18 +96,18 @@ SmtpResult SmtpSession::send(const QList<SmtpMessage>& messages)
     connect(m_socket.get(), &QSslSocket::sslErrors, this, &SmtpSession::onSslErrors);
     connect(m_socket.get(), &QAbstractSocket::connected, this, [this] {
         // Without encryption only a server on this computer: nothing leaves it in the clear.
-        if (m_settings.encryption == SmtpEncryption::None && !m_socket->peerAddress().isLoopback())
+        if (m_settings.encryption == MailEncryption::None && !m_socket->peerAddress().isLoopback())
             finish(SmtpResult::Failed, QStringLiteral("the server is not on this computer, and mail is sent "
                                                       "without encryption only to this computer; nothing was sent"));
     });
 
     m_state = State::Connecting;
     m_silence.start(m_settings.timeoutMs);
-    if (m_settings.encryption == SmtpEncryption::Tls)
+    if (m_settings.encryption == MailEncryption::Tls)
         m_socket->connectToHostEncrypted(m_settings.host, quint16(m_settings.port));
     else
         m_socket->connectToHost(m_settings.host, quint16(m_settings.port));
-    if (m_settings.encryption != SmtpEncryption::Tls)
+    if (m_settings.encryption != MailEncryption::Tls)
         m_state = State::Greeting;
 
     QEventLoop loop;
@@ -287,7 +287,7 @@ void SmtpSession::afterEhlo(const QList<QByteArray>& lines)
         else if (words.value(0) == "AUTH")
             m_authMechanisms = words.mid(1);
     }
-    if (m_settings.encryption == SmtpEncryption::StartTls && !m_socket->isEncrypted()) {
+    if (m_settings.encryption == MailEncryption::StartTls && !m_socket->isEncrypted()) {
         if (!m_startTlsOffered)
             return finish(SmtpResult::Failed,
                           QStringLiteral("TLS failure: the server %1 does not offer STARTTLS, which the chosen "

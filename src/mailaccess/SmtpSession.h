@@ -25,7 +25,7 @@ struct SmtpSettings
 {
     QString host;
     int port = SmtpSubmissionPort;
-    SmtpEncryption encryption = SmtpEncryption::StartTls;
+    MailEncryption encryption = MailEncryption::StartTls;
     QString login; // empty: no AUTH
     QString password;
     QString from;                                          // the envelope sender

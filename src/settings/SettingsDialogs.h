@@ -23,7 +23,7 @@ struct Pop3ServerFields
     QString password;
     bool active = true;
     // The encryption shown and chosen; nullopt: the default of the port (a dialog may leave it so).
-    std::optional<Pop3Encryption> encryption = std::nullopt;
+    std::optional<MailEncryption> encryption = std::nullopt;
     // The certificate the user trusted for the source (null: none), and whether to withdraw it.
     QSslCertificate pinned = QSslCertificate();
     bool removePin = false;

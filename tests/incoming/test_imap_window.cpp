@@ -81,7 +81,7 @@ TEST_F(ImapWindowTest, AddCheckSortAndMoveOneMessageToJunk)
     EXPECT_EQ(work.Name, "Work");
     EXPECT_EQ(work.Port, server.imapTlsPort());
     EXPECT_TRUE(IsImapSource(settings, work.Id));
-    EXPECT_EQ(StoredPop3Encryption(settings, work.Id), Pop3Encryption::Tls);
+    EXPECT_EQ(StoredPop3Encryption(settings, work.Id), MailEncryption::Tls);
     EXPECT_EQ(StoredImapFolder(settings, work.Id), "INBOX");
 
     trigger("actMain_Check");

@@ -124,12 +124,12 @@ int main(int argc, char** argv)
         settings.password = qEnvironmentVariable("QUILLET_IMAP_PASSWORD");
     }
     if (parser.isSet(encryption)) {
-        settings.security.encryption = Pop3EncryptionFromWord(parser.value(encryption));
+        settings.security.encryption = MailEncryptionFromWord(parser.value(encryption));
         if (!settings.security.encryption) {
             std::fprintf(stderr, "unknown encryption word (tls, starttls, none)\n");
             return 2;
         }
-        settings.security.loopbackMayBePlain = settings.security.encryption != Pop3Encryption::StartTls;
+        settings.security.loopbackMayBePlain = settings.security.encryption != MailEncryption::StartTls;
     }
     if (parser.isSet(caFile)) {
         settings.security.caCertificates = QSslCertificate::fromPath(parser.value(caFile));

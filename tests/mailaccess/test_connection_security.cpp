@@ -1,6 +1,7 @@
 // Which certificate errors an exception covers, and the connection-security settings as stored
 // in generalset.vdb.
 #include "mailaccess/ConnectionSettings.h"
+#include "mailaccess/SendRoute.h"
 #include "records/Settings.h"
 
 #include <QFile>
@@ -84,21 +85,48 @@ INSTANTIATE_TEST_SUITE_P(
         Judgement{"expired_no_pin", {QSslError::CertificateExpired}, "", CertificateRefusal::Invalid}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// One choice for every protocol, stored by the same word; each protocol keeps its own captions.
+TEST(ConnectionSettings, EachEncryptionKeepsItsWordAndEachProtocolsCaption)
+{
+    const struct
+    {
+        MailEncryption encryption;
+        const char* word;
+        const char* pop3Caption;
+        const char* smtpCaption;
+    } cases[] = {
+        {MailEncryption::Tls, "tls", "TLS on connect", "TLS on connect"},
+        {MailEncryption::StartTls, "starttls", "STLS", "STARTTLS"},
+        {MailEncryption::None, "none", "None: send the password unencrypted", "None (a server on this computer only)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MailEncryptionWord(c.encryption), c.word);
+        EXPECT_EQ(MailEncryptionFromWord(c.word), c.encryption);
+        const QString typed = QStringLiteral(" %1 ").arg(QString::fromLatin1(c.word).toUpper());
+        EXPECT_EQ(MailEncryptionFromWord(typed), c.encryption);
+        EXPECT_EQ(Pop3EncryptionCaption(c.encryption), c.pop3Caption);
+        EXPECT_EQ(SmtpEncryptionCaption(c.encryption), c.smtpCaption);
+    }
+    EXPECT_EQ(MailEncryptionFromWord("ssl"), std::nullopt);
+    EXPECT_EQ(DefaultSmtpEncryption(465), MailEncryption::Tls);
+    EXPECT_EQ(DefaultSmtpEncryption(587), MailEncryption::StartTls);
+}
+
 TEST(ConnectionSettings, EncryptionWordsAndPortDefaults)
 {
-    EXPECT_EQ(DefaultPop3Encryption(995), Pop3Encryption::Tls);
-    EXPECT_EQ(DefaultPop3Encryption(110), Pop3Encryption::StartTls);
-    EXPECT_EQ(DefaultPop3Encryption(2110), Pop3Encryption::StartTls);
+    EXPECT_EQ(DefaultPop3Encryption(995), MailEncryption::Tls);
+    EXPECT_EQ(DefaultPop3Encryption(110), MailEncryption::StartTls);
+    EXPECT_EQ(DefaultPop3Encryption(2110), MailEncryption::StartTls);
 
     QStringList settings{"Password=tulip"};
     EXPECT_EQ(StoredPop3Encryption(settings, "0812345abc"), std::nullopt);
-    SetPop3Encryption(settings, "0812345abc", Pop3Encryption::None);
-    SetPop3Encryption(settings, "0999999xyz", Pop3Encryption::Tls);
-    SetPop3Encryption(settings, "0999999xyz", Pop3Encryption::StartTls);
+    SetPop3Encryption(settings, "0812345abc", MailEncryption::None);
+    SetPop3Encryption(settings, "0999999xyz", MailEncryption::Tls);
+    SetPop3Encryption(settings, "0999999xyz", MailEncryption::StartTls);
     EXPECT_EQ(settings,
               (QStringList{"Password=tulip", "Pop3Security.0812345abc=none", "Pop3Security.0999999xyz=starttls"}));
-    EXPECT_EQ(StoredPop3Encryption(settings, "0812345abc"), Pop3Encryption::None);
-    EXPECT_EQ(StoredPop3Encryption(settings, "0999999xyz"), Pop3Encryption::StartTls);
+    EXPECT_EQ(StoredPop3Encryption(settings, "0812345abc"), MailEncryption::None);
+    EXPECT_EQ(StoredPop3Encryption(settings, "0999999xyz"), MailEncryption::StartTls);
 }
 
 TEST(ConnectionSettings, EncryptionWordsAreReadInAnyCaseAndAnUnknownOneStopsTheSource)
@@ -106,14 +134,14 @@ TEST(ConnectionSettings, EncryptionWordsAreReadInAnyCaseAndAnUnknownOneStopsTheS
     const struct
     {
         const char* stored;
-        std::optional<Pop3Encryption> read;
+        std::optional<MailEncryption> read;
     } words[] = {
-        {"TLS", Pop3Encryption::Tls},
-        {" tls ", Pop3Encryption::Tls},
-        {"STARTTLS", Pop3Encryption::StartTls},
-        {"StartTLS", Pop3Encryption::StartTls},
-        {"STLS", Pop3Encryption::StartTls},
-        {"None", Pop3Encryption::None},
+        {"TLS", MailEncryption::Tls},
+        {" tls ", MailEncryption::Tls},
+        {"STARTTLS", MailEncryption::StartTls},
+        {"StartTLS", MailEncryption::StartTls},
+        {"STLS", MailEncryption::StartTls},
+        {"None", MailEncryption::None},
         {"plain", std::nullopt},
         {"ssl/tls", std::nullopt},
         {"yes", std::nullopt},
@@ -246,7 +274,7 @@ TEST(ConnectionSettings, SourceSecurityGathersItsKeys)
     Pop3Security security;
     QString error;
     ASSERT_TRUE(Pop3SecurityFromSettings(settings, "0812345abc", security, &error)) << error.toStdString();
-    EXPECT_EQ(security.encryption, Pop3Encryption::Tls);
+    EXPECT_EQ(security.encryption, MailEncryption::Tls);
     EXPECT_EQ(security.pinnedCertificate, certificate("home-server.pem"));
     EXPECT_EQ(security.caCertificates, QList<QSslCertificate>{certificate("other-server.pem")});
     EXPECT_TRUE(security.loopbackMayBePlain);
@@ -328,7 +356,7 @@ TEST(ConnectionSettings, SourceKindWritersLeaveDefaultsUnstoredAndRemovalClearsE
     SetImapFolder(settings, "s1", " Archive ");
     SetImapJunkFolder(settings, "s1", "Spam");
     SetImapMoveSpam(settings, "s1", true);
-    SetPop3Encryption(settings, "s1", Pop3Encryption::Tls);
+    SetPop3Encryption(settings, "s1", MailEncryption::Tls);
     EXPECT_EQ(settings,
               QStringList({"Password=tulip", "Pop3Security.s2=tls", "Protocol.s1=imap", "ImapFolder.s1=Archive",
                            "ImapJunkFolder.s1=Spam", "ImapMoveSpam.s1=1", "Pop3Security.s1=tls"}));

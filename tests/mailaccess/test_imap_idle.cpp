@@ -20,7 +20,7 @@ ImapSettings settings()
     s.port = 143;
     s.login = QStringLiteral("user");
     s.password = QStringLiteral("pass");
-    s.security.encryption = Pop3Encryption::None;
+    s.security.encryption = MailEncryption::None;
     return s;
 }
 

@@ -11,7 +11,7 @@ const QByteArray Message5 = "Subject: five\r\nMessage-ID: <5@x>\r\n\r\nfirst\r\n
 const QByteArray Message8 = "Subject: eight\r\n\r\nsecond\r\n";
 const QByteArray AllCapabilities = "IMAP4rev1 UIDPLUS MOVE SPECIAL-USE";
 
-ImapSettings settings(Pop3Encryption encryption = Pop3Encryption::None)
+ImapSettings settings(MailEncryption encryption = MailEncryption::None)
 {
     ImapSettings s;
     s.host = QStringLiteral("mail.example.org");
@@ -186,7 +186,7 @@ TEST(ImapTranscript, LoginChoices)
         {"LOGIN disabled and nothing else offered", settings(),
          [](Transcript& t) { t.server("* OK [CAPABILITY IMAP4rev1 LOGINDISABLED] hi\r\n"); },
          "accepts no login that this program can send"},
-        {"STARTTLS asked for, not offered by a distant server", settings(Pop3Encryption::StartTls),
+        {"STARTTLS asked for, not offered by a distant server", settings(MailEncryption::StartTls),
          [](Transcript& t) {
              t.loopback = false;
              t.server("* OK hi\r\n")
@@ -194,7 +194,7 @@ TEST(ImapTranscript, LoginChoices)
                  .server("* CAPABILITY IMAP4rev1 AUTH=PLAIN\r\nQ1 OK\r\n");
          },
          "does not offer STARTTLS"},
-        {"STARTTLS, and capabilities asked again over TLS", settings(Pop3Encryption::StartTls),
+        {"STARTTLS, and capabilities asked again over TLS", settings(MailEncryption::StartTls),
          [](Transcript& t) {
              t.server("* OK [CAPABILITY IMAP4rev1 STARTTLS LOGINDISABLED] hi\r\n")
                  .client("Q1 STARTTLS\r\n")
@@ -220,7 +220,7 @@ TEST(ImapTranscript, LoginChoices)
         }
         EXPECT_EQ(run.script.written().left(run.script.expected().size()), run.script.expected())
             << run.script.mismatch().toStdString();
-        if (c.settings.security.encryption == Pop3Encryption::StartTls && !run.script.tlsStarted) {
+        if (c.settings.security.encryption == MailEncryption::StartTls && !run.script.tlsStarted) {
             EXPECT_FALSE(run.script.written().contains("LOGIN \"")) << "the password went out in the clear";
         }
     }

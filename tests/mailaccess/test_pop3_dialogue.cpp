@@ -353,7 +353,7 @@ TEST(Pop3Receive, OfferedTlsThatFailsNeverFallsBackToPlain)
 struct EncryptionCase
 {
     const char* name;
-    std::optional<Pop3Encryption> encryption;
+    std::optional<MailEncryption> encryption;
     bool loopbackMayBePlain;
     QByteArrayList capabilities; // empty: CAPA is refused
     QByteArrayList expected;     // every line the server received; empty: none checked but "no login"
@@ -393,13 +393,13 @@ TEST_P(Pop3Encryptions, LoginIsSentOnlyAsTheSourceAllows)
 const EncryptionCase EncryptionCases[] = {
     EncryptionCase{
         "stls_required_not_offered",
-        Pop3Encryption::StartTls,
+        MailEncryption::StartTls,
         false,
         {"USER", "TOP"},
         {"CAPA"},
         "does not offer STLS, which this source's encryption \"STLS\" requires; the login and password were not sent"},
     EncryptionCase{"stls_required_capa_refused",
-                   Pop3Encryption::StartTls,
+                   MailEncryption::StartTls,
                    false,
                    QByteArrayList(),
                    {"CAPA"},
@@ -408,13 +408,13 @@ const EncryptionCase EncryptionCases[] = {
     EncryptionCase{
         "loopback_without_tls_talks_plain", std::nullopt, true, {"USER"}, session({"STAT", "LIST", "QUIT"}), ""},
     EncryptionCase{"none_chosen_logs_in_plainly_even_with_stls",
-                   Pop3Encryption::None,
+                   MailEncryption::None,
                    false,
                    {"USER", "STLS"},
                    session({"STAT", "LIST", "QUIT"}),
                    ""},
     EncryptionCase{"tls_on_connect_to_a_plain_server",
-                   Pop3Encryption::Tls,
+                   MailEncryption::Tls,
                    false,
                    {"USER"},
                    QByteArrayList(),

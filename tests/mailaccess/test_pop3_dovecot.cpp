@@ -178,7 +178,7 @@ TEST_F(Pop3Dovecot, UnverifiedCertificateFailsWithoutSendingThePassword)
 TEST_F(Pop3Dovecot, StlsAgainstThePortOfTlsOnConnectSaysWhatToChoose)
 {
     Pop3Settings settings = server.settings(server.tlsPort());
-    settings.security.encryption = Pop3Encryption::StartTls;
+    settings.security.encryption = MailEncryption::StartTls;
     settings.limits.connectTimeoutMs = 2000;
     TMailUnitList list;
     const MailSessionResult result = ReceivePOP3Mail(list, settings);
@@ -205,10 +205,10 @@ TEST(Pop3DovecotCertificate, SelfSignedIsRefusedThenPinnedThenRefusedWhenReplace
     {
         const char* name;
         int port;
-        Pop3Encryption encryption;
+        MailEncryption encryption;
     };
-    for (const Way& way : {Way{"STLS", server.plainPort(), Pop3Encryption::StartTls},
-                           Way{"TLS on connect", server.tlsPort(), Pop3Encryption::Tls}}) {
+    for (const Way& way : {Way{"STLS", server.plainPort(), MailEncryption::StartTls},
+                           Way{"TLS on connect", server.tlsPort(), MailEncryption::Tls}}) {
         SCOPED_TRACE(way.name);
         const QSslCertificate first = server.serverCertificate();
         Pop3Settings settings = server.settings(way.port);

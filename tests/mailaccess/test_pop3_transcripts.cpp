@@ -17,7 +17,7 @@ QByteArray stuffedMessage(const QByteArray& raw)
     return "+OK\r\n" + raw + ".\r\n";
 }
 
-Pop3Settings settings(Pop3Encryption encryption = Pop3Encryption::None)
+Pop3Settings settings(MailEncryption encryption = MailEncryption::None)
 {
     Pop3Settings s;
     s.host = QStringLiteral("mail.example.org");
@@ -237,14 +237,14 @@ TEST(Pop3Transcript, ATlsRecordInPlaceOfTheGreetingSaysToChooseTlsOnConnect)
     struct Case
     {
         const char* name;
-        Pop3Encryption encryption;
+        MailEncryption encryption;
         QByteArray first;
         const char* chosen;
     };
     const Case cases[] = {
-        {"stls_handshake", Pop3Encryption::StartTls, QByteArray("\x16\x03\x03\x00\x31\x02\x00", 7), "STLS"},
-        {"stls_alert", Pop3Encryption::StartTls, QByteArray("\x15\x03\x01\x00\x02\x02\x46", 7), "STLS"},
-        {"none_handshake", Pop3Encryption::None, QByteArray("\x16\x03\x01", 3), "None: send the password unencrypted"},
+        {"stls_handshake", MailEncryption::StartTls, QByteArray("\x16\x03\x03\x00\x31\x02\x00", 7), "STLS"},
+        {"stls_alert", MailEncryption::StartTls, QByteArray("\x15\x03\x01\x00\x02\x02\x46", 7), "STLS"},
+        {"none_handshake", MailEncryption::None, QByteArray("\x16\x03\x01", 3), "None: send the password unencrypted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,7 +278,7 @@ TEST(Pop3Transcript, ADropAfterTlsSaysTheServerClosed)
         .client("RETR 1\r\n")
         .server("+OK\r\nSubject: cut\r\n")
         .close();
-    const MailSessionResult result = run.receive(settings(Pop3Encryption::Tls));
+    const MailSessionResult result = run.receive(settings(MailEncryption::Tls));
     EXPECT_TRUE(run.script.tlsStarted);
     EXPECT_EQ(result.failure, QStringLiteral("server closed the connection"));
 }

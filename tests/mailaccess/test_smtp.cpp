@@ -28,7 +28,7 @@ SmtpMessage composed(const QString& name, const QString& address, const QString&
     return {address, content};
 }
 
-SmtpSettings settingsFor(const SmtpTestServer& server, SmtpEncryption encryption)
+SmtpSettings settingsFor(const SmtpTestServer& server, MailEncryption encryption)
 {
     SmtpSettings s;
     s.host = server.host();
@@ -63,7 +63,7 @@ TEST(SmtpSession, DeliversEachMessageToItsRecipientOverStartTlsAndTlsOnConnect)
         QString error;
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
         SmtpSession session(
-            settingsFor(server, mode == SmtpTestServer::Mode::Tls ? SmtpEncryption::Tls : SmtpEncryption::StartTls));
+            settingsFor(server, mode == SmtpTestServer::Mode::Tls ? MailEncryption::Tls : MailEncryption::StartTls));
         const SmtpResult result =
             session.send({composed(QStringLiteral("Anna Berg"), QStringLiteral("anna@example.org"),
                                    QStringLiteral("Anti-spam tag change notification")),
@@ -114,13 +114,13 @@ TEST(SmtpSession, ClearReasonsWhenTheServerCannotBeUsed)
          "refused the login \"alice@example.org\"", true, CertificateRefusal::None},
         {"untrusted certificate", [](SmtpSettings& s) { s.caCertificates.clear(); }, SmtpResult::Failed,
          "is not trusted", false, CertificateRefusal::Untrusted},
-        {"TLS on connect to a STARTTLS port", [](SmtpSettings& s) { s.encryption = SmtpEncryption::Tls; },
+        {"TLS on connect to a STARTTLS port", [](SmtpSettings& s) { s.encryption = MailEncryption::Tls; },
          SmtpResult::Failed, "TLS failure", false, CertificateRefusal::None},
         {"the right password", [](SmtpSettings&) {}, SmtpResult::Done, "", false, CertificateRefusal::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SmtpSettings settings = settingsFor(server, SmtpEncryption::StartTls);
+        SmtpSettings settings = settingsFor(server, MailEncryption::StartTls);
         settings.timeoutMs = 10000;
         c.change(settings);
         SmtpSession session(settings);
@@ -137,7 +137,7 @@ TEST(SmtpSession, ClearReasonsWhenTheServerCannotBeUsed)
     EXPECT_EQ(server.messages().size(), 1) << "only the message with the right password arrived";
 
     // The certificate the user trusted for sending covers its trust errors, and only it.
-    SmtpSettings pinned = settingsFor(server, SmtpEncryption::StartTls);
+    SmtpSettings pinned = settingsFor(server, MailEncryption::StartTls);
     pinned.caCertificates.clear();
     SmtpSession firstTry(pinned);
     const SmtpResult refused = firstTry.send({composed(QString(), QStringLiteral("anna@example.org"), "x")});
@@ -157,7 +157,7 @@ TEST(SmtpSession, CancelEndsASessionWithAStalledServer)
     server.setStallOnData(true);
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
-    SmtpSession session(settingsFor(server, SmtpEncryption::StartTls));
+    SmtpSession session(settingsFor(server, MailEncryption::StartTls));
     server.whenStalled([&session] { session.cancel(); });
     const SmtpResult result = session.send({composed(QString(), QStringLiteral("anna@example.org"), "one"),
                                             composed(QString(), QStringLiteral("bob@example.org"), "two")});
@@ -174,7 +174,7 @@ TEST(SmtpSession, ASilentServerEndsTheSessionAtItsTimeOut)
     server.setStallOnData(true);
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
-    SmtpSettings settings = settingsFor(server, SmtpEncryption::StartTls);
+    SmtpSettings settings = settingsFor(server, MailEncryption::StartTls);
     settings.timeoutMs = 300;
     SmtpSession session(settings);
     const SmtpResult result = session.send({composed(QString(), QStringLiteral("anna@example.org"), "one")});
@@ -191,13 +191,13 @@ TEST(SmtpSession, PlainOnlyOnLoopback)
     SmtpTestServer server(SmtpTestServer::Mode::Plain);
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
-    SmtpSession session(settingsFor(server, SmtpEncryption::None));
+    SmtpSession session(settingsFor(server, MailEncryption::None));
     EXPECT_EQ(session.send({composed(QString(), QStringLiteral("anna@example.org"), "plain")}).outcome,
               SmtpResult::Done);
     EXPECT_EQ(server.messages().size(), 1);
 
     SmtpServer elsewhere{
-        QStringLiteral("smtp.example.org"), 25,       SmtpEncryption::None, QStringLiteral("eva"), QStringLiteral("pw"),
+        QStringLiteral("smtp.example.org"), 25,       MailEncryption::None, QStringLiteral("eva"), QStringLiteral("pw"),
         QStringLiteral("eva@example.org"),  QString()};
     EXPECT_TRUE(SmtpServerProblem(elsewhere).contains(QStringLiteral("only to a server on this computer")));
     elsewhere.host = QStringLiteral("localhost");

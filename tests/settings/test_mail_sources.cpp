@@ -629,9 +629,9 @@ TEST_F(MailSourcesTest, SecurityKeysAreShownSavedAndRemovedWithTheSource)
     {
         const char* name;
         QStringList stored;
-        std::optional<Pop3Encryption> shownEncryption;
+        std::optional<MailEncryption> shownEncryption;
         bool shownPin;
-        std::optional<Pop3Encryption> chosen;
+        std::optional<MailEncryption> chosen;
         bool removePin;
         QStringList expected;
     } cases[] = {
@@ -639,35 +639,35 @@ TEST_F(MailSourcesTest, SecurityKeysAreShownSavedAndRemovedWithTheSource)
          {"Password=tulip"},
          std::nullopt,
          false,
-         Pop3Encryption::StartTls,
+         MailEncryption::StartTls,
          false,
          {"Password=tulip", "Pop3Security.idA=starttls"}},
         {"a stored choice changed",
          {"Password=tulip", "Pop3Security.idA=none"},
-         Pop3Encryption::None,
+         MailEncryption::None,
          false,
-         Pop3Encryption::Tls,
+         MailEncryption::Tls,
          false,
          {"Password=tulip", "Pop3Security.idA=tls"}},
         {"the pin kept",
          base,
          std::nullopt,
          true,
-         Pop3Encryption::StartTls,
+         MailEncryption::StartTls,
          false,
          {"Password=tulip", pinLine, "Pop3Security.idA=starttls"}},
         {"the pin removed",
          base + QStringList{"Pop3Security.idA=none"},
-         Pop3Encryption::None,
+         MailEncryption::None,
          true,
-         Pop3Encryption::None,
+         MailEncryption::None,
          true,
          {"Password=tulip", "Pop3Security.idA=none"}},
         {"another source's keys untouched",
          {"Pop3Security.idB=none", "Pop3PinnedCert.idB=" + pinLine.section('=', 1)},
          std::nullopt,
          false,
-         Pop3Encryption::Tls,
+         MailEncryption::Tls,
          true,
          {"Pop3Security.idB=none", "Pop3PinnedCert.idB=" + pinLine.section('=', 1), "Pop3Security.idA=tls"}},
     };
@@ -694,14 +694,14 @@ TEST_F(MailSourcesTest, SecurityKeysAreShownSavedAndRemovedWithTheSource)
     c.edit();
     EXPECT_EQ(state.SettingsList, base);
     Pop3ServerFields added = typed("New");
-    added.encryption = Pop3Encryption::Tls;
+    added.encryption = MailEncryption::Tls;
     settingsDialogs.pop3Answers = {added};
     c.add();
     const QString newId = read(state.SourceList.last()).Id;
-    EXPECT_EQ(StoredPop3Encryption(state.SettingsList, newId), Pop3Encryption::Tls);
+    EXPECT_EQ(StoredPop3Encryption(state.SettingsList, newId), MailEncryption::Tls);
 
     // Remove drops the removed source's keys only; Complete writes what is left.
-    SetPop3Encryption(state.SettingsList, "idA", Pop3Encryption::None);
+    SetPop3Encryption(state.SettingsList, "idA", MailEncryption::None);
     view.selected = 0;
     c.click();
     c.remove();
@@ -797,7 +797,7 @@ TEST_F(MailSourcesTest, LocalMailSectionShowsEachPlaceWithItsState)
          [&] {
              SetSendsThroughSmtp(state.SettingsList, true);
              StoreSmtpServer(state.SettingsList,
-                             {"smtp.example.org", 587, SmtpEncryption::StartTls, "eva", "pw", "", ""});
+                             {"smtp.example.org", 587, MailEncryption::StartTls, "eva", "pw", "", ""});
          },
          {at("Maildir"), "not readable", false, at("spool"), "not readable",
           "the SMTP server smtp.example.org:587 (STARTTLS), sender ",
@@ -869,7 +869,7 @@ TEST_F(MailSourcesTest, ChoosingTheSendingRouteAndTheAgentThatUsesIt)
                         [this] { return primary; }});
     state.SourceList = {serverLine("a", "A")};
     controller->enter();
-    const SmtpServer server{"smtp.example.org", 587, SmtpEncryption::StartTls, "eva", "pa ss*word",
+    const SmtpServer server{"smtp.example.org", 587, MailEncryption::StartTls, "eva", "pa ss*word",
                             "eva@example.org",  ""};
     SmtpServer noSender = server;
     noSender.from.clear();

@@ -20,7 +20,7 @@ struct DialogTest : ::testing::Test
 {
     DialogTest() : dialog(nullptr, [this](const QString& text) { refusals.append(text); }) {}
 
-    void open(const QString& port, std::optional<Pop3Encryption> encryption,
+    void open(const QString& port, std::optional<MailEncryption> encryption,
               const QSslCertificate& pin = QSslCertificate())
     {
         Pop3ServerFields f{"Home", "pop.home.example", port, "me", "secret", true, encryption, pin};
@@ -58,7 +58,7 @@ QSslCertificate homeServer()
 
 TEST_F(DialogTest, EncryptionShowsThePortsDefaultAndFollowsThePortUntilPicked)
 {
-    using E = Pop3Encryption;
+    using E = MailEncryption;
     const struct
     {
         const char* name;
@@ -101,7 +101,7 @@ TEST_F(DialogTest, TrustedCertificateIsShownAndCanBeRemoved)
     auto* text = dialog.findChild<QLabel*>("lbPOP3Server_Certificate");
     auto* remove = dialog.findChild<QPushButton*>("btPOP3Server_RemoveCertificate");
 
-    open("995", Pop3Encryption::Tls, pin);
+    open("995", MailEncryption::Tls, pin);
     ASSERT_TRUE(group->isVisible());
     const CertificateView view = DescribeCertificate(pin);
     for (const QString& part : {view.subject, view.fingerprint, view.validFrom, view.validUntil})

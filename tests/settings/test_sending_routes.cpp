@@ -80,7 +80,7 @@ protected:
     void useSmtpServer(const SmtpTestServer& server)
     {
         SetSendsThroughSmtp(state.SettingsList, true);
-        StoreSmtpServer(state.SettingsList, {server.host(), server.port(), SmtpEncryption::StartTls, server.user(),
+        StoreSmtpServer(state.SettingsList, {server.host(), server.port(), MailEncryption::StartTls, server.user(),
                                              server.password(), QStringLiteral("eva@example.org"), QString()});
         SetSetting(state.SettingsList, SettingKeys::CaFile, server.caFile());
     }

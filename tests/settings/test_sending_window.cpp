@@ -62,7 +62,7 @@ TEST(SendingWindow, WithoutLocalMailTheNotificationGoesThroughTheSmtpServer)
     QStringList settings;
     SetSetting(settings, SettingKeys::Password, QStringLiteral("blue heron"));
     SetSendsThroughSmtp(settings, true);
-    StoreSmtpServer(settings, {server.host(), server.port(), SmtpEncryption::StartTls, server.user(), server.password(),
+    StoreSmtpServer(settings, {server.host(), server.port(), MailEncryption::StartTls, server.user(), server.password(),
                                QStringLiteral("eva@example.org"), QString()});
     SetSetting(settings, SettingKeys::CaFile, server.caFile());
     SetSetting(settings, SettingKeys::Outgoing, AgentIdExpress);

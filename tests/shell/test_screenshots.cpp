@@ -198,7 +198,7 @@ TEST(Screenshots, FirstHourForTheManual)
     pop3.port = QStringLiteral("995");
     pop3.login = QStringLiteral("alice");
     pop3.password = QStringLiteral("secret");
-    pop3.encryption = Pop3Encryption::Tls;
+    pop3.encryption = MailEncryption::Tls;
     server.setFields(pop3);
     server.show();
     save(&server, dir + "03-pop3-server");

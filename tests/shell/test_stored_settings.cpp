@@ -54,8 +54,8 @@ QList<Reader> readers()
         readStoredWindowSize(settings, size);
         return size;
     };
-    const auto word = [](std::optional<Pop3Encryption> encryption) {
-        return encryption ? Pop3EncryptionWord(*encryption) : QString();
+    const auto word = [](std::optional<MailEncryption> encryption) {
+        return encryption ? MailEncryptionWord(*encryption) : QString();
     };
     using S = const QStringList&;
     return {
@@ -72,8 +72,8 @@ QList<Reader> readers()
         {&SettingKeys::SendRoute, [](S s) { return QString(SendsThroughSmtp(s) ? "smtp" : "sendmail"); }, "smtp"},
         {&SettingKeys::SmtpHost, [](S s) { return StoredSmtpServer(s).host; }, "smtp.example.net"},
         {&SettingKeys::SmtpPort, [](S s) { return QString::number(StoredSmtpServer(s).port); }, "2525"},
-        {&SettingKeys::SmtpSecurity, [](S s) { return SmtpEncryptionWord(StoredSmtpServer(s).encryption); }, "tls",
-         SmtpEncryptionWord(DefaultSmtpEncryption(SettingKeys::SmtpPort.defaultNumber()))},
+        {&SettingKeys::SmtpSecurity, [](S s) { return MailEncryptionWord(StoredSmtpServer(s).encryption); }, "tls",
+         MailEncryptionWord(DefaultSmtpEncryption(SettingKeys::SmtpPort.defaultNumber()))},
         {&SettingKeys::SmtpLogin, [](S s) { return StoredSmtpServer(s).login; }, "ann"},
         // Protected with a key that is not this user's: the stored text is what reads the same.
         {&SettingKeys::SmtpPassword, [](S s) { return GetSetting(s, SettingKeys::SmtpPassword); },

@@ -329,7 +329,7 @@ Pop3Settings DovecotServer::settings(int port, const QString& owner) const
     settings.password = password();
     settings.security.caCertificates = m_certificates;
     if (port == m_tlsPort && m_tlsPort != 0)
-        settings.security.encryption = Pop3Encryption::Tls;
+        settings.security.encryption = MailEncryption::Tls;
     return settings;
 }
 
@@ -342,7 +342,7 @@ ImapSettings DovecotServer::imapSettings(int port, const QString& owner) const
     settings.password = password();
     settings.security.caCertificates = m_certificates;
     settings.security.encryption =
-        port == m_imapTlsPort && m_imapTlsPort != 0 ? Pop3Encryption::Tls : Pop3Encryption::StartTls;
+        port == m_imapTlsPort && m_imapTlsPort != 0 ? MailEncryption::Tls : MailEncryption::StartTls;
     return settings;
 }
 

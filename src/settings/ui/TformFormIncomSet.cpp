@@ -50,7 +50,7 @@ TformFormIncomSet::TformFormIncomSet(QWidget* mainWindow, std::function<void(con
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // shown as "*"
     m_encryption = new QComboBox(this);
     m_encryption->setObjectName(QStringLiteral("cbPOP3Server_Security"));
-    for (Pop3Encryption e : {Pop3Encryption::Tls, Pop3Encryption::StartTls, Pop3Encryption::None})
+    for (MailEncryption e : {MailEncryption::Tls, MailEncryption::StartTls, MailEncryption::None})
         m_encryption->addItem(Pop3EncryptionCaption(e), int(e));
     m_protocol = new QComboBox(this);
     m_protocol->setObjectName(QStringLiteral("cbPOP3Server_Protocol"));
@@ -172,8 +172,8 @@ void TformFormIncomSet::setImap(bool imap)
          {static_cast<QWidget*>(m_folder), static_cast<QWidget*>(m_junkFolder), static_cast<QWidget*>(m_moveSpam)})
         m_serverForm->setRowVisible(row, imap);
     // IMAP names the command STARTTLS where POP3 names it STLS.
-    m_encryption->setItemText(m_encryption->findData(int(Pop3Encryption::StartTls)),
-                              imap ? tr("STARTTLS") : Pop3EncryptionCaption(Pop3Encryption::StartTls));
+    m_encryption->setItemText(m_encryption->findData(int(MailEncryption::StartTls)),
+                              imap ? tr("STARTTLS") : Pop3EncryptionCaption(MailEncryption::StartTls));
     // Shown, the dialog grows or shrinks about its centre, where the user's eyes are.
     const QPoint centre = frameGeometry().center();
     layout()->invalidate();
@@ -182,7 +182,7 @@ void TformFormIncomSet::setImap(bool imap)
         move(pos() + centre - frameGeometry().center());
 }
 
-Pop3Encryption TformFormIncomSet::defaultEncryption(int port) const
+MailEncryption TformFormIncomSet::defaultEncryption(int port) const
 {
     return isImap() ? DefaultImapEncryption(port) : DefaultPop3Encryption(port);
 }
@@ -197,7 +197,7 @@ int TformFormIncomSet::defaultPort(bool imap, bool tls)
 void TformFormIncomSet::protocolChosen()
 {
     const bool imap = isImap();
-    const bool tls = encryption() == Pop3Encryption::Tls;
+    const bool tls = encryption() == MailEncryption::Tls;
     setImap(imap);
     if (!m_portTyped && m_lastPort == defaultPort(!imap, tls))
         setPortQuietly(defaultPort(imap, tls));
@@ -208,7 +208,7 @@ void TformFormIncomSet::followChoice(int portBefore)
     // A port still at one of the protocol's defaults follows the encryption just picked.
     const bool imap = isImap();
     if (!m_portTyped && (portBefore == defaultPort(imap, true) || portBefore == defaultPort(imap, false)))
-        setPortQuietly(defaultPort(imap, encryption() == Pop3Encryption::Tls));
+        setPortQuietly(defaultPort(imap, encryption() == MailEncryption::Tls));
 }
 
 void TformFormIncomSet::setPortQuietly(int port)
@@ -218,14 +218,14 @@ void TformFormIncomSet::setPortQuietly(int port)
     m_lastPort = port;
 }
 
-void TformFormIncomSet::setEncryption(Pop3Encryption encryption)
+void TformFormIncomSet::setEncryption(MailEncryption encryption)
 {
     m_encryption->setCurrentIndex(m_encryption->findData(int(encryption)));
 }
 
-Pop3Encryption TformFormIncomSet::encryption() const
+MailEncryption TformFormIncomSet::encryption() const
 {
-    return Pop3Encryption(m_encryption->currentData().toInt());
+    return MailEncryption(m_encryption->currentData().toInt());
 }
 
 void TformFormIncomSet::followPort(const QString& text)

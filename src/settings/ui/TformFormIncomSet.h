@@ -36,11 +36,11 @@ protected:
 
 private:
     QLineEdit* field(FieldRefusal::Field which) const;
-    void setEncryption(Pop3Encryption encryption);
-    Pop3Encryption encryption() const;
+    void setEncryption(MailEncryption encryption);
+    MailEncryption encryption() const;
     bool isImap() const;
     void setImap(bool imap);
-    Pop3Encryption defaultEncryption(int port) const;
+    MailEncryption defaultEncryption(int port) const;
     static int defaultPort(bool imap, bool tls);
     // An encryption the user has not picked follows the port from its old default to the new.
     void followPort(const QString& port);

@@ -35,7 +35,7 @@ TformSendSettings::TformSendSettings(QWidget* mainWindow, std::function<void(con
     m_port->setMaximumWidth(80);
     m_encryption = new QComboBox(this);
     m_encryption->setObjectName(QStringLiteral("cbSmtp_Security"));
-    for (SmtpEncryption e : {SmtpEncryption::StartTls, SmtpEncryption::Tls, SmtpEncryption::None})
+    for (MailEncryption e : {MailEncryption::StartTls, MailEncryption::Tls, MailEncryption::None})
         m_encryption->addItem(SmtpEncryptionCaption(e), int(e));
     m_login = edit("txtSmtp_Login");
     m_password = edit("txtSmtp_Password");
@@ -96,7 +96,7 @@ SendingFields TformSendSettings::fields() const
     SmtpServer server;
     server.host = m_host->text().trimmed();
     server.port = m_port->text().trimmed().toInt(); // 0 when empty: refused by the check
-    server.encryption = SmtpEncryption(m_encryption->currentData().toInt());
+    server.encryption = MailEncryption(m_encryption->currentData().toInt());
     server.login = m_login->text().trimmed();
     server.password = m_password->text();
     server.from = m_from->text().trimmed();
