@@ -14,7 +14,7 @@ const QString PaletteFile = QStringLiteral("src/widgetkit/Palette.h");
 // colours.
 QStringList coloursWritten(const QString& text)
 {
-    static const QRegularExpression colour(R"((#[0-9A-Fa-f]{6}\b|QColor\s*[({]\s*(0x[0-9A-Fa-f]+|\d+)\s*,|qRgb\s*\())");
+    static const QRegularExpression colour(R"((#[0-9A-Fa-f]{6}\b|QColor\s*(\w+\s*)?[({]\s*(0x[0-9A-Fa-f]+|\d+)\s*,|qRgb\s*\())");
     QStringList found;
     for (auto it = colour.globalMatch(text); it.hasNext();)
         found << it.next().captured(1);

@@ -21,7 +21,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
 
@@ -226,12 +225,8 @@ TEST(Accessibility, ScreenReaderTicksTheRowsOfEveryList)
          }},
         {"lvPOP3_List",
          [](QTreeView* v) {
-             auto* model = qobject_cast<QStandardItemModel*>(v->model());
-             for (const char* caption : {"pop.example.org", "imap.example.org"}) {
-                 auto* item = new QStandardItem(QLatin1String(caption));
-                 item->setCheckable(true);
-                 model->appendRow({item, new QStandardItem(QStringLiteral("a server"))});
-             }
+             qobject_cast<CheckListModel*>(v->model())
+                 ->setRows({{"pop.example.org", "a server"}, {"imap.example.org", "a server"}});
          }},
     };
     for (const auto& [name, fill] : lists) {
@@ -448,9 +443,9 @@ TEST(Keyboard, TheHighlightedMailAgentIsReadable)
     TformMain& main = f.start();
     f.act("actMain_Mailing")->trigger();
     auto* view = f.find<QTreeView>("lvPOP3_List");
-    auto* model = qobject_cast<QStandardItemModel*>(view->model());
+    auto* model = qobject_cast<CheckListModel*>(view->model());
     ASSERT_NE(model, nullptr);
-    model->appendRow(new QStandardItem(QStringLiteral("WWWWWWWWWWWW mail server")));
+    model->setRows({{QStringLiteral("WWWWWWWWWWWW mail server"), QString()}});
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     view->setFocus();

@@ -16,7 +16,7 @@ const QString CancelCaption = QStringLiteral("Cancel");
 constexpr QSize ClientSize(377, 112);
 constexpr int StripHeight = 18;
 constexpr int BottomHeight = 32;
-const QColor FrameColour(0x2D, 0x69, 0xAC);
+const QColor FrameColour(Palette::FrameBlue);
 
 QLabel* picture(QWidget* parent, int x)
 {
