@@ -45,6 +45,18 @@ struct DialogTest : ::testing::Test
         QTest::keyClicks(port(), text);
     }
 
+    // The dialog has the size its rows ask for in the mode shown: no field squeezed below the
+    // height it needs, no empty room left by rows that went.
+    void expectFitted()
+    {
+        for (QWidget* field : dialog.findChildren<QWidget*>()) {
+            if ((qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field)) && field->isVisible()) {
+                EXPECT_GE(field->height(), field->minimumSizeHint().height()) << field->objectName().toStdString();
+            }
+        }
+        EXPECT_EQ(dialog.size(), dialog.sizeHint());
+    }
+
     QStringList refusals;
     TformFormIncomSet dialog;
 };
@@ -219,6 +231,7 @@ TEST_F(DialogTest, ImapFieldsAreShownForImapAloneAndReachedByTab)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QApplication::setActiveWindow(&dialog);
+    expectFitted(); // shown at once in IMAP mode, no row squeezed
     EXPECT_EQ(encryption()->currentText(), "TLS on connect");
     for (QWidget* w : {static_cast<QWidget*>(folder), static_cast<QWidget*>(junk), static_cast<QWidget*>(move)})
         EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
@@ -247,8 +260,12 @@ TEST_F(DialogTest, ImapFieldsAreShownForImapAloneAndReachedByTab)
     for (QWidget* w : {static_cast<QWidget*>(folder), static_cast<QWidget*>(junk), static_cast<QWidget*>(move)})
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
     EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 1);
+    expectFitted();
+    const int pop3Height = dialog.height();
     pick(protocol(), 1);
     EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 1);
+    expectFitted();
+    EXPECT_GT(dialog.height(), pop3Height) << "the IMAP rows take room of their own";
     pick(protocol(), 0);
     EXPECT_EQ(port()->text(), "995");
     EXPECT_FALSE(dialog.fields().imap);

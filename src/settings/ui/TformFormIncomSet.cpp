@@ -144,9 +144,7 @@ void TformFormIncomSet::setFields(const Pop3ServerFields& f)
     m_encryptionPicked = false;
     m_portTyped = false;
     showPin(f.pinned);
-    // The certificate's box comes and goes between showings: the cached size is stale.
-    layout()->invalidate();
-    adjustSize();
+    fitToRows();
 }
 
 Pop3ServerFields TformFormIncomSet::fields() const
@@ -176,10 +174,23 @@ void TformFormIncomSet::setImap(bool imap)
                               imap ? tr("STARTTLS") : Pop3EncryptionCaption(MailEncryption::StartTls));
     // Shown, the dialog grows or shrinks about its centre, where the user's eyes are.
     const QPoint centre = frameGeometry().center();
-    layout()->invalidate();
-    adjustSize();
+    fitToRows();
     if (isVisible())
         move(pos() + centre - frameGeometry().center());
+}
+
+void TformFormIncomSet::fitToRows()
+{
+    // Rows and the certificate's box come and go. The boxes that hold them keep the size hints
+    // they had (above all while the dialog is hidden), and a size taken from those squeezes the
+    // fields or leaves empty room: every box is asked again.
+    for (QWidget* box : findChildren<QWidget*>()) {
+        if (box->layout())
+            box->layout()->invalidate();
+        box->updateGeometry();
+    }
+    layout()->invalidate();
+    adjustSize();
 }
 
 MailEncryption TformFormIncomSet::defaultEncryption(int port) const

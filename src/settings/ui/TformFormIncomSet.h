@@ -40,6 +40,8 @@ private:
     MailEncryption encryption() const;
     bool isImap() const;
     void setImap(bool imap);
+    // The size the rows of the mode shown ask for.
+    void fitToRows();
     MailEncryption defaultEncryption(int port) const;
     static int defaultPort(bool imap, bool tls);
     // An encryption the user has not picked follows the port from its old default to the new.
