@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <benchmark/benchmark.h>
 
 namespace benchmail {
 
@@ -103,6 +104,18 @@ inline ChildResult runChild(const QStringList& arguments)
         result.exitCode = figures[3].toInt();
     }
     return result;
+}
+
+// One run's figures: its wall time as the iteration's, its CPU time, peak memory and the rate
+// over a mailbox of that many bytes; a client that failed marks the benchmark as failed.
+inline void report(benchmark::State& state, const ChildResult& r, qint64 mailboxBytes)
+{
+    if (r.exitCode != 0)
+        state.SkipWithError("the client failed");
+    state.SetIterationTime(r.wallSeconds);
+    state.counters["cpu_s"] = r.cpuSeconds;
+    state.counters["peak_MB"] = r.peakMb;
+    state.counters["MB/s"] = mailboxBytes / 1e6 / r.wallSeconds;
 }
 
 } // namespace benchmail

@@ -114,3 +114,20 @@ private:
     int m_delayMs;
     quint16 m_port = 0;
 };
+
+// The port a client connects to: the server's own, or a proxy in front of it that holds every
+// byte delayMs each way (none for 0, loopback itself).
+class DelayedRoute
+{
+public:
+    DelayedRoute(quint16 serverPort, int delayMs) : m_serverPort(serverPort)
+    {
+        if (delayMs > 0)
+            m_proxy = std::make_unique<DelayProxy>(serverPort, delayMs);
+    }
+    int port() const { return m_proxy ? m_proxy->port() : m_serverPort; }
+
+private:
+    quint16 m_serverPort;
+    std::unique_ptr<DelayProxy> m_proxy;
+};

@@ -40,12 +40,7 @@ qint64 g_mailboxBytes = 0;
 
 void report(benchmark::State& state, const ChildResult& r)
 {
-    if (r.exitCode != 0)
-        state.SkipWithError("the client failed");
-    state.SetIterationTime(r.wallSeconds);
-    state.counters["cpu_s"] = r.cpuSeconds;
-    state.counters["peak_MB"] = r.peakMb;
-    state.counters["MB/s"] = g_mailboxBytes / 1e6 / r.wallSeconds;
+    benchmail::report(state, r, g_mailboxBytes);
 }
 
 QStringList childArguments(const char* mode, int port)
@@ -60,27 +55,21 @@ QStringList childArguments(const char* mode, int port)
 }
 
 // The server's TLS port, or a proxy in front of it for the benchmark's delay.
-struct Route
+DelayedRoute routeFor(const benchmark::State& state)
 {
-    explicit Route(const benchmark::State& state)
-    {
-        if (const int delay = int(state.range(0)); delay > 0)
-            proxy = std::make_unique<DelayProxy>(quint16(g_server->imapTlsPort()), delay);
-    }
-    int port() const { return proxy ? proxy->port() : g_server->imapTlsPort(); }
-    std::unique_ptr<DelayProxy> proxy;
-};
+    return DelayedRoute(quint16(g_server->imapTlsPort()), int(state.range(0)));
+}
 
 void BM_MinimalPipelinedImap(benchmark::State& state)
 {
-    const Route route(state);
+    const DelayedRoute route = routeFor(state);
     for (auto _ : state)
         report(state, runChild(childArguments("minimal", route.port())));
 }
 
 void BM_QuilletReceiveImap(benchmark::State& state)
 {
-    const Route route(state);
+    const DelayedRoute route = routeFor(state);
     for (auto _ : state)
         report(state, runChild(childArguments("receive", route.port())));
 }
@@ -127,7 +116,7 @@ const QStringList FetchmailOptions = {QStringLiteral("--bsmtp"), QStringLiteral(
 
 void BM_MbsyncPull(benchmark::State& state)
 {
-    const Route route(state);
+    const DelayedRoute route = routeFor(state);
     const QString maildir = QDir(g_work).filePath(QStringLiteral("maildir"));
     const QString rc = mbsyncSettings(QStringLiteral("mbsyncrc"), route.port(), maildir);
     for (auto _ : state) {
@@ -145,7 +134,7 @@ void BM_MbsyncPull(benchmark::State& state)
 
 void BM_FetchmailImapKeep(benchmark::State& state)
 {
-    const Route route(state);
+    const DelayedRoute route = routeFor(state);
     const QString rc = fetchmailSettings(QStringLiteral("fetchmailrc"), route.port());
     qputenv("FETCHMAILHOME", g_work.toLocal8Bit());
     for (auto _ : state)

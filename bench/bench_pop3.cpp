@@ -42,12 +42,7 @@ using benchmail::runChild;
 
 void report(benchmark::State& state, const ChildResult& r)
 {
-    if (r.exitCode != 0)
-        state.SkipWithError("the client failed");
-    state.SetIterationTime(r.wallSeconds);
-    state.counters["cpu_s"] = r.cpuSeconds;
-    state.counters["peak_MB"] = r.peakMb;
-    state.counters["MB/s"] = g_mailboxBytes / 1e6 / r.wallSeconds;
+    benchmail::report(state, r, g_mailboxBytes);
 }
 
 QStringList childArguments(const char* mode, int port = 0)
@@ -61,15 +56,18 @@ QStringList childArguments(const char* mode, int port = 0)
             g_caFile};
 }
 
-// The argument is the delay each way in milliseconds: 0 is loopback itself.
+// The server's port, or a proxy in front of it: the argument is the delay each way in
+// milliseconds, 0 for loopback itself.
+DelayedRoute routeFor(const benchmark::State& state)
+{
+    return DelayedRoute(quint16(g_server->plainPort()), int(state.range(0)));
+}
+
 void runAtDistance(benchmark::State& state, const char* mode)
 {
-    const int delay = int(state.range(0));
-    std::unique_ptr<DelayProxy> proxy;
-    if (delay > 0)
-        proxy = std::make_unique<DelayProxy>(quint16(g_server->plainPort()), delay);
+    const DelayedRoute route = routeFor(state);
     for (auto _ : state)
-        report(state, runChild(childArguments(mode, proxy ? proxy->port() : 0)));
+        report(state, runChild(childArguments(mode, route.port())));
 }
 
 void BM_QuilletReceive(benchmark::State& state)
@@ -84,10 +82,7 @@ void BM_MinimalPipelinedDownload(benchmark::State& state)
 
 void BM_FetchmailKeep(benchmark::State& state)
 {
-    const int delay = int(state.range(0));
-    std::unique_ptr<DelayProxy> proxy;
-    if (delay > 0)
-        proxy = std::make_unique<DelayProxy>(quint16(g_server->plainPort()), delay);
+    const DelayedRoute route = routeFor(state);
     QTemporaryDir home;
     const QString rc = home.filePath(QStringLiteral("fetchmailrc"));
     QFile file(rc);
@@ -95,7 +90,7 @@ void BM_FetchmailKeep(benchmark::State& state)
     file.write(
         QStringLiteral("set no syslog\npoll localhost with proto POP3 port %1 user \"%2\" there with password \"%3\""
                        " is root here options keep fetchall sslproto tls1.2+ sslcertck sslcertfile \"%4\"\n")
-            .arg(proxy ? proxy->port() : g_server->plainPort())
+            .arg(route.port())
             .arg(g_server->user(), g_server->password(), g_caFile)
             .toUtf8());
     file.close();
@@ -139,15 +134,12 @@ void refillMailbox()
 
 void BM_QuilletDelete100(benchmark::State& state)
 {
-    const int delay = int(state.range(0));
-    std::unique_ptr<DelayProxy> proxy;
-    if (delay > 0)
-        proxy = std::make_unique<DelayProxy>(quint16(g_server->plainPort()), delay);
+    const DelayedRoute route = routeFor(state);
     for (auto _ : state) {
         state.PauseTiming();
         refillMailbox();
         state.ResumeTiming();
-        ChildResult r = runChild(childArguments("delete", proxy ? proxy->port() : 0));
+        ChildResult r = runChild(childArguments("delete", route.port()));
         report(state, r);
         state.counters.erase("MB/s");
     }
@@ -276,10 +268,8 @@ void runPairs(int rounds)
            "floor cpu", "ratio (min-max)");
     for (const Case& c : cases) {
         const QString loadBefore = loadAverage();
-        std::unique_ptr<DelayProxy> proxy;
-        if (c.delayMs > 0)
-            proxy = std::make_unique<DelayProxy>(quint16(g_server->plainPort()), c.delayMs);
-        const int port = proxy ? proxy->port() : g_server->plainPort();
+        const DelayedRoute route(quint16(g_server->plainPort()), c.delayMs);
+        const int port = route.port();
         QList<double> wallA, wallB, cpuA, cpuB, ratios;
         int failures = 0;
         for (int round = 0; round < rounds; ++round) {
