@@ -74,6 +74,7 @@ void BM_SortIntoLists(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         TMailUnitList copy = messages();
+        copy.detach(); // a check's own list, not one shared with the next round
         MessageRecordList tagged, permitted, spam;
         state.ResumeTiming();
         SortMessages(copy, MailSorter(QStringLiteral("tulip"), history, secure), tagged, permitted, spam);

@@ -22,12 +22,22 @@ QString MailSorter::category(const TMailUnit& message) const
 void SortMessages(TMailUnitList& messages, const MailSorter& sorter, MessageRecordList& tagged,
                   MessageRecordList& permitted, MessageRecordList& spam)
 {
+    // Categories first, so that each list grows once to its size: a record is large, and
+    // growing by steps moved every record already in it again and again.
+    qsizetype counts[3] = {};
+    const auto listOf = [&](const QString& category) -> int {
+        return category == CategoryClean ? 0 : category == CategoryListed ? 1 : 2;
+    };
     for (TMailUnit& message : messages) {
         message.Category = sorter.category(message);
-        MessageRecordList& target = message.Category == CategoryClean    ? tagged
-                                    : message.Category == CategoryListed ? permitted
-                                                                         : spam;
-        target.append(RecordOf(message));
+        ++counts[listOf(message.Category)];
+        EventTurns::turn();
+    }
+    MessageRecordList* lists[3] = {&tagged, &permitted, &spam};
+    for (int i = 0; i < 3; ++i)
+        lists[i]->reserve(lists[i]->size() + counts[i]);
+    for (const TMailUnit& message : messages) {
+        lists[listOf(message.Category)]->append(RecordOf(message));
         EventTurns::turn();
     }
 }

@@ -14,17 +14,33 @@ QString readBack(const QString& value, bool multiLine)
     const auto breaks = [](QChar c) {
         return c == FieldSeparator || c == LineBreakMark || c.isNull() || c == u'\r' || c == u'\n';
     };
-    if (std::none_of(value.cbegin(), value.cend(), breaks))
-        return value; // nearly every field: no copy
+    // Nearly every field reads back as it is, a body included once its line breaks are CR LF
+    // already: then it is scanned once and not copied. Every mark is below 14.
+    const QChar* text = value.constData();
+    const qsizetype size = value.size();
+    qsizetype first = 0;
+    for (; first < size; ++first) {
+        const QChar c = text[first];
+        if (c.unicode() > 13 || !breaks(c))
+            continue;
+        if (multiLine && c == u'\r' && first + 1 < size && text[first + 1] == u'\n') {
+            ++first;
+            continue;
+        }
+        break;
+    }
+    if (first == size)
+        return value;
     QString out;
-    out.reserve(value.size() + 16);
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
+    out.reserve(size + 16);
+    out.append(QStringView(text, first));
+    for (qsizetype i = first; i < size; ++i) {
+        const QChar c = text[i];
         if (!breaks(c)) {
             out += c;
         } else if (multiLine && (c == u'\r' || c == u'\n')) {
             out += QStringLiteral("\r\n");
-            if (c == u'\r' && i + 1 < value.size() && value.at(i + 1) == u'\n')
+            if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
                 ++i;
         } else {
             out += u' ';

@@ -22,6 +22,7 @@ struct MessageRecord
     // Throws QuilletError with dateError, for a command that needs the message.
     void requireDate() const;
 };
+Q_DECLARE_TYPEINFO(MessageRecord, Q_RELOCATABLE_TYPE);
 
 using MessageRecordList = QList<MessageRecord>;
 

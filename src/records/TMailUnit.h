@@ -31,6 +31,8 @@ struct TMailUnit
 
     bool operator==(const TMailUnit&) const = default;
 };
+// Its fields are all relocatable: a growing list moves its messages as bytes.
+Q_DECLARE_TYPEINFO(TMailUnit, Q_RELOCATABLE_TYPE);
 
 // An ordered list that owns its messages, in the order they were read.
 using TMailUnitList = QList<TMailUnit>;

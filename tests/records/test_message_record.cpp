@@ -54,6 +54,9 @@ TEST(MessageRecord, KeepsAMessageAsItsLineReadsBack)
              u.Body = "a\r\nb\rc\nd\n\re" + S + "f" + QString(QChar(0)) + "g";
              u.Subject = "x\ny";
          }},
+        {"CR LF alone, and a lone break after them", [](TMailUnit& u) { u.Body = "a\r\nb\r\n\r\nc\nd\r\n"; }},
+        {"a CR at the very end", [](TMailUnit& u) { u.Body = "a\r\nb\r"; }},
+        {"CR LF alone", [](TMailUnit& u) { u.Body = "a\r\n\r\nb\r\n"; }},
         {"milliseconds and a time zone",
          [](TMailUnit& u) { u.Date = QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9, 999), Qt::OffsetFromUTC, 3600); }},
         {"midnight", [](TMailUnit& u) { u.Date = QDateTime(QDate(2026, 5, 6), QTime(0, 0)); }},
