@@ -77,6 +77,9 @@ public:
                     const RunDeadline& deadline)
         : AgentMailAccess(state, progress, extraCa), m_deadline(deadline)
     {
+        // Run by a timer as often as not: the Maildir's new mail stays new for the user's mail
+        // program, as with the window's checks in the background.
+        setMarksSeen(false);
     }
     ReceiveOutcome receivePop3(TMailUnitList& list, const RPOP3Host& source) override
     {

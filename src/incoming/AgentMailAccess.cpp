@@ -152,7 +152,7 @@ ReceiveOutcome receiveLocal(Receive receive, const QString& failure)
 ReceiveOutcome AgentMailAccess::receiveMapi(TMailUnitList& list)
 {
     const AgentPaths paths = AgentPaths::fromSettings(m_state.SettingsList);
-    return receiveLocal([&](QStringList* skipped) { return ReceiveMapiMail(list, paths, skipped); },
+    return receiveLocal([&](QStringList* skipped) { return ReceiveMapiMail(list, paths, skipped, m_marksSeen); },
                         QStringLiteral("the Maildir %1 could not be opened").arg(paths.maildir));
 }
 

@@ -23,6 +23,10 @@ public:
     bool deleteOutlook(const QStringList& ids) override;
     MoveOutcome moveToJunk(const QList<Pop3Message>& messages, const RPOP3Host& source) override;
 
+    // Off: the Maildir is only peeked at, so the user's mail program still finds its new mail
+    // unread (a check nobody asked for in the window). On by default, as the window's check.
+    void setMarksSeen(bool marks) { m_marksSeen = marks; }
+
     // An IMAP source's session settings from the record and the settings; false with the
     // reason when its security cannot be used.
     bool imapSettings(const RPOP3Host& source, ImapSettings& settings, QString* error) const;
@@ -37,4 +41,5 @@ private:
     const RunState& m_state;
     Pop3Progress* m_progress;
     QList<QSslCertificate> m_extraCaCertificates;
+    bool m_marksSeen = true;
 };

@@ -155,6 +155,9 @@ TEST_F(QuilletCheckTest, SortsEveryMessageInReadOrderAndChangesNothing)
 
     EXPECT_EQ(folderDigest(), before);
     EXPECT_EQ(server.messages().size(), 7);
+    // The Maildir's mail is only peeked at: still new, unread, for the user's mail program.
+    EXPECT_EQ(QDir(maildir + "/new").entryList(QDir::Files).size(), 2);
+    EXPECT_TRUE(QDir(maildir + "/cur").entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(QuilletCheckTest, TableAndCountersWithoutJson)
@@ -375,9 +378,8 @@ TEST_F(QuilletCheckTest, ReadsAnImapSourceAsThePop3OneAndChangesNothingThere)
     ASSERT_EQ(overImap.exitCode, 0) << overImap.err.toStdString();
     const QList<QJsonObject> imapLines = objects(overImap.out), pop3Lines = objects(overPop3.out);
     ASSERT_EQ(imapLines.size(), pop3Lines.size());
-    // The server's lines alone: reading the Maildir marks its messages seen, which moves their files.
     for (qsizetype i = 0; i < imapLines.size(); ++i)
-        for (const QString& key : pop3Lines[i]["source"] == AgentIdExpress ? QStringList() : pop3Lines[i].keys())
+        for (const QString& key : pop3Lines[i].keys())
             EXPECT_EQ(imapLines[i][key], pop3Lines[i][key]) << i << " " << key.toStdString();
     EXPECT_TRUE(overImap.err.contains("Reading 127.0.0.1")) << overImap.err.toStdString();
     EXPECT_EQ(server.messageFlags(), flagsBefore);

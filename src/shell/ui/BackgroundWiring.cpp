@@ -27,29 +27,6 @@
 
 namespace {
 
-// The mail sources as the quiet check reads them: the Maildir is only peeked at, so the user's
-// mail program still finds its new mail unread.
-class QuietMailAccess : public AgentMailAccess
-{
-public:
-    QuietMailAccess(const RunState& state, Pop3Progress* progress) : AgentMailAccess(state, progress), m_state(state) {}
-
-    ReceiveOutcome receiveMapi(TMailUnitList& list) override
-    {
-        const AgentPaths paths = AgentPaths::fromSettings(m_state.SettingsList);
-        QStringList skipped;
-        ReceiveOutcome outcome =
-            ReceiveMapiMail(list, paths, &skipped, false)
-                ? ReceiveOutcome::read()
-                : ReceiveOutcome::failed(QStringLiteral("the Maildir %1 could not be opened").arg(paths.maildir));
-        outcome.skipped = skipped;
-        return outcome;
-    }
-
-private:
-    const RunState& m_state;
-};
-
 // The quiet check shows no progress window; it stops when the program is told to end.
 class QuietProgress : public Pop3Progress
 {
@@ -77,6 +54,7 @@ public:
           m_controller(main.state(), main.dialogs(), *m_dialog, QCoreApplication::applicationFilePath(),
                        [this](int minutes) { scheduler.setIntervalMinutes(minutes); })
     {
+        m_access.setMarksSeen(false);
         setObjectName(QStringLiteral("backgroundParts"));
         main.onCommand(QStringLiteral("actSetup_Background"), [this] {
             m_controller.run();
@@ -271,7 +249,7 @@ private:
     IncomingWired m_incoming;
     TimerScheduleClock m_clock;
     QuietProgress m_progress;
-    QuietMailAccess m_access;
+    AgentMailAccess m_access; // peeks at the Maildir: the user's mail program still finds it new
     MailCheck m_check;
     NewMailTracker m_tracker;
     int m_newTagged = 0;
