@@ -222,6 +222,25 @@ TLinkPanel::TLinkPanel(QWidget* sideBar) : QWidget(sideBar)
     hide();
 }
 
+void TLinkPanel::setLook(PanelLook look)
+{
+    if (look == PanelLook::Category) {
+        HeaderColor = QColor(Palette::CategoryHeader);
+        LinkAreaColor = QColor(Palette::Cream);
+    }
+    if (look == PanelLook::Headerless || look == PanelLook::Counters) {
+        ShowHeader = false;
+        HeaderHeight = 0;
+    }
+    if (look == PanelLook::Counters) {
+        setAccessibleName(tr("Message counters"));
+        ReadOnly = true;
+        RowHeight = 16;
+        ImageLeft = 2;
+        LinkAreaColor = QColor(Palette::CounterArea);
+    }
+}
+
 void TLinkPanel::AddLinks(const QList<QAction*>& commands)
 {
     m_commands += commands;

@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/MenuTables.h"
 #include "widgetkit/Palette.h"
 #include <QColor>
 #include <QLabel>
@@ -92,6 +93,8 @@ public:
     bool FirstLinkTabStop = true;
     bool ReadOnly = false;
 
+    // The colours, measures and name of a panel of that look.
+    void setLook(PanelLook look);
     void AddLinks(const QList<QAction*>& commands);
     const QList<QAction*>& commands() const { return m_commands; }
     // HeaderHeight + n x RowHeight - 2, n counting the first command even when it is not shown.

@@ -471,25 +471,10 @@ void TformMain::CreatePanel()
         auto* panel = new TLinkPanel(m_sideBar);
         panel->setObjectName(spec.name);
         panel->Images = &m_pictureList;
-        if (spec.look == PanelLook::Category) {
-            panel->HeaderColor = QColor(Palette::CategoryHeader);
-            panel->LinkAreaColor = QColor(Palette::Cream);
-        }
-        if (spec.look == PanelLook::Headerless || spec.look == PanelLook::Counters) {
-            panel->ShowHeader = false;
-            panel->HeaderHeight = 0;
-        }
-        if (spec.look == PanelLook::Counters) {
-            panel->setAccessibleName(tr("Message counters"));
-            panel->ReadOnly = true;
-            panel->RowHeight = 16;
-            panel->ImageLeft = 2;
-            panel->LinkAreaColor = QColor(Palette::CounterArea);
-        }
+        panel->setLook(spec.look);
         QList<QAction*> commands;
-        for (const QString& name : spec.commands) {
+        for (const QString& name : spec.commands)
             commands.append(command(name));
-        }
         panel->AddLinks(commands);
         for (const QString& screen : spec.screens)
             m_panelManager->AddPanel(screen, panel);
